@@ -1,0 +1,40 @@
+#pragma once
+// Failures that end a calculation without a stage reporting them itself.
+// The foreseen failures (invalid input, unopenable report, no convergence)
+// are flags and messages instead; these are the unforeseen ones.
+
+#include <stdexcept>
+#include <string>
+
+namespace veltrano {
+
+class CalculationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A division by zero, an invalid operation or an overflow.
+class ArithmeticFault : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
+// A root search that ran past its safety cap without meeting its stop test.
+class SearchLimitReached : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
+// A die whose grid does not fit the fixed station arrays.
+class GridCapacityError : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
+// A write or close of the report failed after the file was opened.
+class ReportWriteError : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,79 @@
+#include "model/searches.h"
+
+#include <cmath>
+#include <string>
+
+#include "model/arithmetic.h"
+#include "model/bracketed_secant_search.h"
+#include "model/errors.h"
+
+namespace veltrano {
+
+void SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
+                         double& stressConstant, SectionNodes& nodes, double stressConstantStep,
+                         const ParameterSet& params) {
+  BracketedSecantSearch search;
+  for (int evaluations = 1;; ++evaluations) {
+    SectionStressProfile(wireRadius, radiusRatio, stressConstant, pressureGradient, params, nodes);
+    IntegrateVelocity(nodes.NodeShearRate, nodes.NodeVelocity, wireRadius, radiusRatio, wireSpeed);
+    CheckArithmeticFaults("the stress-constant search");
+    const double wallVelocity = nodes.NodeVelocity[kNodeCount - 1];
+    if (wireSpeed == 0) {
+      throw ArithmeticFault("Floating point division by zero in the stress-constant search: the wire speed is zero.");
+    }
+    if (std::fabs(static_cast<Real>(wallVelocity) / wireSpeed) <= 1e-4L) return;
+    if (evaluations >= kStressConstantSearchCap) {
+      throw SearchLimitReached("The stress-constant search did not bring the wall velocity to zero within " +
+                               std::to_string(kStressConstantSearchCap) + " trials (radius ratio " +
+                               ShortNumber(radiusRatio) + ", pressure gradient " + ShortNumber(pressureGradient) +
+                               " Pa/cm, step " + ShortNumber(stressConstantStep) + " Pa.cm).");
+    }
+    switch (search.Record(stressConstant, wallVelocity)) {
+      case BracketedSecantSearch::Move::PositiveSideStep:
+        stressConstant = static_cast<double>(static_cast<Real>(stressConstant) + stressConstantStep);
+        break;
+      case BracketedSecantSearch::Move::NonPositiveSideStep:
+        stressConstant = static_cast<double>(static_cast<Real>(stressConstant) - stressConstantStep);
+        break;
+      case BracketedSecantSearch::Move::Secant:
+        stressConstant = search.SecantRoot();
+        break;
+    }
+  }
+}
+
+void SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
+                          double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
+                          SectionNodes& nodes, double stressConstantStep, const ParameterSet& params) {
+  flowRate = startFlowRate;
+  double residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
+  BracketedSecantSearch search;
+  for (int trials = 0;; ++trials) {
+    if (flowRate == 0) {
+      throw ArithmeticFault("Floating point division by zero in the flow-rate search: the flow rate is zero.");
+    }
+    if (!(std::fabs(static_cast<Real>(residual) / flowRate) >= 0.001L)) return;
+    if (trials >= kGradientSearchCap) {
+      throw SearchLimitReached("The flow-rate search at the die exit did not meet its target flow rate within " +
+                               std::to_string(kGradientSearchCap) + " trials.");
+    }
+    SolveStressConstant(wireRadius, wireSpeed, radiusRatio, pressureGradient, stressConstant, nodes,
+                        stressConstantStep, params);
+    flowRate = SectionFlowRate(nodes.NodeVelocity, wireRadius, radiusRatio);
+    residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
+    switch (search.Record(pressureGradient, residual)) {
+      case BracketedSecantSearch::Move::PositiveSideStep:
+        pressureGradient = static_cast<double>(static_cast<Real>(pressureGradient) - 1e6L);
+        break;
+      case BracketedSecantSearch::Move::NonPositiveSideStep:
+        pressureGradient = static_cast<double>(static_cast<Real>(pressureGradient) + 1e6L);
+        break;
+      case BracketedSecantSearch::Move::Secant:
+        pressureGradient = search.SecantRoot();
+        break;
+    }
+    CheckArithmeticFaults("the flow-rate search at the die exit");
+  }
+}
+
+}  // namespace veltrano

@@ -1,0 +1,29 @@
+#pragma once
+// The truncated power law of the melt and its inversion from shear stress to
+// shear rate.
+
+#include <cstdint>
+
+#include "app/parameters.h"
+
+namespace veltrano {
+
+// eta0 * (max(|shearRate|, gammaCr) / gamma0)^(n - 1): the power law above the
+// critical shear rate, constant at and below it.
+double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex);
+
+// Finds the shear rate t > 0 with t * ViscosityAt(t) = |stress| (to 1e-4
+// relative) and returns the viscosity there and the signed shear rate
+// stress / viscosity. A zero stress is an arithmetic fault.
+void ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate);
+
+// How many times ViscosityAt has run in this process (for benchmarks and the
+// search caps' measurements).
+std::uint64_t ViscosityCallCount();
+
+// Updates of ShearRateForStress before it gives up. t moves by tenfold steps
+// until the root is bracketed, which spans the whole double range in about
+// 650 updates; converging cases never need more than about 60.
+inline constexpr int kShearRateSearchCap = 2000;
+
+}  // namespace veltrano

@@ -1,0 +1,50 @@
+#include "solver/exit_section.h"
+
+#include <cmath>
+
+#include "model/arithmetic.h"
+#include "model/searches.h"
+
+namespace veltrano {
+
+void StartExitSection(const ParameterSet& params, SolverState& state) {
+  const int exit = state.StepCount;
+  const double R = params.WireRadius;
+  const double U = params.WireSpeed;
+  const double kappa = state.RadiusRatio[exit];
+
+  const double initialStressConstant = static_cast<double>(static_cast<Real>(params.Eta0) * U / (kappa - 1.0L));
+  CheckArithmeticFaults("the exit-section start-up (is the exit radius R3 equal to the wire radius?)");
+  state.StressConstantStep = static_cast<double>(0.11L * initialStressConstant);
+
+  // Pure drag flow: no pressure gradient.
+  SectionNodes drag;
+  double dragStressConstant = initialStressConstant;
+  SolveStressConstant(R, U, kappa, 0.0, dragStressConstant, drag, state.StressConstantStep, params);
+  IntegrateVelocity(drag.NodeShearRate, drag.NodeVelocity, R, kappa, U);
+  const double dragFlowRate = SectionFlowRate(drag.NodeVelocity, R, kappa);
+
+  // The flow rate 5 % above drag flow.
+  const double targetFlowRate = static_cast<double>(1.05L * dragFlowRate);
+  SectionNodes fitted;
+  double exitGradient = 0;
+  double exitStressConstant = dragStressConstant;
+  double flowRate = 0;
+  SolveGradientForFlow(R, U, kappa, targetFlowRate, dragFlowRate, exitGradient, exitStressConstant, flowRate, fitted,
+                       state.StressConstantStep, params);
+
+  state.PressureGradient[exit] = exitGradient;
+  state.StressConstant[exit] = exitStressConstant;
+
+  const Real gradientSize = std::fabs(static_cast<Real>(exitGradient));
+  state.StressConstantStep =
+      static_cast<double>(0.11L * std::fabs(static_cast<Real>(exitStressConstant) - dragStressConstant));
+  state.FirstGradientStep = static_cast<double>(0.195L * gradientSize);
+  state.LaterGradientStep = static_cast<double>(0.071L * gradientSize);
+  state.PressureTolerance = static_cast<double>((gradientSize * 0.2L) * 0.002L);
+  state.FirstExitGradientStep = static_cast<double>(5.3L * gradientSize);
+  state.LaterExitGradientStep = static_cast<double>(0.11L * state.FirstExitGradientStep);
+  CheckArithmeticFaults("the exit-section start-up");
+}
+
+}  // namespace veltrano

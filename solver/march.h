@@ -1,0 +1,18 @@
+#pragma once
+// One pass of the axial solution: the exit section at the current exit
+// pressure gradient sets the flow rate, every station upstream is fitted to
+// it, and the pressure is integrated from the exit back to the inlet.
+
+#include "app/parameters.h"
+#include "solver/calculation_view.h"
+#include "solver/solver_state.h"
+
+namespace veltrano {
+
+void MarchUpstream(const ParameterSet& params, SolverState& state, CalculationView& view);
+
+// Trials of the per-station gradient search before it gives up; stations
+// take at most about 12 in the cases measured.
+inline constexpr int kStationTrialCap = 5000;
+
+}  // namespace veltrano
