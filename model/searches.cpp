@@ -6,10 +6,11 @@
 #include "model/arithmetic.h"
 #include "model/bracketed_secant_search.h"
 #include "model/errors.h"
+#include "model/search_usage.h"
 
 namespace veltrano {
 
-void SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
+int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
                          double& stressConstant, SectionNodes& nodes, double stressConstantStep,
                          const ParameterSet& params) {
   BracketedSecantSearch search;
@@ -21,7 +22,10 @@ void SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio
     if (wireSpeed == 0) {
       throw ArithmeticFault("Floating point division by zero in the stress-constant search: the wire speed is zero.");
     }
-    if (std::fabs(static_cast<Real>(wallVelocity) / wireSpeed) <= 1e-4L) return;
+    if (std::fabs(static_cast<Real>(wallVelocity) / wireSpeed) <= 1e-4L) {
+      NoteUsage(MaxSearchUsage().stressConstantEvaluations, evaluations);
+      return evaluations;
+    }
     if (evaluations >= kStressConstantSearchCap) {
       throw SearchLimitReached("The stress-constant search did not bring the wall velocity to zero within " +
                                std::to_string(kStressConstantSearchCap) + " trials (radius ratio " +
@@ -42,7 +46,7 @@ void SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio
   }
 }
 
-void SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
+int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
                           double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
                           SectionNodes& nodes, double stressConstantStep, const ParameterSet& params) {
   flowRate = startFlowRate;
@@ -52,7 +56,10 @@ void SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRati
     if (flowRate == 0) {
       throw ArithmeticFault("Floating point division by zero in the flow-rate search: the flow rate is zero.");
     }
-    if (!(std::fabs(static_cast<Real>(residual) / flowRate) >= 0.001L)) return;
+    if (!(std::fabs(static_cast<Real>(residual) / flowRate) >= 0.001L)) {
+      NoteUsage(MaxSearchUsage().gradientTrials, trials);
+      return trials;
+    }
     if (trials >= kGradientSearchCap) {
       throw SearchLimitReached("The flow-rate search at the die exit did not meet its target flow rate within " +
                                std::to_string(kGradientSearchCap) + " trials.");

@@ -5,6 +5,7 @@
 #include "model/arithmetic.h"
 #include "model/bracketed_secant_search.h"
 #include "model/errors.h"
+#include "model/search_usage.h"
 
 namespace veltrano {
 
@@ -14,6 +15,11 @@ std::uint64_t viscosityCalls = 0;
 
 std::uint64_t ViscosityCallCount() { return viscosityCalls; }
 
+SearchUsage& MaxSearchUsage() {
+  static SearchUsage usage;
+  return usage;
+}
+
 double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex) {
   ++viscosityCalls;
   const double g = std::fabs(shearRate);
@@ -22,7 +28,7 @@ double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr,
   return static_cast<double>(eta0 * Power(base, exponent));
 }
 
-void ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate) {
+int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate) {
   const Real magnitude = std::fabs(static_cast<Real>(stress));
   auto residualAt = [&](double t, double& eta) {
     eta = ViscosityAt(t, params.Gamma0, params.Eta0, params.GammaCr, params.PowerIndex);
@@ -62,6 +68,8 @@ void ShearRateForStress(double stress, const ParameterSet& params, double& visco
   }
   viscosity = eta;
   shearRate = static_cast<double>(static_cast<Real>(stress) / eta);
+  NoteUsage(MaxSearchUsage().shearRateUpdates, updates);
+  return updates;
 }
 
 }  // namespace veltrano

@@ -14,8 +14,9 @@ double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr,
 
 // Finds the shear rate t > 0 with t * ViscosityAt(t) = |stress| (to 1e-4
 // relative) and returns the viscosity there and the signed shear rate
-// stress / viscosity. A zero stress is an arithmetic fault.
-void ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate);
+// stress / viscosity. A zero stress is an arithmetic fault. Returns the
+// number of updates of the trial shear rate.
+int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate);
 
 // How many times ViscosityAt has run in this process (for benchmarks and the
 // search caps' measurements).
@@ -23,7 +24,7 @@ std::uint64_t ViscosityCallCount();
 
 // Updates of ShearRateForStress before it gives up. t moves by tenfold steps
 // until the root is bracketed, which spans the whole double range in about
-// 650 updates; converging cases never need more than about 60.
+// 650 updates; the cases measured never needed more than 15.
 inline constexpr int kShearRateSearchCap = 2000;
 
 }  // namespace veltrano

@@ -5,7 +5,9 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/search_usage.h"
 #include "model/searches.h"
+#include "model/viscosity.h"
 
 namespace veltrano {
 
@@ -44,6 +46,7 @@ void SolveStation(int k, const ParameterSet& params, SolverState& state) {
     state.FlowRate[k] = SectionFlowRate(state.Work.NodeVelocity, R, state.RadiusRatio[k]);
     if (k == exit) {
       state.ExitFlowRate = state.FlowRate[k];
+      NoteUsage(MaxSearchUsage().stationTrials, trials);
       return;
     }
     state.FlowResidual = static_cast<double>(static_cast<Real>(state.FlowRate[k]) - state.ExitFlowRate);
@@ -53,7 +56,12 @@ void SolveStation(int k, const ParameterSet& params, SolverState& state) {
     }
     if (std::fabs(static_cast<Real>(state.FlowResidual) / state.ExitFlowRate) <= 0.002L) {
       state.PressureGradient[k - 1] = state.PressureGradient[k];
+      NoteUsage(MaxSearchUsage().stationTrials, trials);
       return;
+    }
+    if (ViscosityCallCount() - state.EvaluationStart > state.EvaluationLimit) {
+      throw SearchLimitReached("The calculation was stopped after " + std::to_string(state.EvaluationLimit) +
+                               " viscosity evaluations without an end in sight.");
     }
     if (trials >= kStationTrialCap) {
       throw SearchLimitReached("The upstream march found no pressure gradient for station " + std::to_string(k) +

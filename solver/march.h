@@ -11,8 +11,8 @@ namespace veltrano {
 
 void MarchUpstream(const ParameterSet& params, SolverState& state, CalculationView& view);
 
-// Trials of the per-station gradient search before it gives up; stations
-// take at most about 12 in the cases measured.
-inline constexpr int kStationTrialCap = 5000;
+// Trials of the per-station gradient search before it gives up. Measured:
+// at most 30 on the default die, about 530 on a short die at Pin = 1e6 Pa.
+inline constexpr int kStationTrialCap = 50000;
 
 }  // namespace veltrano

@@ -1,11 +1,15 @@
 #pragma once
 // Everything the stages of one calculation hand on to the next.
 
+#include <cstdint>
+
 #include "model/bracketed_secant_search.h"
 #include "model/section.h"
 #include "solver/station_array.h"
 
 namespace veltrano {
+
+inline constexpr std::uint64_t kDefaultEvaluationLimit = 5'000'000'000;
 
 struct SolverState {
   // Axial arrays; station k at z = 0.005 k cm, 0 the inlet, StepCount the exit.
@@ -44,6 +48,13 @@ struct SolverState {
   double ExitGradientStep = 0;  // Pa/cm
   double PressureResidual = 0;  // Pa
   BracketedSecantSearch Inlet;  // its points: (exit dP/dz, pressure residual)
+
+  // The work a calculation may do, counted in viscosity evaluations from
+  // the start of the exit section. The largest legitimate calculation (a die
+  // of 2000 steps that never converges) makes about 1.5e9; the limit turns a
+  // case that would grind on for hours into an error.
+  std::uint64_t EvaluationLimit = kDefaultEvaluationLimit;
+  std::uint64_t EvaluationStart = 0;
 
   // Results.
   double FinalFlowRate = 0;     // cm3/s

@@ -1,1 +1,222 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/errors.h"
+#include "model/viscosity.h"
+#include "solver/march.h"
+#include "tests/test_support.h"
+
+namespace veltrano {
+namespace {
+
+using testing::DefaultParameters;
+using testing::RecordingView;
+using testing::SolveCase;
+
+// The default die, solved once for all the tests that only read it.
+class DefaultCaseTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    view_ = new RecordingView;
+    const std::uint64_t before = ViscosityCallCount();
+    state_ = SolveCase(DefaultParameters(), *view_).release();
+    calls_ = ViscosityCallCount() - before;
+  }
+  static void TearDownTestSuite() {
+    delete state_;
+    delete view_;
+  }
+  static SolverState* state_;
+  static RecordingView* view_;
+  static std::uint64_t calls_;
+};
+SolverState* DefaultCaseTest::state_ = nullptr;
+RecordingView* DefaultCaseTest::view_ = nullptr;
+std::uint64_t DefaultCaseTest::calls_ = 0;
+
+TEST_F(DefaultCaseTest, ConvergesInFivePasses) {
+  const SolverState& s = *state_;
+  EXPECT_TRUE(s.RunConverged);
+  EXPECT_EQ(s.StepCount, 400);
+  EXPECT_EQ(s.LoopCount, 5);
+  EXPECT_EQ(view_->captions,
+            (std::vector<std::string>{"LOOP : 1", "LOOP : 2", "LOOP : 3", "LOOP : 4", "LOOP : 5"}));
+  EXPECT_TRUE(view_->messages.empty());
+  EXPECT_NEAR(static_cast<double>(calls_), 3.1e6, 0.1e6);
+  // The results to the last bit: any change in the arithmetic shows here.
+  EXPECT_EQ(s.FinalFlowRate, 42.147878585453071);
+  EXPECT_EQ(s.CoatingThickness, 0.045958549476906418);
+  EXPECT_EQ(s.WireTension, 4.306413005104921);
+}
+
+TEST_F(DefaultCaseTest, ResultsFollowFromTheAcceptedPass) {
+  const SolverState& s = *state_;
+  const int n = s.StepCount;
+  EXPECT_EQ(s.FinalFlowRate, s.FlowRate[n]);
+  EXPECT_EQ(s.FinalFlowRate, s.ExitFlowRate);
+  EXPECT_NEAR(s.CoatingThickness, std::sqrt(0.05 * 0.05 + s.FinalFlowRate / (M_PI * 2000)) - 0.05, 1e-15);
+  double tension = 0;
+  for (int k = 1; k <= n; ++k) tension -= 2 * M_PI * 0.05 * s.StressField[k][0] * 0.005;
+  EXPECT_NEAR(s.WireTension, tension / 10000, 1e-12);
+  EXPECT_GT(s.WireTension, 0);  // the wire is dragged back by the melt at every station
+  for (int k = 1; k <= n; ++k) ASSERT_LT(s.StressField[k][0], 0) << k;
+  // Accepted by one of the two tests.
+  const bool withinTolerance = std::fabs(s.PressureResidual) <= s.PressureTolerance;
+  const bool bracketsInlet = (s.Pressure[1] - 1e5) * (s.Pressure[-1] - 1e5) <= 0;
+  EXPECT_TRUE(withinTolerance || bracketsInlet);
+}
+
+TEST_F(DefaultCaseTest, MarchLeavesAConsistentProfile) {
+  const SolverState& s = *state_;
+  const int n = s.StepCount;
+  EXPECT_EQ(s.Pressure[n], 0);
+  EXPECT_EQ(s.Pressure[-2], static_cast<double>(s.Pressure[-1] - 0.005L * s.PressureGradient[-1]));
+  for (int k = n; k >= 0; --k) {
+    ASSERT_EQ(s.Pressure[k - 1], static_cast<double>(s.Pressure[k] - 0.005L * s.PressureGradient[k])) << k;
+  }
+  for (int k = -1; k < n; ++k) {
+    ASSERT_LE(std::fabs((s.FlowRate[k] - s.ExitFlowRate) / s.ExitFlowRate), 0.002) << k;
+  }
+  EXPECT_EQ(s.PressureGradient[-2], s.PressureGradient[-1]);
+  EXPECT_EQ(s.StressConstant[-2], s.StressConstant[-1]);
+  EXPECT_EQ(s.FlowRate[-2], 0);
+  EXPECT_EQ(s.VelocityField[-2], NodeArray{});
+  EXPECT_EQ(s.FlowRate[n + 1], 0);
+  for (int k = -1; k <= n; ++k) {
+    ASSERT_EQ(s.VelocityField[k][0], 2000) << k;
+    ASSERT_LE(std::fabs(s.VelocityField[k][20] / 2000), 1e-4) << k;
+  }
+}
+
+TEST_F(DefaultCaseTest, ExitStartUpDerivesItsStepsFromTheExitGradient) {
+  // Recompute the start-up alone and compare the derived values with their
+  // defining products.
+  const ParameterSet params = DefaultParameters();
+  auto s = std::make_unique<SolverState>();
+  ClearSolverState(*s);
+  BuildGrid(params, *s);
+  StartExitSection(params, *s);
+  const long double g = std::fabs(static_cast<long double>(s->PressureGradient[400]));
+  EXPECT_LT(s->PressureGradient[400], 0);  // 5 % more than drag flow needs a pressure drop... pushing flow
+  EXPECT_EQ(s->FirstGradientStep, static_cast<double>(0.195L * g));
+  EXPECT_EQ(s->LaterGradientStep, static_cast<double>(0.071L * g));
+  EXPECT_EQ(s->PressureTolerance, static_cast<double>((g * 0.2L) * 0.002L));
+  EXPECT_EQ(s->FirstExitGradientStep, static_cast<double>(5.3L * g));
+  EXPECT_EQ(s->LaterExitGradientStep, static_cast<double>(0.11L * s->FirstExitGradientStep));
+  // The later solves use a step from the change of C1, not 0.11 * eta0 U / (kappa - 1).
+  EXPECT_NE(s->StressConstantStep, static_cast<double>(0.11L * (100.0L * 2000 / (3 - 1.0L))));
+  EXPECT_GT(s->StressConstantStep, 0);
+}
+
+TEST(MarchTest, ProgressBarSteppedHundredTimesAndResetPerPass) {
+  const ParameterSet params = DefaultParameters();
+  auto s = std::make_unique<SolverState>();
+  ClearSolverState(*s);
+  BuildGrid(params, *s);
+  StartExitSection(params, *s);
+  RecordingView view;
+  view.bar.position = 70;
+  MarchUpstream(params, *s, view);
+  EXPECT_EQ(view.steps, 100);
+  EXPECT_EQ(view.positionSets, 2);  // at the exit and at the end
+  EXPECT_EQ(view.bar.position, 0);
+  // The first pass starts the station next to the exit from a zero gradient;
+  // the exit station takes its one trial and sets the flow rate.
+  EXPECT_EQ(s->ExitFlowRate, s->FlowRate[400]);
+}
+
+TEST(MarchTest, ShortDiesLeaveTheBarAlone) {
+  ParameterSet params = DefaultParameters();
+  params.DieLength1 = 0.1;
+  params.DieLength2 = 0.05;  // 30 steps: interval 0
+  RecordingView view;
+  auto s = SolveCase(params, view);
+  EXPECT_EQ(view.steps, 0);
+  EXPECT_EQ(s->StepCount, 30);
+}
+
+TEST(SolveInletPressureTest, GivesUpAtThePassLimit) {
+  // A die of no length whose inlet pressure only grows by a fixed amount per
+  // pass: it cannot reach 1e6 Pa in 299 passes. Newtonian, so passes are cheap.
+  ParameterSet params = DefaultParameters();
+  params.DieRadius1 = params.DieRadius2 = params.DieRadius3 = 0.5;
+  params.DieLength1 = 0.001;
+  params.DieLength2 = 0;
+  params.PowerIndex = 1;
+  params.InletPressure = 1e6;
+  RecordingView view;
+  auto s = SolveCase(params, view);
+  EXPECT_EQ(s->StepCount, 0);
+  EXPECT_FALSE(s->RunConverged);
+  EXPECT_EQ(s->LoopCount, 300);
+  EXPECT_EQ(view.captions.size(), 300u);
+  EXPECT_EQ(view.captions.back(), "LOOP : 300");
+  EXPECT_EQ(view.messages, std::vector<std::string>{"Sorry, this case does not converge!"});
+  // The tolerance was tripled at pass 100 and again at pass 200.
+  auto fresh = std::make_unique<SolverState>();
+  BuildGrid(params, *fresh);
+  StartExitSection(params, *fresh);
+  const double tripled = static_cast<double>(3.0L * fresh->PressureTolerance);
+  EXPECT_EQ(s->PressureTolerance, static_cast<double>(3.0L * tripled));
+  EXPECT_EQ(s->FinalFlowRate, 0);  // no results on giving up
+}
+
+TEST(SolveInletPressureTest, AcceptsWhenTheInletPressureLiesBetweenItsNeighbours) {
+  // With no length the computed inlet pressure stays 0; the pass is accepted
+  // once the station upstream of the inlet reaches Pin.
+  ParameterSet params = DefaultParameters();
+  params.DieRadius1 = params.DieRadius2 = params.DieRadius3 = 0.5;
+  params.DieLength1 = 0.001;
+  params.DieLength2 = 0;
+  params.PowerIndex = 1;
+  params.InletPressure = 2e4;
+  RecordingView view;
+  auto s = SolveCase(params, view);
+  ASSERT_TRUE(s->RunConverged);
+  EXPECT_EQ(s->Pressure[0], 0);
+  EXPECT_GT(std::fabs(s->PressureResidual), s->PressureTolerance);
+  EXPECT_GE(s->Pressure[-1], 2e4);
+  EXPECT_EQ(s->WireTension, 0);  // no station beyond the inlet
+}
+
+struct FaultCase {
+  const char* name;
+  void (*change)(ParameterSet&);
+};
+
+TEST(SolverFaultTest, ArithmeticFaultsEndTheCalculationWithAClearError) {
+  const std::vector<FaultCase> cases = {
+      {"zero wire speed", [](ParameterSet& p) { p.WireSpeed = 0; }},
+      {"exit radius equal to the wire radius", [](ParameterSet& p) { p.DieRadius3 = p.WireRadius; }},
+      {"zero wire radius", [](ParameterSet& p) { p.WireRadius = 0; }},
+      {"zero first length", [](ParameterSet& p) { p.DieLength1 = 0; }},
+      {"zero standard shear rate", [](ParameterSet& p) { p.Gamma0 = 0; }},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParameterSet params = DefaultParameters();
+    c.change(params);
+    RecordingView view;
+    try {
+      SolveCase(params, view);
+      ADD_FAILURE() << "no error";
+    } catch (const ArithmeticFault& fault) {
+      EXPECT_NE(std::string(fault.what()).find("Floating point"), std::string::npos) << fault.what();
+    }
+  }
+}
+
+TEST(SolverFaultTest, WorkLimitEndsAGrindingCalculation) {
+  const ParameterSet params = DefaultParameters();
+  auto s = std::make_unique<SolverState>();
+  s->EvaluationLimit = 100000;
+  ClearSolverState(*s);
+  BuildGrid(params, *s);
+  StartExitSection(params, *s);
+  RecordingView view;
+  EXPECT_THROW(SolveInletPressure(params, *s, view), SearchLimitReached);
+}
+
+}  // namespace
+}  // namespace veltrano

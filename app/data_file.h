@@ -1,0 +1,36 @@
+#pragma once
+// Data files: twelve lines "label = value", in the order of the input values.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/parameters.h"
+
+namespace veltrano {
+
+inline constexpr const char* kSelectOneDataFileMessage = "Select one data file! Please try again.";
+inline constexpr const char* kDataFileCannotOpenMessage = "Data file can not open!";
+
+using DataLines = std::array<std::string, kParameterCount>;
+
+// At most this many bytes of one line are kept; the rest of a longer line is
+// skipped up to its end, so that a huge file without line ends cannot exhaust
+// memory. A real data line is a few dozen bytes.
+inline constexpr std::size_t kMaxDataLineLength = 64 * 1024;
+
+// Reads the first twelve lines of the file (CR LF or LF; a lone CR dropped;
+// Ctrl-Z ends a line's text; missing lines empty). Nothing when the file
+// cannot be opened or read.
+std::optional<DataLines> ReadDataLines(const std::string& path);
+
+// The value of each line: the text after its first "=", leading blanks
+// removed, cut before its first remaining blank. Nothing when a line has no
+// "=" (the file is then not a correct data file).
+std::optional<ParameterTexts> DataFileValues(const DataLines& lines);
+
+// The message for a file whose lines are not all "label = value".
+std::string NotACorrectDataFileMessage(const std::string& path);
+
+}  // namespace veltrano

@@ -1,0 +1,20 @@
+#pragma once
+// The most work any one search has needed in this process: the evidence
+// behind the searches' safety caps, read by the benchmarks and tests.
+
+namespace veltrano {
+
+struct SearchUsage {
+  int shearRateUpdates = 0;          // ShearRateForStress, updates
+  int stressConstantEvaluations = 0;  // SolveStressConstant, evaluations
+  int gradientTrials = 0;            // SolveGradientForFlow, evaluations
+  int stationTrials = 0;             // the march, trials at one station
+};
+
+SearchUsage& MaxSearchUsage();
+
+inline void NoteUsage(int& maximum, int used) {
+  if (used > maximum) maximum = used;
+}
+
+}  // namespace veltrano
