@@ -203,6 +203,18 @@ std::string StationRow(const SolverState& state, int station, char decimalSepara
 
 }  // namespace
 
+std::array<std::string, 3> ResultLines(const SolverState& state, char decimalSeparator) {
+  return {
+      Label("Flow Rate (cm3/s)", kResultLabelLength) +
+          FormatNumber(state.FinalFlowRate, NumberFormat::General, 4, 3, decimalSeparator),
+      Label("Coating Thickness (cm)", kResultLabelLength) +
+          FormatNumber(state.CoatingThickness, NumberFormat::Fixed, 7, 5, decimalSeparator),
+      // The tension is reported as a magnitude.
+      Label("Wire Tension (N)", kResultLabelLength) +
+          FormatNumber(std::fabs(state.WireTension), NumberFormat::General, 4, 3, decimalSeparator),
+  };
+}
+
 bool WriteInputEcho(const std::string& fileName, const ParameterSet& params, char decimalSeparator,
                     CalculationView& view) {
   // Not opened with O_TRUNC: a file that another program holds locked must
@@ -252,12 +264,7 @@ bool WriteResults(const std::string& fileName, const SolverState& state, char de
     file.WriteLine(StationRow(state, station, decimalSeparator));
   }
   file.WriteLine("");
-  file.WriteLine(Label("Flow Rate (cm3/s)", kResultLabelLength) +
-                 FormatNumber(state.FinalFlowRate, NumberFormat::General, 4, 3, decimalSeparator));
-  file.WriteLine(Label("Coating Thickness (cm)", kResultLabelLength) +
-                 FormatNumber(state.CoatingThickness, NumberFormat::Fixed, 7, 5, decimalSeparator));
-  file.WriteLine(Label("Wire Tension (N)", kResultLabelLength) +
-                 FormatNumber(std::fabs(state.WireTension), NumberFormat::General, 4, 3, decimalSeparator));
+  for (const std::string& line : ResultLines(state, decimalSeparator)) file.WriteLine(line);
   file.Close();
   return true;
 }

@@ -2,6 +2,7 @@
 // The report file: the input section, written as soon as the inputs are
 // accepted, and the results section appended after a converged calculation.
 
+#include <array>
 #include <string>
 
 #include "app/parameters.h"
@@ -26,5 +27,9 @@ bool WriteInputEcho(const std::string& fileName, const ParameterSet& params, cha
 // failures throw ReportWriteError.
 bool WriteResults(const std::string& fileName, const SolverState& state, char decimalSeparator,
                   CalculationView& view);
+
+// The flow rate, coating thickness and wire tension lines of the results
+// section, without line ends.
+std::array<std::string, 3> ResultLines(const SolverState& state, char decimalSeparator);
 
 }  // namespace veltrano

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "model/arithmetic.h"
+#include "report/number_format.h"
 #include "solver/march.h"
 
 namespace veltrano {
 
-std::string LoopCaption(int loopCount) { return "LOOP : " + std::to_string(loopCount); }
+std::string LoopCaption(int loopCount) { return "LOOP : " + FormatInteger(loopCount); }
 
 namespace {
 
