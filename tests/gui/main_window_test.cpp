@@ -1,0 +1,575 @@
+// The desktop program driven as a user drives it: keys and clicks on the real
+// window, every box and dialog answered by the scripted runner.
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/gui/bevel_panel.h"
+#include "app/gui/finish_form.h"
+#include "app/gui/folder_browser.h"
+#include "app/gui/main_form.h"
+#include "app/gui/modal_runner.h"
+#include "scripted_modal_runner.h"
+
+using veltrano::gui::TForm1;
+using veltrano::gui::testing::ScriptedModalRunner;
+using veltrano::gui::testing::ShownBox;
+using FinishAnswer = ScriptedModalRunner::FinishAnswer;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(VELTRANO_SOURCE_DIR "/tests/fixtures/reports/");
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing: " + path.toUtf8() + ">";
+  return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QStringList Entries(const QListWidget& list) {
+  QStringList texts;
+  for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
+  return texts;
+}
+
+QString Canonical(const QString& path) { return QDir(path).canonicalPath(); }
+
+// What the eight editable boxes and the four fixed ones hold, in reading order.
+QStringList BoxTexts(const TForm1& form) {
+  QStringList texts;
+  for (QLineEdit* box : {form.Edit1, form.Edit2, form.Edit3, form.Edit12, form.Edit4, form.Edit5, form.Edit6,
+                         form.Edit7, form.Edit8, form.Edit9, form.Edit10, form.Edit11}) {
+    texts << box->text();
+  }
+  return texts;
+}
+
+const QStringList kDefaultTexts = {"0.05", "0.3", "0.15", "0.15", "1.5", "0.5",
+                                   "2000.0", "100000.0", "100.0", "10.0", "10.0", "0.5"};
+
+ShownBox Message(const QString& text) {
+  return {veltrano::gui::ApplicationTitle(QCoreApplication::applicationFilePath()), text, QMessageBox::NoIcon, {"OK"}};
+}
+
+}  // namespace
+
+namespace veltrano::gui::testing {
+// For QCOMPARE's failure output.
+char* toString(const ShownBox& box) {
+  return QTest::toString(QStringLiteral("[%1] \"%2\" icon %3 buttons %4")
+                             .arg(box.title, box.text)
+                             .arg(int(box.icon))
+                             .arg(box.buttons.join(QLatin1Char(','))));
+}
+bool operator==(const ShownBox& a, const ShownBox& b) {
+  return a.title == b.title && a.text == b.text && a.icon == b.icon && a.buttons == b.buttons;
+}
+}  // namespace veltrano::gui::testing
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A fresh window started in a fresh empty folder, as the program starts.
+  struct Session {
+    QTemporaryDir folder;
+    QString home = Canonical(folder.path());
+    ScriptedModalRunner runner;
+    QString decimalSymbol = QStringLiteral(".");
+    std::unique_ptr<TForm1> form;
+
+    Session() {
+      QDir::setCurrent(home);
+      form = std::make_unique<TForm1>(runner, [this] { return decimalSymbol; });
+      form->show();
+    }
+    QString Path(const QString& name) const { return home + QLatin1Char('/') + name; }
+  };
+
+  static void DoubleClickEntry(QListWidget& list, const QString& text) {
+    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text + " not listed"));
+    const QPoint centre = list.visualItemRect(found.front()).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
+  }
+
+ private slots:
+  void init() { previousFolder_ = QDir::currentPath(); }
+  void cleanup() { QDir::setCurrent(previousFolder_); }
+
+  void startsWithTheFormsControlsInPlace();
+  void tabVisitsTheNineBoxesInOrderFromEdit1();
+  void enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDialog();
+  void eachRunShowsItsOwnPassCount_data();
+  void eachRunShowsItsOwnPassCount();
+  void passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput();
+  void reportIsByteIdenticalToTheCommandLines();
+  void invalidInputShowsTheMessageAndLeavesNoReport();
+  void reportInAMissingFolderCannotOpen();
+  void arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn();
+  void localeChangeSwitchesTheDecimalSeparator();
+  void browserListsThePathSubfoldersAndVisibleFiles();
+  void doubleClickOnAFolderMovesTheNextReportThere();
+  void importFillsTheEightEditableBoxes_data();
+  void importFillsTheEightEditableBoxes();
+  void rejectedImportChangesNoBox_data();
+  void rejectedImportChangesNoBox();
+  void applicationTitleComesFromTheProgramFile_data();
+  void applicationTitleComesFromTheProgramFile();
+
+ private:
+  QString previousFolder_;
+};
+
+void MainWindowTest::startsWithTheFormsControlsInPlace() {
+  Session s;
+  TForm1& form = *s.form;
+  QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Veltrano"));
+
+  // Name, parent, geometry and text of every control, as on the form.
+  struct Control {
+    const char* name;
+    const char* parent;
+    QRect geometry;  // an empty size: the label is sized to its text
+    QString text;
+  };
+  const QList<Control> controls = {
+      {"Panel2", "Form1", {8, 16, 281, 49}, {}},
+      {"StaticText1", "Panel2", {16, 16, 47, 17}, "LOOP : 1"},
+      {"ProgressBar1", "Panel2", {88, 16, 177, 15}, {}},
+      {"GroupBox1", "Form1", {8, 72, 281, 353}, "Input Data"},
+      {"Label1", "GroupBox1", {8, 24, 0, 0}, "Wire Radius R (cm)"},
+      {"Label2", "GroupBox1", {8, 48, 0, 0}, "Die Radius R1 (cm)"},
+      {"Label3", "GroupBox1", {8, 72, 0, 0}, "Die Radius R2 (cm)"},
+      {"Label8", "GroupBox1", {8, 96, 0, 0}, "Die Radius R3 (cm)"},
+      {"Label4", "GroupBox1", {8, 120, 0, 0}, "Die Length L1 (cm)"},
+      {"Label5", "GroupBox1", {8, 144, 0, 0}, "Die Length L2 (cm)"},
+      {"Label6", "GroupBox1", {8, 168, 0, 0}, "Wire Speed U (cm/s)"},
+      {"Label7", "GroupBox1", {8, 192, 0, 0}, "Inlet Pressure Pin (Pa)"},
+      {"Edit1", "GroupBox1", {192, 24, 73, 22}, "0.05"},
+      {"Edit2", "GroupBox1", {192, 48, 73, 22}, "0.3"},
+      {"Edit3", "GroupBox1", {192, 72, 73, 22}, "0.15"},
+      {"Edit12", "GroupBox1", {192, 96, 73, 22}, "0.15"},
+      {"Edit4", "GroupBox1", {192, 120, 73, 22}, "1.5"},
+      {"Edit5", "GroupBox1", {192, 144, 73, 22}, "0.5"},
+      {"Edit6", "GroupBox1", {192, 168, 73, 22}, "2000.0"},
+      {"Edit7", "GroupBox1", {192, 192, 73, 22}, "100000.0"},
+      {"GroupBox3", "GroupBox1", {8, 216, 265, 129}, "Truncated  Power-Law Model"},
+      {"Label9", "GroupBox3", {8, 24, 0, 0}, QString::fromUtf8("Standard Viscosity \u03B70 (Pa.s)")},
+      {"Label10", "GroupBox3", {8, 48, 0, 0}, QString::fromUtf8("Standard Shear Rate \u03B30 (1/s)")},
+      {"Label11", "GroupBox3", {8, 72, 0, 0}, QString::fromUtf8("Critical Shear Rate \u03B3cr (1/s)")},
+      {"Label12", "GroupBox3", {8, 96, 0, 0}, "Power Law Index n (-)"},
+      {"Edit8", "GroupBox3", {184, 24, 73, 22}, "100.0"},
+      {"Edit9", "GroupBox3", {184, 48, 73, 22}, "10.0"},
+      {"Edit10", "GroupBox3", {184, 72, 73, 22}, "10.0"},
+      {"Edit11", "GroupBox3", {184, 96, 73, 22}, "0.5"},
+      {"BitBtn1", "Form1", {16, 440, 161, 40}, "OK"},
+      {"BitBtn2", "Form1", {200, 440, 98, 40}, "Close(&C)"},
+      {"Panel1", "Form1", {296, 8, 385, 233}, {}},
+      {"Image1", "Panel1", {2, 2, 381, 229}, {}},
+      {"InputData", "Form1", {312, 256, 169, 33}, "Input Data File"},
+      {"GroupBox2", "Form1", {504, 248, 161, 49}, "Save File Name"},
+      {"Edit20", "GroupBox2", {24, 16, 113, 21}, "Result.txt"},
+      {"DriveComboBox1", "Form1", {312, 304, 169, 19}, "/"},
+      {"DirectoryListBox1", "Form1", {312, 328, 169, 145}, {}},
+      {"FileListBox1", "Form1", {496, 308, 177, 164}, {}},
+  };
+  for (const Control& c : controls) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+    QVERIFY2(widget != nullptr, c.name);
+    QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
+    if (c.geometry.isEmpty()) {
+      QCOMPARE(widget->pos(), c.geometry.topLeft());
+    } else {
+      QCOMPARE(widget->geometry(), c.geometry);
+    }
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) text = group->title();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
+    QCOMPARE(text, c.text);
+  }
+
+  // The fixed fluid constants, the default button, the progress bar's range.
+  for (QLineEdit* box : {form.Edit8, form.Edit9, form.Edit10, form.Edit11}) QVERIFY(!box->isEnabled());
+  QVERIFY(form.BitBtn1->isDefault());
+  QCOMPARE(form.ProgressBar1->minimum(), 0);
+  QCOMPARE(form.ProgressBar1->maximum(), 100);
+  QCOMPARE(form.ProgressBar1->value(), 0);
+  QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
+
+  // Colours and fonts that the form sets.
+  const QColor maroon(0x80, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
+  QCOMPARE(form.GroupBox1->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(form.GroupBox1->font().pixelSize(), 12);
+  QCOMPARE(form.GroupBox2->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(form.GroupBox3->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(form.InputData->palette().color(QPalette::ButtonText), maroon);
+  QCOMPARE(form.Label1->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(form.Label1->font().pixelSize(), 12);
+  QCOMPARE(form.Label12->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(form.Edit20->palette().color(QPalette::Text), black);
+  QCOMPARE(form.Edit20->font().pixelSize(), 11);
+  QCOMPARE(form.BitBtn1->font().pixelSize(), 13);
+  QCOMPARE(form.font().pixelSize(), 11);
+
+  // The completion dialog, hidden until a run finishes.
+  veltrano::gui::TFinishForm& finish = *form.FinishForm;
+  QVERIFY(!finish.isVisible());
+  QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
+  QCOMPARE(finish.size(), QSize(285, 200));
+  QVERIFY(finish.windowFlags().testFlag(Qt::Tool));
+  QCOMPARE(finish.Panel1->geometry(), QRect(15, 8, 258, 33));
+  QCOMPARE(finish.Label1->text(), QStringLiteral("Calculation is successfully finished !"));
+  QCOMPARE(finish.Label1->pos(), QPoint(11, 8));
+  QVERIFY2(finish.Label1->geometry().right() < finish.Panel1->width(), "the caption is cut off");
+  QCOMPARE(finish.Label1->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(finish.Panel2->geometry(), QRect(48, 48, 185, 33));
+  QCOMPARE(finish.Label6->pos(), QPoint(8, 8));
+  QCOMPARE(finish.Label6->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+  QCOMPARE(finish.BitBtn1->geometry(), QRect(88, 160, 97, 30));
+  QCOMPARE(finish.BitBtn1->text(), QStringLiteral("OK"));
+  QVERIFY(finish.BitBtn1->isDefault());
+}
+
+void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1() {
+  Session s;
+  TForm1& form = *s.form;
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QCOMPARE(QApplication::focusWidget(), form.Edit1);
+  QStringList visited;
+  for (int i = 0; i < 9; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(visited, QStringList({"Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20", "Edit1"}));
+}
+
+void MainWindowTest::enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDialog() {
+  Session s;
+  TForm1& form = *s.form;
+  QCOMPARE(form.focusWidget(), form.Edit1);
+  QCOMPARE(Canonical(form.DirectoryListBox1->Directory()), s.home);
+
+  QStringList listedWhileDialogOpen;
+  bool reportWrittenBeforeDialog = false;
+  s.runner.whileShown = [&](QDialog&) {
+    listedWhileDialogOpen = Entries(*form.FileListBox1);
+    reportWrittenBeforeDialog = QFile::exists(s.Path("Result.txt"));
+  };
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.boxes.size(), 0);
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QVERIFY(reportWrittenBeforeDialog);
+  QVERIFY(!listedWhileDialogOpen.contains("Result.txt"));
+  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "default.txt"));
+  QCOMPARE(form.StaticText1->text(), QStringLiteral("LOOP : 5"));
+  QVERIFY(!form.FinishForm->isVisible());
+}
+
+void MainWindowTest::eachRunShowsItsOwnPassCount_data() {
+  QTest::addColumn<FinishAnswer>("answer");
+  QTest::newRow("OK button") << FinishAnswer::OkButton;
+  QTest::newRow("Enter") << FinishAnswer::EnterKey;
+  QTest::newRow("close box") << FinishAnswer::CloseBox;
+}
+
+void MainWindowTest::eachRunShowsItsOwnPassCount() {
+  QFETCH(FinishAnswer, answer);
+  Session s;
+  TForm1& form = *s.form;
+  s.runner.finishAnswer = answer;
+  QStringList listedAfterFirst;
+
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  listedAfterFirst = Entries(*form.FileListBox1);
+  // A faster wire takes more passes; its report replaces the first one.
+  form.Edit6->setText("10000");
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]", "[ Converged at LOOP 7 ]"}));
+  QCOMPARE(listedAfterFirst, QStringList({"Result.txt"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "fast_wire.txt"));
+  QVERIFY(!form.FinishForm->isVisible());
+}
+
+void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
+  Session s;
+  TForm1& form = *s.form;
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+  // Record what the counter and the bar show each time they are painted.
+  struct PaintLog : QObject {
+    TForm1* form;
+    QStringList captions;
+    QList<int> positions;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) {
+        if (watched == form->StaticText1) captions << form->StaticText1->text();
+        if (watched == form->ProgressBar1) positions << form->ProgressBar1->value();
+      }
+      return false;
+    }
+  } log;
+  log.form = &form;
+  form.StaticText1->installEventFilter(&log);
+  form.ProgressBar1->installEventFilter(&log);
+
+  // A key already waiting in the queue must not reach a box during the run.
+  QCoreApplication::postEvent(form.Edit2, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
+  QString edit2WhenDone;
+  s.runner.whileShown = [&](QDialog&) { edit2WhenDone = form.Edit2->text(); };
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QCOMPARE(edit2WhenDone, QStringLiteral("0.3"));
+  for (const char* caption : {"LOOP : 1", "LOOP : 2", "LOOP : 3", "LOOP : 4", "LOOP : 5"}) {
+    QVERIFY2(log.captions.contains(caption), caption);
+  }
+  QVERIFY(log.positions.contains(0));
+  QVERIFY(log.positions.contains(50));
+  QVERIFY(log.positions.contains(100));
+}
+
+void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
+  Session s;
+  TForm1& form = *s.form;
+  // A thin wire, typed into the boxes.
+  form.Edit1->clear();
+  QTest::keyClicks(form.Edit1, "0.02");
+  form.Edit12->clear();
+  QTest::keyClicks(form.Edit12, "0.12");
+  QTest::keyClick(form.Edit12, Qt::Key_Enter);
+  QCOMPARE(s.runner.completionTexts.size(), 1);
+
+  std::ostringstream out, err;
+  veltrano::CommandLineEnvironment environment;
+  environment.decimalSeparator = '.';
+  const QString cliReport = s.Path("cli.txt");
+  QCOMPARE(veltrano::RunCommandLine({"R=0.02", "R3=0.12", "--output", cliReport.toStdString()}, out, err, environment),
+           int(veltrano::kExitConverged));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(cliReport));
+}
+
+void MainWindowTest::invalidInputShowsTheMessageAndLeavesNoReport() {
+  Session s;
+  TForm1& form = *s.form;
+  form.Edit4->setText("abc");
+  QTest::keyClick(form.Edit4, Qt::Key_Return);
+
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+  QCOMPARE(s.runner.completionTexts, QStringList());
+  QVERIFY(!QFile::exists(s.Path("Result.txt")));
+  QCOMPARE(Entries(*form.FileListBox1), QStringList());
+}
+
+void MainWindowTest::reportInAMissingFolderCannotOpen() {
+  Session s;
+  TForm1& form = *s.form;
+  form.Edit20->setText("missing/Result.txt");
+  QTest::keyClick(form.Edit20, Qt::Key_Return);
+
+  QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("File can not open!")}));
+  QCOMPARE(s.runner.completionTexts, QStringList());
+  QCOMPARE(QDir(s.home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  QCOMPARE(form.StaticText1->text(), QStringLiteral("LOOP : 1"));
+}
+
+void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
+  Session s;
+  TForm1& form = *s.form;
+  form.Edit6->setText("0");
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+  QCOMPARE(s.runner.boxes.size(), 1);
+  const ShownBox& report = s.runner.boxes.front();
+  QCOMPARE(report.title, Message({}).title);
+  QCOMPARE(report.icon, QMessageBox::Critical);
+  QCOMPARE(report.buttons, QStringList({"OK"}));
+  QVERIFY2(report.text.startsWith("Floating point division by zero"), qPrintable(report.text));
+  QCOMPARE(s.runner.completionTexts, QStringList());
+
+  form.Edit6->setText("2000.0");
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(s.runner.boxes.size(), 1);
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "default.txt"));
+}
+
+void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
+  Session s;
+  TForm1& form = *s.form;
+  QCOMPARE(form.DecimalSeparator(), '.');
+  s.decimalSymbol = QStringLiteral(",");
+  QEvent localeChange(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(&form, &localeChange);
+  QCOMPARE(form.DecimalSeparator(), ',');
+
+  // The defaults are written with "." and no longer read.
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+}
+
+void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
+  Session s;
+  for (const char* folder : {"zeta", "Alpha", ".hidden-folder"}) QVERIFY(QDir(s.home).mkdir(folder));
+  for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) WriteBytes(s.Path(file), "x");
+  QDir::setCurrent(s.home);
+  TForm1 form(s.runner, [] { return QStringLiteral("."); });
+
+  QStringList path = {"/"};
+  path += s.home.split('/', Qt::SkipEmptyParts);
+  QCOMPARE(Entries(*form.DirectoryListBox1), path + QStringList({"Alpha", "zeta"}));
+  QCOMPARE(Entries(*form.FileListBox1), QStringList({"A.dat", "b.txt", "no-extension"}));
+  QCOMPARE(form.DriveComboBox1->currentText(), QStringLiteral("/"));
+
+  // A single click only selects; a double click on a level of the path opens it.
+  QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                    form.DirectoryListBox1->visualItemRect(form.DirectoryListBox1->item(path.size())).center());
+  QCOMPARE(Canonical(QDir::currentPath()), s.home);
+  DoubleClickEntry(*form.DirectoryListBox1, path.at(path.size() - 2));
+  const QString parent = Canonical(s.home + "/..");
+  QCOMPARE(Canonical(QDir::currentPath()), parent);
+  QCOMPARE(Canonical(form.FileListBox1->Directory()), parent);
+  QCOMPARE(Entries(*form.DirectoryListBox1).mid(0, path.size() - 1), path.mid(0, path.size() - 1));
+  QVERIFY(Entries(*form.DirectoryListBox1).contains(path.back()));
+}
+
+void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
+  Session s;
+  TForm1& form = *s.form;
+  QVERIFY(QDir(s.home).mkdir("runs"));
+  WriteBytes(s.Path("runs/Result.txt"), "an older report");
+  form.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
+
+  DoubleClickEntry(*form.DirectoryListBox1, "runs");
+  QCOMPARE(Canonical(QDir::currentPath()), s.Path("runs"));
+  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QCOMPARE(s.runner.completionTexts.size(), 1);
+  QCOMPARE(ReadBytes(s.Path("runs/Result.txt")), ReadBytes(kFixtures + "default.txt"));
+  QVERIFY(!QFile::exists(s.Path("Result.txt")));
+  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+}
+
+void MainWindowTest::importFillsTheEightEditableBoxes_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("hand-written") << QByteArray("R = 0.08 cm (thin wire)\r\n=0.3\na=b=c\nR3 =\n"
+                                              "L1 = \t1.5\nL2=0.5\nU = 2000.0\nPin = 1e5\n"
+                                              "eta0 = 500\ngamma0 = 1\ngamma_cr = 1\nn = 1\nR = 9\n")
+                                << QStringList({"0.08", "0.3", "b=c", "", "\t1.5", "0.5", "2000.0", "1e5",
+                                                "100.0", "10.0", "10.0", "0.5"});
+  QByteArray report = ReadBytes(kFixtures + "thin_wire.txt");
+  QTest::newRow("a report less its first two lines")
+      << report.mid(report.indexOf("\r\n", report.indexOf("[ Input Data ]")) + 2)
+      << QStringList({"0.02000", "0.30000", "0.15000", "0.15000", "1.5000", "0.5000", "2000.00", "100000",
+                      "100.0", "10.0", "10.0", "0.5"});
+}
+
+void MainWindowTest::importFillsTheEightEditableBoxes() {
+  QFETCH(QByteArray, content);
+  QFETCH(QStringList, expected);
+  Session s;
+  TForm1& form = *s.form;
+  QVERIFY(QDir(s.home).mkdir("data"));
+  WriteBytes(s.Path("data/case.txt"), content);
+  form.DirectoryListBox1->SetDirectory(s.Path("data"));
+
+  QString title, directory;
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::Directory;
+  s.runner.whileShown = [&](QDialog& dialog) {
+    auto& files = static_cast<QFileDialog&>(dialog);
+    title = files.windowTitle();
+    filters = files.nameFilters();
+    mode = files.fileMode();
+    directory = Canonical(files.directory().path());
+  };
+  s.runner.fileAnswers.push_back(s.Path("data/case.txt"));
+  QTest::mouseClick(form.InputData, Qt::LeftButton);
+
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.boxes, QList<ShownBox>());
+  QCOMPARE(title, QStringLiteral("Read External Data File"));
+  QCOMPARE(filters, QStringList({"Text file (*.txt)"}));
+  QCOMPARE(mode, QFileDialog::AnyFile);
+  QCOMPARE(directory, s.Path("data"));
+  QCOMPARE(BoxTexts(form), expected);
+}
+
+void MainWindowTest::rejectedImportChangesNoBox_data() {
+  QTest::addColumn<QByteArray>("content");  // the chosen file's bytes; none: no such file
+  QTest::addColumn<bool>("cancel");
+  QTest::addColumn<QString>("message");     // %1: the chosen file's full path
+  QByteArray elevenLines;
+  for (int k = 1; k <= 11; ++k) elevenLines += "p" + QByteArray::number(k) + " = 0." + QByteArray::number(k) + "\n";
+  QTest::newRow("cancelled") << QByteArray() << true << "Select one data file! Please try again.";
+  QTest::newRow("no such file") << QByteArray() << false << "Data file can not open!";
+  QTest::newRow("eleven lines") << elevenLines << false << "\"%1\" is not a correct data file!";
+  QTest::newRow("a report") << ReadBytes(kFixtures + "thin_wire.txt") << false << "\"%1\" is not a correct data file!";
+}
+
+void MainWindowTest::rejectedImportChangesNoBox() {
+  QFETCH(QByteArray, content);
+  QFETCH(bool, cancel);
+  QFETCH(QString, message);
+  Session s;
+  TForm1& form = *s.form;
+  const QString chosen = s.Path("chosen.txt");
+  if (!content.isEmpty()) WriteBytes(chosen, content);
+  s.runner.fileAnswers.push_back(cancel ? std::nullopt : std::optional<QString>(chosen));
+  QTest::mouseClick(form.InputData, Qt::LeftButton);
+
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.fileDialogs, 1);
+  QCOMPARE(s.runner.boxes, QList<ShownBox>({Message(message.contains("%1") ? message.arg(chosen) : message)}));
+  QCOMPARE(BoxTexts(form), kDefaultTexts);
+}
+
+void MainWindowTest::applicationTitleComesFromTheProgramFile_data() {
+  QTest::addColumn<QString>("program");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("installed") << "/usr/bin/veltrano" << "Veltrano";
+  QTest::newRow("upper case, two dots") << "/opt/x.y/VELTRANO.run.bin" << "Veltrano";
+  QTest::newRow("mixed case") << "build/gui-Demo" << "Gui-demo";
+}
+
+void MainWindowTest::applicationTitleComesFromTheProgramFile() {
+  QFETCH(QString, program);
+  QFETCH(QString, title);
+  QCOMPARE(veltrano::gui::ApplicationTitle(program), title);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
