@@ -8,7 +8,7 @@ packages=(
   g++ make cmake pkg-config
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  fonts-dejavu-core fonts-wine
+  fonts-dejavu-core fonts-wine fonts-ipafont-gothic
   xvfb xauth
   clang libclang-rt-14-dev
 )

@@ -51,7 +51,7 @@ TFinishForm::TFinishForm(const SolverState& state, QWidget* parent)
   for (int pixelSize = 15; pixelSize > 11 && Label1->sizeHint().width() > Panel1->width() - 11 - 2; --pixelSize) {
     Label1->setFont(WithPixelSize(font(), pixelSize - 1));
   }
-  Label1->adjustSize();
+  SizeLabelToText(*Label1);
 
   Panel2 = new BevelPanel(BevelPanel::Bevel::None, BevelPanel::Bevel::None, this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -74,7 +74,7 @@ TFinishForm::TFinishForm(const SolverState& state, QWidget* parent)
 
 void TFinishForm::FormShow() {
   Label6->setText(QString::fromStdString(CompletionText(state_.LoopCount)));
-  Label6->adjustSize();
+  SizeLabelToText(*Label6);
 }
 
 void TFinishForm::showEvent(QShowEvent* event) {

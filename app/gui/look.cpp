@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 
 namespace veltrano::gui {
 
@@ -46,6 +49,13 @@ QFont GothicFont(int pixelSize) {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   return font;
+}
+
+void SizeLabelToText(QLabel& label) {
+  label.adjustSize();
+  const QFontMetrics metrics(label.font());
+  const int inkBottom = metrics.ascent() + metrics.tightBoundingRect(label.text()).bottom() + 1;
+  label.resize(label.width(), std::max(label.height(), inkBottom));
 }
 
 QIcon CheckMarkGlyph() {

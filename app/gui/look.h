@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QLabel;
+
 namespace veltrano::gui {
 
 inline const QColor kMaroon(0x80, 0x00, 0x00);
@@ -23,6 +25,10 @@ QFont TahomaFont(int pixelSize);
 // The completion dialog's Japanese proportional gothic (MS PGothic, or IPA
 // PGothic, which is built to the same metrics), or a sans-serif.
 QFont GothicFont(int pixelSize);
+
+// Sizes a label to its text, with room for glyphs that reach below the
+// font's declared descent (the Tahoma clone's "g" does).
+void SizeLabelToText(QLabel& label);
 
 // The glyphs of the OK and Close buttons.
 QIcon CheckMarkGlyph();

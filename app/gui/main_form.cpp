@@ -130,7 +130,7 @@ void TForm1::BuildControls() {
     auto* label = new QLabel(QString::fromUtf8(info.caption.data(), qsizetype(info.caption.size())), group);
     label->setObjectName(QString::fromLatin1(kLabelNames[row]));
     label->move(8, top);
-    label->adjustSize();
+    SizeLabelToText(*label);
     SetColour(*label, kBlue);
     labels[row] = label;
 
