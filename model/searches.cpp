@@ -7,6 +7,7 @@
 #include "model/bracketed_secant_search.h"
 #include "model/errors.h"
 #include "model/search_usage.h"
+#include "model/viscosity.h"
 
 namespace veltrano {
 
@@ -18,6 +19,7 @@ int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio,
     SectionStressProfile(wireRadius, radiusRatio, stressConstant, pressureGradient, params, nodes);
     IntegrateVelocity(nodes.NodeShearRate, nodes.NodeVelocity, wireRadius, radiusRatio, wireSpeed);
     CheckArithmeticFaults("the stress-constant search");
+    CheckWorkLimit();
     const double wallVelocity = nodes.NodeVelocity[kNodeCount - 1];
     if (wireSpeed == 0) {
       throw ArithmeticFault("Floating point division by zero in the stress-constant search: the wire speed is zero.");

@@ -1,6 +1,8 @@
 #include "model/viscosity.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "model/arithmetic.h"
 #include "model/bracketed_secant_search.h"
@@ -11,9 +13,24 @@ namespace veltrano {
 
 namespace {
 std::uint64_t viscosityCalls = 0;
+std::uint64_t workLimitStart = 0;
+std::uint64_t workLimitCalls = UINT64_MAX;
 }  // namespace
 
 std::uint64_t ViscosityCallCount() { return viscosityCalls; }
+
+void StartWorkLimit(std::uint64_t calls) {
+  workLimitStart = viscosityCalls;
+  workLimitCalls = calls;
+}
+
+void CheckWorkLimit() {
+  if (viscosityCalls - workLimitStart > workLimitCalls) {
+    throw SearchLimitReached("The calculation was stopped after " + std::to_string(workLimitCalls) +
+                             " viscosity evaluations without reaching an end; the inputs are far outside "
+                             "what the solver can handle.");
+  }
+}
 
 SearchUsage& MaxSearchUsage() {
   static SearchUsage usage;

@@ -19,8 +19,15 @@ double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr,
 int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate);
 
 // How many times ViscosityAt has run in this process (for benchmarks and the
-// search caps' measurements).
+// work limit of a calculation).
 std::uint64_t ViscosityCallCount();
+
+// The work limit: once ViscosityAt has run more than `calls` times from now,
+// CheckWorkLimit ends the calculation. The caps of the single searches bound
+// each search; this bounds their nesting.
+void StartWorkLimit(std::uint64_t calls);
+// Throws SearchLimitReached once the limit is passed.
+void CheckWorkLimit();
 
 // Updates of ShearRateForStress before it gives up. t moves by tenfold steps
 // until the root is bracketed, which spans the whole double range in about

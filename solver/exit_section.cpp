@@ -14,7 +14,7 @@ void StartExitSection(const ParameterSet& params, SolverState& state) {
   const double U = params.WireSpeed;
   const double kappa = state.RadiusRatio[exit];
 
-  state.EvaluationStart = ViscosityCallCount();
+  StartWorkLimit(state.EvaluationLimit);
   const double initialStressConstant = static_cast<double>(static_cast<Real>(params.Eta0) * U / (kappa - 1.0L));
   CheckArithmeticFaults("the exit-section start-up (is the exit radius R3 equal to the wire radius?)");
   state.StressConstantStep = static_cast<double>(0.11L * initialStressConstant);

@@ -7,7 +7,6 @@
 #include "model/errors.h"
 #include "model/search_usage.h"
 #include "model/searches.h"
-#include "model/viscosity.h"
 
 namespace veltrano {
 
@@ -58,10 +57,6 @@ void SolveStation(int k, const ParameterSet& params, SolverState& state) {
       state.PressureGradient[k - 1] = state.PressureGradient[k];
       NoteUsage(MaxSearchUsage().stationTrials, trials);
       return;
-    }
-    if (ViscosityCallCount() - state.EvaluationStart > state.EvaluationLimit) {
-      throw SearchLimitReached("The calculation was stopped after " + std::to_string(state.EvaluationLimit) +
-                               " viscosity evaluations without an end in sight.");
     }
     if (trials >= kStationTrialCap) {
       throw SearchLimitReached("The upstream march found no pressure gradient for station " + std::to_string(k) +

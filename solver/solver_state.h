@@ -54,7 +54,6 @@ struct SolverState {
   // of 2000 steps that never converges) makes about 1.5e9; the limit turns a
   // case that would grind on for hours into an error.
   std::uint64_t EvaluationLimit = kDefaultEvaluationLimit;
-  std::uint64_t EvaluationStart = 0;
 
   // Results.
   double FinalFlowRate = 0;     // cm3/s
