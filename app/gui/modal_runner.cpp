@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -30,7 +31,18 @@ void CentreOnScreen(QWidget& window) {
 }
 
 void CentredMessageBox::showEvent(QShowEvent* event) {
-  // The box fixes its size in its own showEvent; centre it after that.
+  // A short message would make the box too narrow for its title bar to show
+  // the title: a spacer across the box's grid keeps it wide enough. The box
+  // fixes its size from its layout in its own showEvent; centre it after.
+  if (!widened_) {
+    widened_ = true;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+      constexpr int kTitleBarButtons = 150;
+      const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons;
+      grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                    grid->columnCount());
+    }
+  }
   QMessageBox::showEvent(event);
   CentreOnScreen(*this);
 }

@@ -38,6 +38,9 @@ class CentredMessageBox : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  bool widened_ = false;
 };
 
 // A message: the text, one "OK" button, no icon.
