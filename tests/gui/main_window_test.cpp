@@ -221,6 +221,7 @@ void MainWindowTest::startsWithTheFormsControlsInPlace() {
   QCOMPARE(form.ProgressBar1->maximum(), 100);
   QCOMPARE(form.ProgressBar1->value(), 0);
   QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
+  QCOMPARE(form.DirectoryListBox1->sizeHintForRow(0), 16);
 
   // Colours and fonts that the form sets.
   const QColor maroon(0x80, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
@@ -445,11 +446,13 @@ void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
   for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) WriteBytes(s.Path(file), "x");
   QDir::setCurrent(s.home);
   TForm1 form(s.runner, [] { return QStringLiteral("."); });
+  form.show();
 
   QStringList path = {"/"};
   path += s.home.split('/', Qt::SkipEmptyParts);
   QCOMPARE(Entries(*form.DirectoryListBox1), path + QStringList({"Alpha", "zeta"}));
   QCOMPARE(Entries(*form.FileListBox1), QStringList({"A.dat", "b.txt", "no-extension"}));
+  QCOMPARE(form.FileListBox1->sizeHintForRow(0), 13);
   QCOMPARE(form.DriveComboBox1->currentText(), QStringLiteral("/"));
 
   // A single click only selects; a double click on a level of the path opens it.
