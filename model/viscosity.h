@@ -18,9 +18,15 @@ double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr,
 // number of updates of the trial shear rate.
 int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate);
 
-// How many times ViscosityAt has run in this process (for benchmarks and the
-// work limit of a calculation).
-std::uint64_t ViscosityCallCount();
+namespace detail {
+inline std::uint64_t viscosityCalls = 0;
+}  // namespace detail
+
+// How many viscosity evaluations this process has made (for benchmarks and
+// the work limit of a calculation). Every evaluation counts, also one whose
+// value was remembered from an earlier one.
+inline std::uint64_t ViscosityCallCount() { return detail::viscosityCalls; }
+inline void CountViscosityCall() { ++detail::viscosityCalls; }
 
 // The work limit: once ViscosityAt has run more than `calls` times from now,
 // CheckWorkLimit ends the calculation. The caps of the single searches bound

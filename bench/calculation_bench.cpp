@@ -1,0 +1,104 @@
+// Speed of a calculation and of its innermost searches. Each benchmark
+// reports the viscosity evaluations it made per iteration and the time per
+// evaluation.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/calculation_command.h"
+#include "model/searches.h"
+#include "model/viscosity.h"
+
+namespace veltrano {
+namespace {
+
+class SilentHost : public CalculationHost {
+ public:
+  void ShowLoopCaption(const std::string&) override {}
+  void SetProgressPosition(int) override {}
+  void StepProgress() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowCompletion(int) override {}
+  void RefreshFileList() override {}
+};
+
+ParameterSet DefaultParameters() {
+  ParameterSet params;
+  FixedParameterTexts texts(DefaultParameterTexts());
+  SilentHost host;
+  ReadParameters(texts, '.', params, host);
+  return params;
+}
+
+void ReportEvaluations(benchmark::State& state, std::uint64_t calls) {
+  const double perIteration = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  state.counters["viscosity_calls"] = perIteration;
+  // Seconds per evaluation: the iteration time divided by the evaluations.
+  state.counters["time_per_call"] =
+      benchmark::Counter(perIteration, benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void RunWholeCalculation(benchmark::State& state, const ParameterTexts& texts, CalculationOutcome expected) {
+  const std::string report = (std::filesystem::temp_directory_path() /
+                              ("veltrano-bench-" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+  CalculationSession session;
+  SilentHost host;
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = ViscosityCallCount();
+    const CalculationOutcome outcome = RunCalculation(session, FixedParameterTexts(texts), report, '.', host);
+    calls += ViscosityCallCount() - before;
+    if (outcome != expected) state.SkipWithError("unexpected outcome");
+  }
+  std::filesystem::remove(report);
+  ReportEvaluations(state, calls);
+}
+
+void BM_DefaultCalculation(benchmark::State& state) {
+  RunWholeCalculation(state, DefaultParameterTexts(), CalculationOutcome::Completed);
+}
+BENCHMARK(BM_DefaultCalculation)->Unit(benchmark::kMillisecond);
+
+// All 299 passes, ending in "Sorry, this case does not converge!".
+void BM_NonConvergingCalculation(benchmark::State& state) {
+  ParameterTexts texts = DefaultParameterTexts();
+  texts[7] = "1e6";
+  RunWholeCalculation(state, texts, CalculationOutcome::NotConverged);
+}
+BENCHMARK(BM_NonConvergingCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ShearRateForStress(benchmark::State& state) {
+  const ParameterSet params = DefaultParameters();
+  double viscosity = 0, shearRate = 0;
+  const std::uint64_t before = ViscosityCallCount();
+  for (auto _ : state) {
+    ShearRateForStress(3000, params, viscosity, shearRate);
+    benchmark::DoNotOptimize(viscosity);
+    benchmark::DoNotOptimize(shearRate);
+  }
+  ReportEvaluations(state, ViscosityCallCount() - before);
+}
+BENCHMARK(BM_ShearRateForStress);
+
+// R = 0.05 cm, kappa = 3, U = 2000 cm/s, G = 0 from C1 = 1e5 Pa.cm in steps of 1.1e4.
+void BM_SolveStressConstant(benchmark::State& state) {
+  const ParameterSet params = DefaultParameters();
+  SectionNodes nodes;
+  const std::uint64_t before = ViscosityCallCount();
+  for (auto _ : state) {
+    double c1 = 1e5;
+    SolveStressConstant(0.05, 2000, 3, 0, c1, nodes, 1.1e4, params);
+    benchmark::DoNotOptimize(c1);
+  }
+  ReportEvaluations(state, ViscosityCallCount() - before);
+}
+BENCHMARK(BM_SolveStressConstant)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace veltrano
+
+BENCHMARK_MAIN();

@@ -1,0 +1,159 @@
+#include "model/viscosity_law.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+#include "model/arithmetic.h"
+#include "model/viscosity.h"
+
+namespace veltrano {
+
+namespace {
+
+struct StepRates {
+  std::array<double, ViscosityLaw::kMaxUpSteps + ViscosityLaw::kMaxDownSteps + 1> rate{};
+  StepRates() {
+    // The same products, in the same precision, as the search's own steps.
+    double t = 1;
+    rate[ViscosityLaw::kMaxDownSteps] = t;
+    for (int j = 1; j <= ViscosityLaw::kMaxUpSteps; ++j) {
+      t = static_cast<double>(10.0L * t);
+      rate[ViscosityLaw::kMaxDownSteps + j] = t;
+    }
+    t = 1;
+    for (int j = 1; j <= ViscosityLaw::kMaxDownSteps; ++j) {
+      t = static_cast<double>(0.1L * t);
+      rate[ViscosityLaw::kMaxDownSteps - j] = t;
+    }
+  }
+};
+
+const StepRates& Rates() {
+  // Computed with the flags saved, so that building the table never leaves
+  // an underflow or inexact flag behind in somebody's calculation.
+  static const StepRates rates = [] {
+    fexcept_t saved;
+    fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    StepRates built;
+    fesetexceptflag(&saved, FE_ALL_EXCEPT);
+    return built;
+  }();
+  return rates;
+}
+
+int BiasedExponent(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return static_cast<int>((bits >> 52) & 0x7FF);
+}
+
+// True when no fault is pending, so a value computed now may be remembered:
+// a remembered value must never hide the fault its computation raised.
+bool NoFaultPending() { return std::fetestexcept(kFaultFlags) == 0; }
+
+}  // namespace
+
+bool ViscosityLaw::HasStepRate(int step) { return step >= -kMaxDownSteps && step <= kMaxUpSteps; }
+
+double ViscosityLaw::StepRate(int step) { return Rates().rate[step + kMaxDownSteps]; }
+
+ViscosityLaw& ViscosityLaw::For(const ParameterSet& params) {
+  // One fluid at a time: the calculation runs on one thread.
+  static ViscosityLaw law;
+  static bool built = false;
+  if (!built || !law.Matches(params)) {
+    law.Reset(params);
+    built = true;
+  }
+  return law;
+}
+
+bool ViscosityLaw::Matches(const ParameterSet& params) const {
+  // Bit patterns, so that -0 and 0 never share a law.
+  return std::memcmp(&gamma0_, &params.Gamma0, sizeof(double)) == 0 &&
+         std::memcmp(&eta0_, &params.Eta0, sizeof(double)) == 0 &&
+         std::memcmp(&gammaCr_, &params.GammaCr, sizeof(double)) == 0 &&
+         std::memcmp(&powerIndex_, &params.PowerIndex, sizeof(double)) == 0;
+}
+
+void ViscosityLaw::Reset(const ParameterSet& params) {
+  gamma0_ = params.Gamma0;
+  eta0_ = params.Eta0;
+  gammaCr_ = params.GammaCr;
+  powerIndex_ = params.PowerIndex;
+  const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
+  gamma0Exponent_ = BiasedExponent(gamma0_);
+  // The square root needs a positive, normal standard shear rate; anything
+  // else takes the exact path (and its faults).
+  inverseSquareRoot_ = exponent == -0.5L && gamma0_ > 0 && gamma0Exponent_ != 0 && std::isfinite(gamma0_);
+  truncatedKnown_ = false;
+  stepKnown_.fill(false);
+}
+
+double ViscosityLaw::Exact(double shearRate) const {
+  const double g = std::fabs(shearRate);
+  const Real base = g > gammaCr_ ? static_cast<Real>(g) / gamma0_ : static_cast<Real>(std::fabs(gammaCr_)) / gamma0_;
+  const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
+  return static_cast<double>(eta0_ * Power(base, exponent));
+}
+
+double ViscosityLaw::Truncated() {
+  if (truncatedKnown_) return truncated_;
+  const bool cacheable = NoFaultPending();
+  const double value = Exact(0);  // 0 is never above a critical rate that truncates
+  if (cacheable && NoFaultPending()) {
+    truncated_ = value;
+    truncatedKnown_ = true;
+  }
+  return value;
+}
+
+double ViscosityLaw::At(double shearRate) {
+  CountViscosityCall();
+  const double g = std::fabs(shearRate);
+  // At and below the critical rate the law is one constant.
+  if (!(g > gammaCr_)) return Truncated();
+  if (inverseSquareRoot_) {
+    const int gExponent = BiasedExponent(g);
+    if (gExponent != 0 && gExponent != 0x7FF) {
+      // eta0 (g / gamma0)^-0.5 as eta0 sqrt(gamma0 / g): three correctly
+      // rounded long double operations, against exp(-0.5 ln(g / gamma0)),
+      // whose error grows with |ln(g / gamma0)|. Both lie within `margin`
+      // long double ulps of each other; when the cheap value is farther than
+      // that from the midpoint between two doubles, both round to the same
+      // double. Otherwise the exact formula decides.
+      const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
+      std::uint64_t mantissa;
+      std::uint16_t signAndExponent;
+      std::memcpy(&mantissa, &cheap, sizeof mantissa);
+      std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&cheap) + 8, sizeof signAndExponent);
+      const int exponent = signAndExponent & 0x7FFF;
+      // Doubles in the normal range only: subnormals round at other bits.
+      if (exponent >= 16383 - 1022 && exponent <= 16383 + 1023) {
+        const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
+        const int margin = 3 * (binades + 1) + 40;
+        const int fromMidpoint = static_cast<int>(mantissa & 0x7FF) - 0x400;
+        if (fromMidpoint > margin || fromMidpoint < -margin) return static_cast<double>(cheap);
+      }
+    }
+  }
+  return Exact(shearRate);
+}
+
+double ViscosityLaw::AtStep(int step) {
+  const int index = step + kMaxDownSteps;
+  if (stepKnown_[index]) {
+    CountViscosityCall();
+    return stepViscosity_[index];
+  }
+  const bool cacheable = NoFaultPending();
+  const double value = At(StepRate(step));
+  if (cacheable && NoFaultPending()) {
+    stepViscosity_[index] = value;
+    stepKnown_[index] = true;
+  }
+  return value;
+}
+
+}  // namespace veltrano

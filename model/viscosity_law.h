@@ -1,0 +1,45 @@
+#pragma once
+// The viscosity law of one fluid, prepared for the millions of evaluations of
+// a calculation. Every value it gives is, bit for bit, the double that
+// ViscosityAt gives for the same shear rate; only the cost differs.
+
+#include <array>
+#include <cstdint>
+
+#include "app/parameters.h"
+
+namespace veltrano {
+
+class ViscosityLaw {
+ public:
+  // The trial shear rates of the shear-rate search's tenfold steps from 1:
+  // t(j) for j > 0 by repeated 10 t, for j < 0 by repeated 0.1 t.
+  static constexpr int kMaxUpSteps = 308;     // 1e308 is the last finite one
+  static constexpr int kMaxDownSteps = 330;   // the last few are zero
+  static bool HasStepRate(int step);
+  static double StepRate(int step);
+
+  // The law for the fluid constants of `params`; rebuilt when they change.
+  static ViscosityLaw& For(const ParameterSet& params);
+
+  // ViscosityAt(shearRate) for this fluid.
+  double At(double shearRate);
+  // At(StepRate(step)), remembered after the first evaluation.
+  double AtStep(int step);
+
+ private:
+  void Reset(const ParameterSet& params);
+  bool Matches(const ParameterSet& params) const;
+  double Exact(double shearRate) const;
+  double Truncated();
+
+  double gamma0_ = 0, eta0_ = 0, gammaCr_ = 0, powerIndex_ = 0;
+  bool inverseSquareRoot_ = false;  // exponent -0.5: a square root replaces exp and log
+  int gamma0Exponent_ = 0;
+  bool truncatedKnown_ = false;
+  double truncated_ = 0;
+  std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepViscosity_{};
+  std::array<bool, kMaxUpSteps + kMaxDownSteps + 1> stepKnown_{};
+};
+
+}  // namespace veltrano
