@@ -5,9 +5,24 @@
 // through the two remembered points. Each search supplies its own steps, stop
 // test and resets.
 
+#include <cstdint>
+#include <cstring>
+
 #include "model/arithmetic.h"
 
 namespace veltrano {
+
+// A double chosen without a branch.
+inline double Select(bool condition, double ifTrue, double ifFalse) {
+  std::uint64_t a, b;
+  std::memcpy(&a, &ifTrue, sizeof a);
+  std::memcpy(&b, &ifFalse, sizeof b);
+  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+  const std::uint64_t chosen = (a & mask) | (b & ~mask);
+  double result;
+  std::memcpy(&result, &chosen, sizeof result);
+  return result;
+}
 
 struct BracketedSecantSearch {
   // The start residuals carry the sign that no real point of their side can
@@ -32,15 +47,18 @@ struct BracketedSecantSearch {
   };
 
   // Records the trial on the side of its residual and says what comes next.
+  // Branch-free: the side a residual falls on is as good as random, and a
+  // mispredicted branch would throw away the work of searches running
+  // alongside (the nodes of a section are searched side by side).
   Move Record(double argument, double residual) {
-    if (residual > 0) {
-      positiveArgument = argument;
-      positiveResidual = residual;
-      return static_cast<Real>(residual) * nonPositiveResidual >= 0 ? Move::PositiveSideStep : Move::Secant;
-    }
-    nonPositiveArgument = argument;
-    nonPositiveResidual = residual;
-    return static_cast<Real>(residual) * positiveResidual >= 0 ? Move::NonPositiveSideStep : Move::Secant;
+    const bool positive = residual > 0;
+    positiveArgument = Select(positive, argument, positiveArgument);
+    positiveResidual = Select(positive, residual, positiveResidual);
+    nonPositiveArgument = Select(positive, nonPositiveArgument, argument);
+    nonPositiveResidual = Select(positive, nonPositiveResidual, residual);
+    const double otherSide = Select(positive, nonPositiveResidual, positiveResidual);
+    if (static_cast<Real>(residual) * otherSide < 0) return Move::Secant;
+    return positive ? Move::PositiveSideStep : Move::NonPositiveSideStep;
   }
 
   // The zero of the straight line through the two remembered points.

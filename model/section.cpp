@@ -11,8 +11,8 @@ void SectionStressProfile(double wireRadius, double radiusRatio, double stressCo
   for (int i = 0; i < kNodeCount; ++i) {
     const double r = static_cast<double>(((radiusRatio - 1.0L) * R) * (static_cast<Real>(i) / 20.0L) + R);
     nodes.NodeStress[i] = static_cast<double>((pressureGradient * static_cast<Real>(r)) / 2.0L - stressConstant / static_cast<Real>(r));
-    ShearRateForStress(nodes.NodeStress[i], params, nodes.NodeViscosity[i], nodes.NodeShearRate[i]);
   }
+  ShearRatesForStresses(nodes.NodeStress, params, nodes.NodeViscosity, nodes.NodeShearRate);
 }
 
 void IntegrateVelocity(const NodeArray& shearRates, NodeArray& velocities, double wireRadius, double radiusRatio,

@@ -1,6 +1,8 @@
 #include "model/viscosity.h"
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -43,75 +45,127 @@ double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr,
   return static_cast<double>(eta0 * Power(base, exponent));
 }
 
-int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate) {
+namespace {
+
+// One shear-rate search: the bracketed secant search on
+// f(t) = |stress| - t ViscosityAt(t), from t = 1, tenfold steps while only one
+// side has been seen.
+struct ShearRateSearch {
+  double stress;
+  Real magnitude;
+  // The stop test |f| / |stress| > 1e-4 without a division where the answer
+  // is clear: only residuals within 2^-58 of the bound need the quotient.
+  Real clearlyAbove, clearlyBelow;
+  BracketedSecantSearch search;
+  double t = 1, eta = 0, f = 0;
+  int step = 0;  // tenfold steps from 1 while only one side has been seen
+  int updates = 0;
+
+  ShearRateSearch(double s, ViscosityLaw& law)
+      : stress(s), magnitude(std::fabs(static_cast<Real>(s))) {
+    const Real bound = 1e-4L * magnitude;
+    clearlyAbove = bound + bound * 0x1p-58L;
+    clearlyBelow = bound - bound * 0x1p-58L;
+    eta = law.AtStep(0);
+    f = Residual();
+  }
+
+  double Residual() const { return static_cast<double>(magnitude - static_cast<Real>(t) * eta); }
+
+  bool GoesOn() const {
+    const Real size = std::fabs(static_cast<Real>(f));
+    if (size > clearlyAbove) return true;
+    if (size < clearlyBelow) return false;
+    return size / magnitude > 1e-4L;
+  }
+
+  // One update of the trial shear rate and its evaluation.
+  void Update(ViscosityLaw& law) {
+    if (++updates > kShearRateSearchCap) {
+      CheckArithmeticFaults("the shear-rate search");
+      throw SearchLimitReached("The shear-rate search found no shear rate for the stress " + ShortNumber(stress) +
+                               " Pa within " + std::to_string(kShearRateSearchCap) + " steps.");
+    }
+    const BracketedSecantSearch::Move move = search.Record(t, f);
+    if (move != BracketedSecantSearch::Move::Secant) {
+      // Only one side seen: tenfold up from a positive residual, down from the other.
+      const bool up = move == BracketedSecantSearch::Move::PositiveSideStep;
+      step += up ? 1 : -1;
+      if (ViscosityLaw::HasStepRate(step)) {
+        t = ViscosityLaw::StepRate(step);
+        eta = law.AtStep(step);
+      } else {
+        t = static_cast<double>((up ? 10.0L : 0.1L) * t);
+        eta = law.At(t);
+      }
+    } else {
+      t = search.SecantRoot();
+      eta = law.At(t);
+    }
+    f = Residual();
+  }
+
+  void Finish(double& viscosity, double& shearRate) const {
+    viscosity = eta;
+    shearRate = static_cast<double>(static_cast<Real>(stress) / eta);
+    NoteUsage(MaxSearchUsage().shearRateUpdates, updates);
+  }
+};
+
+void RejectZeroStress(double stress) {
   if (stress == 0) {
     // The first stop test would divide by zero.
     throw ArithmeticFault(
         "Floating point division by zero in the shear-rate search: the shear stress is zero "
         "(a zero wire speed gives a section without shear).");
   }
+}
+
+}  // namespace
+
+int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate) {
+  RejectZeroStress(stress);
   ViscosityLaw& law = ViscosityLaw::For(params);
-  const Real magnitude = std::fabs(static_cast<Real>(stress));
+  ShearRateSearch trial(stress, law);
+  while (trial.GoesOn()) trial.Update(law);
+  trial.Finish(viscosity, shearRate);
+  return trial.updates;
+}
 
-  // The stop test |f| / |stress| > 1e-4 without a division where the answer
-  // is clear: only residuals within 2^-58 of the bound need the quotient.
-  const Real bound = 1e-4L * magnitude;
-  const Real clearlyAbove = bound + bound * 0x1p-58L;
-  const Real clearlyBelow = bound - bound * 0x1p-58L;
-  auto goesOn = [&](double f) {
-    const Real size = std::fabs(static_cast<Real>(f));
-    if (size > clearlyAbove) return true;
-    if (size < clearlyBelow) return false;
-    return size / magnitude > 1e-4L;
+void ShearRatesForStresses(const NodeArray& stresses, const ParameterSet& params, NodeArray& viscosities,
+                           NodeArray& shearRates) {
+  for (double stress : stresses) RejectZeroStress(stress);
+  ViscosityLaw& law = ViscosityLaw::For(params);
+  // The nodes' searches are independent: advancing them side by side lets
+  // the processor overlap their long chains of divisions.
+  struct Running {
+    ShearRateSearch search;
+    int node;
   };
-  auto residual = [&](double t, double eta) { return static_cast<double>(magnitude - static_cast<Real>(t) * eta); };
-
-  BracketedSecantSearch search;
-  // While only one side has been seen the trials are the fixed tenfold steps
-  // from 1, whose viscosities the law remembers; `step` counts them.
-  int step = 0;
-  double t = 1;
-  double eta = law.AtStep(0);
-  double f = residual(t, eta);
-  int updates = 0;
-  while (goesOn(f)) {
-    if (++updates > kShearRateSearchCap) {
-      CheckArithmeticFaults("the shear-rate search");
-      throw SearchLimitReached("The shear-rate search found no shear rate for the stress " + ShortNumber(stress) +
-                               " Pa within " + std::to_string(kShearRateSearchCap) + " steps.");
+  std::array<std::optional<Running>, kNodeCount> storage;
+  std::array<Running*, kNodeCount> running;
+  int count = 0;
+  for (int node = 0; node < kNodeCount; ++node) {
+    storage[node].emplace(Running{ShearRateSearch(stresses[node], law), node});
+    Running& r = *storage[node];
+    if (r.search.GoesOn()) {
+      running[count++] = &r;
+    } else {
+      r.search.Finish(viscosities[node], shearRates[node]);
     }
-    switch (search.Record(t, f)) {
-      case BracketedSecantSearch::Move::PositiveSideStep:
-        ++step;
-        if (ViscosityLaw::HasStepRate(step)) {
-          t = ViscosityLaw::StepRate(step);
-          eta = law.AtStep(step);
-        } else {
-          t = static_cast<double>(10.0L * t);
-          eta = law.At(t);
-        }
-        break;
-      case BracketedSecantSearch::Move::NonPositiveSideStep:
-        --step;
-        if (ViscosityLaw::HasStepRate(step)) {
-          t = ViscosityLaw::StepRate(step);
-          eta = law.AtStep(step);
-        } else {
-          t = static_cast<double>(0.1L * t);
-          eta = law.At(t);
-        }
-        break;
-      case BracketedSecantSearch::Move::Secant:
-        t = search.SecantRoot();
-        eta = law.At(t);
-        break;
-    }
-    f = residual(t, eta);
   }
-  viscosity = eta;
-  shearRate = static_cast<double>(static_cast<Real>(stress) / eta);
-  NoteUsage(MaxSearchUsage().shearRateUpdates, updates);
-  return updates;
+  while (count > 0) {
+    for (int i = 0; i < count;) {
+      Running& r = *running[i];
+      r.search.Update(law);
+      if (r.search.GoesOn()) {
+        ++i;
+      } else {
+        r.search.Finish(viscosities[r.node], shearRates[r.node]);
+        running[i] = running[--count];
+      }
+    }
+  }
 }
 
 }  // namespace veltrano

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/parameters.h"
+#include "model/section.h"
 
 namespace veltrano {
 
@@ -21,6 +22,11 @@ int ShearRateForStress(double stress, const ParameterSet& params, double& viscos
 namespace detail {
 inline std::uint64_t viscosityCalls = 0;
 }  // namespace detail
+
+// ShearRateForStress for every node of a section at once, with the same
+// results node by node.
+void ShearRatesForStresses(const NodeArray& stresses, const ParameterSet& params, NodeArray& viscosities,
+                           NodeArray& shearRates);
 
 // How many viscosity evaluations this process has made (for benchmarks and
 // the work limit of a calculation). Every evaluation counts, also one whose

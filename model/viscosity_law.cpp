@@ -54,8 +54,6 @@ bool NoFaultPending() { return std::fetestexcept(kFaultFlags) == 0; }
 
 }  // namespace
 
-bool ViscosityLaw::HasStepRate(int step) { return step >= -kMaxDownSteps && step <= kMaxUpSteps; }
-
 double ViscosityLaw::StepRate(int step) { return Rates().rate[step + kMaxDownSteps]; }
 
 ViscosityLaw& ViscosityLaw::For(const ParameterSet& params) {
@@ -118,11 +116,15 @@ double ViscosityLaw::At(double shearRate) {
     const int gExponent = BiasedExponent(g);
     if (gExponent != 0 && gExponent != 0x7FF) {
       // eta0 (g / gamma0)^-0.5 as eta0 sqrt(gamma0 / g): three correctly
-      // rounded long double operations, against exp(-0.5 ln(g / gamma0)),
-      // whose error grows with |ln(g / gamma0)|. Both lie within `margin`
-      // long double ulps of each other; when the cheap value is farther than
-      // that from the midpoint between two doubles, both round to the same
-      // double. Otherwise the exact formula decides.
+      // rounded long double operations (within 2.5 units of the last place's
+      // half, u), against eta0 exp(-0.5 ln(g / gamma0)), whose error grows
+      // with |z| = |0.5 ln(g / gamma0)|: with exp and log within 1 ulp each,
+      // it stays below (2|z| + 4.5) u. |z| <= 0.35 (binades + 1), so the two
+      // differ by less than 0.7 (binades + 1) + 7 ulps (measured: at most
+      // 0.37 (binades + 1) + 2); the margin is well above that. When the
+      // cheap value lies farther than the margin from the midpoint between
+      // two doubles, both round to the same double; otherwise the exact
+      // formula decides.
       const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
       std::uint64_t mantissa;
       std::uint16_t signAndExponent;
@@ -132,7 +134,7 @@ double ViscosityLaw::At(double shearRate) {
       // Doubles in the normal range only: subnormals round at other bits.
       if (exponent >= 16383 - 1022 && exponent <= 16383 + 1023) {
         const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
-        const int margin = 3 * (binades + 1) + 40;
+        const int margin = (binades + 1) + 16;
         const int fromMidpoint = static_cast<int>(mantissa & 0x7FF) - 0x400;
         if (fromMidpoint > margin || fromMidpoint < -margin) return static_cast<double>(cheap);
       }

@@ -16,7 +16,7 @@ class ViscosityLaw {
   // t(j) for j > 0 by repeated 10 t, for j < 0 by repeated 0.1 t.
   static constexpr int kMaxUpSteps = 308;     // 1e308 is the last finite one
   static constexpr int kMaxDownSteps = 330;   // the last few are zero
-  static bool HasStepRate(int step);
+  static bool HasStepRate(int step) { return step >= -kMaxDownSteps && step <= kMaxUpSteps; }
   static double StepRate(int step);
 
   // The law for the fluid constants of `params`; rebuilt when they change.
