@@ -126,17 +126,25 @@ double ViscosityLaw::At(double shearRate) {
       // two doubles, both round to the same double; otherwise the exact
       // formula decides.
       const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
-      std::uint64_t mantissa;
-      std::uint16_t signAndExponent;
-      std::memcpy(&mantissa, &cheap, sizeof mantissa);
-      std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&cheap) + 8, sizeof signAndExponent);
-      const int exponent = signAndExponent & 0x7FFF;
-      // Doubles in the normal range only: subnormals round at other bits.
-      if (exponent >= 16383 - 1022 && exponent <= 16383 + 1023) {
+      const double rounded = static_cast<double>(cheap);
+      std::uint64_t bits;
+      const double size = std::fabs(rounded);
+      std::memcpy(&bits, &size, sizeof bits);
+      const std::uint64_t exponentBits = bits >> 52;
+      // Normal doubles well above the subnormals (their half ulp must be a
+      // normal double too), and not a power of two, where the spacing of the
+      // doubles below is half the spacing above.
+      if (exponentBits > 54 && exponentBits < 0x7FF && (bits & 0xFFFFFFFFFFFFFull) != 0) {
+        // Half the spacing of the doubles around `rounded`; the long double
+        // spacing there is 1/1024 of it.
+        const std::uint64_t halfBits = (exponentBits - 53) << 52;
+        double half;
+        std::memcpy(&half, &halfBits, sizeof half);
+        // Exact: `rounded` is `cheap` rounded, so they differ in the low bits only.
+        const Real fromMidpoint = static_cast<Real>(half) - std::fabs(cheap - static_cast<Real>(rounded));
         const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
         const int margin = (binades + 1) + 16;
-        const int fromMidpoint = static_cast<int>(mantissa & 0x7FF) - 0x400;
-        if (fromMidpoint > margin || fromMidpoint < -margin) return static_cast<double>(cheap);
+        if (fromMidpoint > static_cast<Real>(half) * (margin * 0x1p-10L)) return rounded;
       }
     }
   }

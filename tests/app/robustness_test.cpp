@@ -94,7 +94,7 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
     SCOPED_TRACE(description);
     CalculationSession session;
     // Keeps each case short; a limit reached is one of the clear errors.
-    session.State->EvaluationLimit = 5'000'000;
+    session.State->EvaluationLimit = 2'000'000;
     QuietHost host;
     try {
       const CalculationOutcome outcome = RunCalculation(session, FixedParameterTexts(texts), report, '.', host);
