@@ -61,6 +61,24 @@ struct BracketedSecantSearch {
     return positive ? Move::PositiveSideStep : Move::NonPositiveSideStep;
   }
 
+  // One update of `argument` after a trial with `residual`: the member's
+  // additive step for the only side seen so far, or the secant step.
+  // Returns true for a secant step.
+  bool Update(double& argument, double residual, double positiveSideStep, double nonPositiveSideStep) {
+    switch (Record(argument, residual)) {
+      case Move::PositiveSideStep:
+        argument = static_cast<double>(static_cast<Real>(argument) + positiveSideStep);
+        return false;
+      case Move::NonPositiveSideStep:
+        argument = static_cast<double>(static_cast<Real>(argument) + nonPositiveSideStep);
+        return false;
+      case Move::Secant:
+        break;
+    }
+    argument = SecantRoot();
+    return true;
+  }
+
   // The zero of the straight line through the two remembered points.
   double SecantRoot() {
     secantSlope = static_cast<double>((static_cast<Real>(positiveResidual) - nonPositiveResidual) /

@@ -34,17 +34,7 @@ int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio,
                                ShortNumber(radiusRatio) + ", pressure gradient " + ShortNumber(pressureGradient) +
                                " Pa/cm, step " + ShortNumber(stressConstantStep) + " Pa.cm).");
     }
-    switch (search.Record(stressConstant, wallVelocity)) {
-      case BracketedSecantSearch::Move::PositiveSideStep:
-        stressConstant = static_cast<double>(static_cast<Real>(stressConstant) + stressConstantStep);
-        break;
-      case BracketedSecantSearch::Move::NonPositiveSideStep:
-        stressConstant = static_cast<double>(static_cast<Real>(stressConstant) - stressConstantStep);
-        break;
-      case BracketedSecantSearch::Move::Secant:
-        stressConstant = search.SecantRoot();
-        break;
-    }
+    search.Update(stressConstant, wallVelocity, stressConstantStep, -stressConstantStep);
   }
 }
 
@@ -70,17 +60,8 @@ int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio
                         stressConstantStep, params);
     flowRate = SectionFlowRate(nodes.NodeVelocity, wireRadius, radiusRatio);
     residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
-    switch (search.Record(pressureGradient, residual)) {
-      case BracketedSecantSearch::Move::PositiveSideStep:
-        pressureGradient = static_cast<double>(static_cast<Real>(pressureGradient) - 1e6L);
-        break;
-      case BracketedSecantSearch::Move::NonPositiveSideStep:
-        pressureGradient = static_cast<double>(static_cast<Real>(pressureGradient) + 1e6L);
-        break;
-      case BracketedSecantSearch::Move::Secant:
-        pressureGradient = search.SecantRoot();
-        break;
-    }
+    // Too little flow asks for a steeper pressure drop.
+    search.Update(pressureGradient, residual, -1e6, 1e6);
     CheckArithmeticFaults("the flow-rate search at the die exit");
   }
 }

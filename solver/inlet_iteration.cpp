@@ -70,20 +70,10 @@ void SolveInletPressure(const ParameterSet& params, SolverState& state, Calculat
     // Pin lies between the pressures one step either side of the inlet.
     if ((state.Pressure[1] - inletPressure) * (state.Pressure[-1] - inletPressure) <= 0) break;
 
-    switch (search.Record(state.PressureGradient[exit], state.PressureResidual)) {
-      case BracketedSecantSearch::Move::PositiveSideStep:
-        state.PressureGradient[exit] =
-            static_cast<double>(static_cast<Real>(state.PressureGradient[exit]) + state.ExitGradientStep);
-        break;
-      case BracketedSecantSearch::Move::NonPositiveSideStep:
-        state.PressureGradient[exit] =
-            static_cast<double>(static_cast<Real>(state.PressureGradient[exit]) - state.ExitGradientStep);
-        break;
-      case BracketedSecantSearch::Move::Secant:
-        state.PressureGradient[exit] = search.SecantRoot();
-        state.ExitGradientStep = state.LaterExitGradientStep;
-        ++secantCount;
-        break;
+    if (search.Update(state.PressureGradient[exit], state.PressureResidual, state.ExitGradientStep,
+                      -state.ExitGradientStep)) {
+      state.ExitGradientStep = state.LaterExitGradientStep;
+      ++secantCount;
     }
     CheckArithmeticFaults("the inlet-pressure iteration");
   }

@@ -63,20 +63,9 @@ void SolveStation(int k, const ParameterSet& params, SolverState& state) {
                                " (z = " + ShortNumber(state.AxialPosition[k]) + " cm) within " +
                                std::to_string(kStationTrialCap) + " trials.");
     }
-    switch (search.Record(state.PressureGradient[k], state.FlowResidual)) {
-      case BracketedSecantSearch::Move::PositiveSideStep:
-        state.PressureGradient[k] =
-            static_cast<double>(static_cast<Real>(state.PressureGradient[k]) + state.GradientStep);
-        break;
-      case BracketedSecantSearch::Move::NonPositiveSideStep:
-        state.PressureGradient[k] =
-            static_cast<double>(static_cast<Real>(state.PressureGradient[k]) - state.GradientStep);
-        break;
-      case BracketedSecantSearch::Move::Secant:
-        state.PressureGradient[k] = search.SecantRoot();
-        state.GradientStep = state.LaterGradientStep;
-        ++secantCount;
-        break;
+    if (search.Update(state.PressureGradient[k], state.FlowResidual, state.GradientStep, -state.GradientStep)) {
+      state.GradientStep = state.LaterGradientStep;
+      ++secantCount;
     }
   }
 }
