@@ -58,7 +58,9 @@ TEST(ParseNumberTest, ConvertsTheTableOfTexts) {
     // Beyond the double range counts as a failure once stored.
     const bool accepted = value && std::isfinite(static_cast<double>(*value));
     ASSERT_EQ(accepted, c.expected.has_value());
-    if (accepted) EXPECT_EQ(static_cast<double>(*value), *c.expected);
+    if (accepted) {
+      EXPECT_EQ(static_cast<double>(*value), *c.expected);
+    }
   }
 }
 
