@@ -47,9 +47,21 @@ class ByteReader {
   bool failed_ = false;
 };
 
+// The same interface over bytes in memory.
+class MemoryReader {
+ public:
+  explicit MemoryReader(std::string_view bytes) : bytes_(bytes) {}
+  int Next() { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
 // Reads one line and moves past its end. Every CR is dropped: the one of a
 // CR LF pair and a lone one alike.
-std::string ReadLine(ByteReader& reader) {
+template <typename Reader>
+std::string ReadLine(Reader& reader) {
   std::string text;
   bool textEnded = false;  // after a Ctrl-Z the rest of the line is skipped
   for (int c = reader.Next(); c != -1 && c != '\n'; c = reader.Next()) {
@@ -76,6 +88,13 @@ std::optional<DataLines> ReadDataLines(const std::string& path) {
     line = ReadLine(reader);
     if (reader.Failed()) return std::nullopt;
   }
+  return lines;
+}
+
+DataLines DataLinesFromBytes(std::string_view bytes) {
+  MemoryReader reader(bytes);
+  DataLines lines;
+  for (std::string& line : lines) line = ReadLine(reader);
   return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/parameters.h"
 
@@ -24,6 +25,9 @@ inline constexpr std::size_t kMaxDataLineLength = 64 * 1024;
 // Ctrl-Z ends a line's text; missing lines empty). Nothing when the file
 // cannot be opened or read.
 std::optional<DataLines> ReadDataLines(const std::string& path);
+
+// The same split, applied to a file's bytes already in memory.
+DataLines DataLinesFromBytes(std::string_view bytes);
 
 // The value of each line: the text after its first "=", leading blanks
 // removed, cut before its first remaining blank. Nothing when a line has no

@@ -130,6 +130,7 @@ TEST_F(DataFileTest, LinesAreSplitAtLineEnds) {
     const auto lines = ReadDataLines(Write("case" + std::to_string(i) + ".txt", rows[i].bytes));
     ASSERT_TRUE(lines.has_value()) << rows[i].what;
     EXPECT_EQ(*lines, Lines(rows[i].lines)) << rows[i].what;
+    EXPECT_EQ(DataLinesFromBytes(rows[i].bytes), Lines(rows[i].lines)) << rows[i].what << ", from memory";
   }
 }
 
@@ -185,6 +186,7 @@ TEST_F(DataFileTest, VeryLongLineIsCutAndSkipped) {
   EXPECT_EQ((*lines)[0].substr(0, head.size()), head);
   EXPECT_EQ((*lines)[1], "1=v1");
   EXPECT_EQ((*lines)[11], "11=v11");
+  EXPECT_EQ(DataLinesFromBytes(bytes), *lines);
   const auto values = DataFileValues(*lines);
   ASSERT_TRUE(values.has_value());
   EXPECT_EQ((*values)[0], "0.08");
