@@ -5,12 +5,26 @@
 
 namespace veltrano {
 
+namespace {
+
+// i / 20 for every node, in long double: the same correctly rounded quotients
+// as dividing at run time, without a division per node and evaluation.
+constexpr std::array<Real, kNodeCount> NodeFractions() {
+  std::array<Real, kNodeCount> fractions{};
+  for (int i = 0; i < kNodeCount; ++i) fractions[i] = static_cast<Real>(i) / 20.0L;
+  return fractions;
+}
+constexpr std::array<Real, kNodeCount> kNodeFraction = NodeFractions();
+
+}  // namespace
+
 void SectionStressProfile(double wireRadius, double radiusRatio, double stressConstant, double pressureGradient,
                           const ParameterSet& params, SectionNodes& nodes) {
   const Real R = wireRadius;
   for (int i = 0; i < kNodeCount; ++i) {
-    const double r = static_cast<double>(((radiusRatio - 1.0L) * R) * (static_cast<Real>(i) / 20.0L) + R);
-    nodes.NodeStress[i] = static_cast<double>((pressureGradient * static_cast<Real>(r)) / 2.0L - stressConstant / static_cast<Real>(r));
+    const double r = static_cast<double>(((radiusRatio - 1.0L) * R) * kNodeFraction[i] + R);
+    nodes.NodeStress[i] =
+        static_cast<double>((pressureGradient * static_cast<Real>(r)) / 2.0L - stressConstant / static_cast<Real>(r));
   }
   ShearRatesForStresses(nodes.NodeStress, params, nodes.NodeViscosity, nodes.NodeShearRate);
 }
