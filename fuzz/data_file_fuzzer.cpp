@@ -4,10 +4,11 @@
 // files whose twelve lines all hold "=", and each value is what follows the
 // first "=" with its leading blanks removed, up to the next blank.
 //
-// Input: the first byte is a mode. With its top bit clear the rest is the
-// file. With it set, the next two bytes are a repeat count and the rest is
-// repeated that many times (at most 1 MiB): small inputs then reach the line
-// length cap and files of many lines.
+// Input: the first byte is a mode. Normally the rest is the file. When it is
+// FF hex, the next two bytes are a repeat count N and the next one a length
+// L: the file is the L bytes after them repeated N times (no further than just
+// past the line length cap), then whatever follows. Small inputs thus reach
+// the cap and files of many lines; the length limit keeps them fast.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,17 +23,20 @@ namespace {
 using veltrano::DataLines;
 using veltrano::kMaxDataLineLength;
 
-constexpr std::size_t kMaxExpandedSize = 1 << 20;
+constexpr std::size_t kMaxRepeatedSize = kMaxDataLineLength + 1024;
 
 std::string FileBytes(const std::uint8_t* data, std::size_t size) {
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  if ((data[0] & 0x80) == 0 || rest.size() < 2) return std::string(rest);
-  const std::size_t count = (static_cast<std::size_t>(static_cast<unsigned char>(rest[0])) << 8) |
-                            static_cast<unsigned char>(rest[1]);
-  const std::string_view unit = rest.substr(2);
+  if (data[0] != 0xFF || rest.size() < 3) return std::string(rest);
+  const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(rest[i])); };
+  const std::size_t count = (byte(0) << 8) | byte(1);
+  const std::string_view unit = rest.substr(3, byte(2));
+  const std::string_view tail = rest.substr(3 + unit.size());
   std::string bytes;
-  if (unit.empty()) return bytes;
-  for (std::size_t k = 0; k < count && bytes.size() + unit.size() <= kMaxExpandedSize; ++k) bytes += unit;
+  if (!unit.empty()) {
+    for (std::size_t k = 0; k < count && bytes.size() + unit.size() <= kMaxRepeatedSize; ++k) bytes += unit;
+  }
+  bytes += tail;
   return bytes;
 }
 
