@@ -25,7 +25,14 @@ class ByteReader {
   int Next() {
     if (pos_ == size_) {
       if (ended_) return -1;
+      if (total_ >= kMaxDataFileBytes) {
+        // An endless source (a device, a pipe that never ends a line) must
+        // not keep the program reading.
+        ended_ = failed_ = true;
+        return -1;
+      }
       size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      total_ += size_;
       pos_ = 0;
       if (size_ == 0) {
         ended_ = true;
@@ -43,6 +50,7 @@ class ByteReader {
   char buffer_[8192];
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
+  std::size_t total_ = 0;
   bool ended_ = false;
   bool failed_ = false;
 };

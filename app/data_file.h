@@ -20,6 +20,9 @@ using DataLines = std::array<std::string, kParameterCount>;
 // skipped up to its end, so that a huge file without line ends cannot exhaust
 // memory. A real data line is a few dozen bytes.
 inline constexpr std::size_t kMaxDataLineLength = 64 * 1024;
+// The most a reader takes from a file for the twelve lines; beyond it the
+// file counts as unreadable.
+inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
 
 // Reads the first twelve lines of the file (CR LF or LF; a lone CR dropped;
 // Ctrl-Z ends a line's text; missing lines empty). Nothing when the file

@@ -166,6 +166,11 @@ TEST_F(DataFileTest, MissingFileOrDirectoryGivesNothing) {
   EXPECT_FALSE(ReadDataLines(dir_.string()).has_value());
 }
 
+TEST_F(DataFileTest, EndlessSourceIsGivenUpNotReadForever) {
+  // A device that never ends its first line.
+  EXPECT_FALSE(ReadDataLines("/dev/zero").has_value());
+}
+
 TEST_F(DataFileTest, FileWithoutReadPermissionGivesNothing) {
   const std::string locked = Write("locked.txt", NumberedFile(12, "\r\n"));
   fs::permissions(locked, fs::perms::none);
