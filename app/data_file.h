@@ -29,7 +29,8 @@ inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
 // cannot be opened or read.
 std::optional<DataLines> ReadDataLines(const std::string& path);
 
-// The same split, applied to a file's bytes already in memory.
+// The same split, applied to a file's bytes already in memory (whose size
+// is known, so no limit on the bytes read applies).
 DataLines DataLinesFromBytes(std::string_view bytes);
 
 // The value of each line: the text after its first "=", leading blanks
