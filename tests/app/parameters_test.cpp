@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +85,20 @@ TEST(ParseNumberTest, DecimalSeparatorIsAParameter) {
 TEST(ParseNumberTest, IsCorrectlyRoundedForManyDigits) {
   EXPECT_EQ(static_cast<double>(ParseNumber("0.1000000000000000055511151231257827", '.').value()), 0.1);
   EXPECT_EQ(static_cast<double>(ParseNumber(std::string(400, '0') + "2.5e-1", '.').value()), 0.25);
+}
+
+TEST(ParseNumberTest, LeavesErrnoAndFloatingPointFlagsAsTheyWere) {
+  // The calculation detects its arithmetic faults by these flags, so a text
+  // that overflows or underflows in the conversion must not raise them.
+  for (const char* text : {"1e4933", "1e-4999", "1e-4940", "0.1", "x"}) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_INEXACT);
+    errno = 0;
+    ParseNumber(text, '.');
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_INEXACT) << text;
+    EXPECT_EQ(errno, 0) << text;
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(ReadParametersTest, DefaultTextsGiveTheDefaultValues) {
