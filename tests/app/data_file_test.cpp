@@ -198,38 +198,20 @@ TEST_F(DataFileTest, VeryLongLineIsCutAndSkipped) {
 }
 
 TEST_F(DataFileTest, ReportInputSectionReadsBackWithoutItsFirstTwoLines) {
-  // A report: an empty line, the section title, twelve 41-byte labels with
-  // their values (η and γ as Shift-JIS byte pairs), then the results.
-  const std::vector<std::pair<std::string, std::string>> input = {
-      {"    Wire Radius R (cm)                 = ", "0.05000"},
-      {"    Die Radius R1 (cm)                 = ", "0.30000"},
-      {"    Die Radius R2 (cm)                 = ", "0.15000"},
-      {"    Die Radius R3 (cm)                 = ", "0.15000"},
-      {"    Die Length L1 (cm)                 = ", "1.5000"},
-      {"    Die Length L2 (cm)                 = ", "0.5000"},
-      {"    Wire Speed U (cm/s)                = ", "2000.00"},
-      {"    Inlet Pressure Pin (Pa)            = ", "100000"},
-      {"    Standard Viscosity \x83\xC5" "0 (Pa.s)      = ", "100"},
-      {"    Standard Shear Rate \x83\xC1" "0 (1/s)      = ", "10.0000"},
-      {"    Critical Shear Rate \x83\xC1" "cr (1/s)     = ", "10.0000"},
-      {"    Power Law Index n (-)              = ", "0.500"},
-  };
-  std::string section;
-  ParameterTexts expected;
-  for (std::size_t k = 0; k < input.size(); ++k) {
-    ASSERT_EQ(input[k].first.size(), 41u) << k;
-    section += input[k].first + input[k].second + "\r\n";
-    expected[k] = input[k].second;
-  }
-  const std::string results = "\r\n\r\n       [ Results ]\r\n   Z       Rd         P\r\n";
-  const std::string report = "\r\n       [ Input Data ]\r\n" + section + results;
-
-  const auto unchanged = ReadDataLines(Write("Result.txt", report));
+  // A real report of the default inputs (its labels hold the Shift-JIS byte
+  // pairs of the Greek letters): unchanged its first line has no "=".
+  const fs::path report = fs::path(__FILE__).parent_path() / ".." / "fixtures" / "reports" / "default.txt";
+  const auto unchanged = ReadDataLines(report.string());
   ASSERT_TRUE(unchanged.has_value());
   EXPECT_FALSE(DataFileValues(*unchanged).has_value());
 
-  const auto trimmed = ReadDataLines(Write("trimmed.txt", section + results));
+  std::ifstream in(report, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t thirdLine = bytes.find("\r\n", bytes.find("\r\n") + 2) + 2;
+  const auto trimmed = ReadDataLines(Write("trimmed.txt", bytes.substr(thirdLine)));
   ASSERT_TRUE(trimmed.has_value());
+  const ParameterTexts expected = {"0.05000", "0.30000", "0.15000", "0.15000", "1.5000", "0.5000",
+                                   "2000.00", "100000",  "100",     "10.0000", "10.0000", "0.500"};
   EXPECT_EQ(DataFileValues(*trimmed), expected);
 }
 

@@ -136,15 +136,22 @@ TEST(MarchTest, ShortDiesLeaveTheBarAlone) {
   EXPECT_EQ(s->StepCount, 30);
 }
 
-TEST(SolveInletPressureTest, GivesUpAtThePassLimit) {
-  // A die of no length whose inlet pressure only grows by a fixed amount per
-  // pass: it cannot reach 1e6 Pa in 299 passes. Newtonian, so passes are cheap.
+// A straight bore of no length (StepCount 0) and a Newtonian melt: every pass
+// is cheap.
+ParameterSet NoLengthNewtonianDie(double inletPressure) {
   ParameterSet params = DefaultParameters();
   params.DieRadius1 = params.DieRadius2 = params.DieRadius3 = 0.5;
   params.DieLength1 = 0.001;
   params.DieLength2 = 0;
   params.PowerIndex = 1;
-  params.InletPressure = 1e6;
+  params.InletPressure = inletPressure;
+  return params;
+}
+
+TEST(SolveInletPressureTest, GivesUpAtThePassLimit) {
+  // Its inlet pressure only grows by a fixed amount per pass: it cannot reach
+  // 1e6 Pa in 299 passes.
+  const ParameterSet params = NoLengthNewtonianDie(1e6);
   RecordingView view;
   auto s = SolveCase(params, view);
   EXPECT_EQ(s->StepCount, 0);
@@ -165,12 +172,7 @@ TEST(SolveInletPressureTest, GivesUpAtThePassLimit) {
 TEST(SolveInletPressureTest, AcceptsWhenTheInletPressureLiesBetweenItsNeighbours) {
   // With no length the computed inlet pressure stays 0; the pass is accepted
   // once the station upstream of the inlet reaches Pin.
-  ParameterSet params = DefaultParameters();
-  params.DieRadius1 = params.DieRadius2 = params.DieRadius3 = 0.5;
-  params.DieLength1 = 0.001;
-  params.DieLength2 = 0;
-  params.PowerIndex = 1;
-  params.InletPressure = 2e4;
+  const ParameterSet params = NoLengthNewtonianDie(2e4);
   RecordingView view;
   auto s = SolveCase(params, view);
   ASSERT_TRUE(s->RunConverged);
