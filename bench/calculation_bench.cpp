@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/calculation_command.h"
+#include "model/search_usage.h"
 #include "model/searches.h"
 #include "model/viscosity.h"
 
@@ -56,6 +57,12 @@ void RunWholeCalculation(benchmark::State& state, const ParameterTexts& texts, C
   }
   std::filesystem::remove(report);
   ReportEvaluations(state, calls);
+  // How close the searches came to their caps.
+  const SearchUsage& usage = MaxSearchUsage();
+  state.counters["max_shear_rate_updates"] = usage.shearRateUpdates;
+  state.counters["max_stress_constant_trials"] = usage.stressConstantEvaluations;
+  state.counters["max_gradient_trials"] = usage.gradientTrials;
+  state.counters["max_station_trials"] = usage.stationTrials;
 }
 
 void BM_DefaultCalculation(benchmark::State& state) {

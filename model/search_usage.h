@@ -1,6 +1,7 @@
 #pragma once
 // The most work any one search has needed in this process: the evidence
-// behind the searches' safety caps, read by the benchmarks and tests.
+// behind the searches' safety caps, which the whole-calculation benchmarks
+// report.
 
 namespace veltrano {
 

@@ -39,6 +39,10 @@ SearchUsage& MaxSearchUsage() {
 
 double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex) {
   CountViscosityCall();
+  return ViscosityFormula(shearRate, gamma0, eta0, gammaCr, powerIndex);
+}
+
+double ViscosityFormula(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex) {
   const double g = std::fabs(shearRate);
   const Real base = g > gammaCr ? static_cast<Real>(g) / gamma0 : static_cast<Real>(std::fabs(gammaCr)) / gamma0;
   const Real exponent = static_cast<Real>(powerIndex) - 1.0L;

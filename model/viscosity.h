@@ -13,6 +13,10 @@ namespace veltrano {
 // critical shear rate, constant at and below it.
 double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex);
 
+// The same law without counting the evaluation, for callers that count it
+// themselves.
+double ViscosityFormula(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex);
+
 // Finds the shear rate t > 0 with t * ViscosityAt(t) = |stress| (to 1e-4
 // relative) and returns the viscosity there and the signed shear rate
 // stress / viscosity. A zero stress is an arithmetic fault. Returns the

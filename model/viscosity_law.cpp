@@ -90,10 +90,7 @@ void ViscosityLaw::Reset(const ParameterSet& params) {
 }
 
 double ViscosityLaw::Exact(double shearRate) const {
-  const double g = std::fabs(shearRate);
-  const Real base = g > gammaCr_ ? static_cast<Real>(g) / gamma0_ : static_cast<Real>(std::fabs(gammaCr_)) / gamma0_;
-  const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
-  return static_cast<double>(eta0_ * Power(base, exponent));
+  return ViscosityFormula(shearRate, gamma0_, eta0_, gammaCr_, powerIndex_);
 }
 
 double ViscosityLaw::Truncated() {

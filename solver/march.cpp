@@ -12,17 +12,17 @@ namespace veltrano {
 
 namespace {
 
-// Moves the progress bar: reset at the exit, then one step every
-// ProgressInterval stations. Dies of up to 50 steps have an interval of 0
-// and leave the bar alone.
-void ShowProgress(int k, int stepCount, CalculationView& view) {
-  ForeignCallGuard guard;
+// Moves the progress bar: reset at the exit, then one step every `interval`
+// stations. Dies of up to 50 steps have an interval of 0 and leave the bar
+// alone.
+void ShowProgress(int k, int stepCount, int interval, CalculationView& view) {
   if (k == stepCount) {
+    ForeignCallGuard guard;
     view.SetProgressPosition(0);
-    return;
+  } else if (interval != 0 && (stepCount - k) % interval == 0) {
+    ForeignCallGuard guard;
+    view.StepProgress();
   }
-  const int interval = static_cast<int>(RoundHalfEven(static_cast<Real>(stepCount) / 100.0L));
-  if (interval != 0 && (stepCount - k) % interval == 0) view.StepProgress();
 }
 
 void SolveStation(int k, const ParameterSet& params, SolverState& state) {
@@ -76,8 +76,9 @@ void MarchUpstream(const ParameterSet& params, SolverState& state, CalculationVi
   const int exit = state.StepCount;
   state.RunningPressure = 0;
   state.Pressure[exit] = 0;
+  const int progressInterval = static_cast<int>(RoundHalfEven(static_cast<Real>(exit) / 100.0L));
   for (int k = exit; k >= -1; --k) {
-    ShowProgress(k, exit, view);
+    ShowProgress(k, exit, progressInterval, view);
     SolveStation(k, params, state);
     state.VelocityField[k] = state.Work.NodeVelocity;
     state.StressField[k] = state.Work.NodeStress;

@@ -226,50 +226,52 @@ void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TForm1::BitBtn1Click() {
-  // Nothing may leave this handler into Qt's event loop: errors that no stage
+template <typename Command>
+void TForm1::ReportingErrors(Command command, const char* unknownError) {
+  // Nothing may leave a handler into Qt's event loop: errors that no stage
   // reports itself are shown here and the window carries on.
   QString error;
   try {
-    RunCalculation(session_, *inputTexts_, ToLocal(Edit20->text()), decimalSeparator_, *this);
+    command();
     return;
   } catch (const std::exception& e) {
     error = QString::fromLocal8Bit(e.what());
   } catch (...) {
-    error = QStringLiteral("The calculation ended with an unknown error.");
+    error = QString::fromLatin1(unknownError);
   }
   ErrorReport(error);
 }
 
+void TForm1::BitBtn1Click() {
+  ReportingErrors(
+      [this] { RunCalculation(session_, *inputTexts_, ToLocal(Edit20->text()), decimalSeparator_, *this); },
+      "The calculation ended with an unknown error.");
+}
+
 void TForm1::InputDataClick() {
-  QString error;
-  try {
-    const QString startFolder = DirectoryListBox1->Directory();
-    OpenDialog1->setDirectory(startFolder);
-    // The previous import's file is offered again when it lies in the folder.
-    const QFileInfo previous(DataFileName);
-    OpenDialog1->selectFile(!DataFileName.isEmpty() && QDir(previous.absolutePath()) == QDir(startFolder)
-                                ? previous.fileName()
-                                : QString());
-    if (modal_.Exec(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().size() != 1) {
-      Message(QString::fromLatin1(kSelectOneDataFileMessage));
-      return;
-    }
-    DataFileName = OpenDialog1->selectedFiles().front();
-    const std::optional<::veltrano::DataLines> lines = ReadDataLines(ToLocal(DataFileName));
-    if (!lines) {
-      Message(QString::fromLatin1(kDataFileCannotOpenMessage));
-      return;
-    }
-    DataLines = *lines;
-    ApplyDataFile();
+  ReportingErrors([this] { ImportDataFile(); }, "The import ended with an unknown error.");
+}
+
+void TForm1::ImportDataFile() {
+  const QString startFolder = DirectoryListBox1->Directory();
+  OpenDialog1->setDirectory(startFolder);
+  // The previous import's file is offered again when it lies in the folder.
+  const QFileInfo previous(DataFileName);
+  OpenDialog1->selectFile(!DataFileName.isEmpty() && QDir(previous.absolutePath()) == QDir(startFolder)
+                              ? previous.fileName()
+                              : QString());
+  if (modal_.Exec(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().size() != 1) {
+    Message(QString::fromLatin1(kSelectOneDataFileMessage));
     return;
-  } catch (const std::exception& e) {
-    error = QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    error = QStringLiteral("The import ended with an unknown error.");
   }
-  ErrorReport(error);
+  DataFileName = OpenDialog1->selectedFiles().front();
+  const std::optional<::veltrano::DataLines> lines = ReadDataLines(ToLocal(DataFileName));
+  if (!lines) {
+    Message(QString::fromLatin1(kDataFileCannotOpenMessage));
+    return;
+  }
+  DataLines = *lines;
+  ApplyDataFile();
 }
 
 void TForm1::ApplyDataFile() {

@@ -99,6 +99,11 @@ class TForm1 : public QWidget, public CalculationHost {
   void BuildControls();
   void Message(const QString& text);
   void ErrorReport(const QString& text);
+  // Runs a handler's work; an error that escapes it goes to ErrorReport.
+  template <typename Command>
+  void ReportingErrors(Command command, const char* unknownError);
+  // The data file import behind InputDataClick.
+  void ImportDataFile();
   void ShowProgress();
 
   ModalRunner& modal_;
