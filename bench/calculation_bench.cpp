@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/calculation_command.h"
+#include "command/calculation_command.h"
 #include "model/search_usage.h"
 #include "model/searches.h"
 #include "model/viscosity.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/data_file.h"
+#include "command/data_file.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/parameters.h"
+#include "model/parameters.h"
 #include "fuzz/fuzz_check.h"
 #include "report/number_format.h"
 

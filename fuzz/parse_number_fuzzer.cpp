@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/parameters.h"
+#include "model/parameters.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// Failures that end a calculation without a stage reporting them itself.
-// The foreseen failures (invalid input, unopenable report, no convergence)
-// are flags and messages instead; these are the unforeseen ones.
+// Failures that end a calculation as exceptions. The foreseen outcomes
+// (invalid input, unopenable report, no convergence) are results instead;
+// these are the unforeseen ones, caught once at the host's boundary.
 
 #include <stdexcept>
 #include <string>
@@ -27,6 +27,12 @@ class SearchLimitReached : public CalculationError {
 
 // A die whose grid does not fit the fixed station arrays.
 class GridCapacityError : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
+// The user asked the calculation to stop.
+class CalculationCancelled : public CalculationError {
  public:
   using CalculationError::CalculationError;
 };

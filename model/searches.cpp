@@ -6,26 +6,25 @@
 #include "model/arithmetic.h"
 #include "model/bracketed_secant_search.h"
 #include "model/errors.h"
-#include "model/search_usage.h"
 #include "model/viscosity.h"
 
 namespace veltrano {
 
 int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
                          double& stressConstant, SectionNodes& nodes, double stressConstantStep,
-                         const ParameterSet& params) {
+                         CalculationContext& context) {
   BracketedSecantSearch search;
   for (int evaluations = 1;; ++evaluations) {
-    SectionStressProfile(wireRadius, radiusRatio, stressConstant, pressureGradient, params, nodes);
+    SectionStressProfile(wireRadius, radiusRatio, stressConstant, pressureGradient, context, nodes);
     IntegrateVelocity(nodes.NodeShearRate, nodes.NodeVelocity, wireRadius, radiusRatio, wireSpeed);
     CheckArithmeticFaults("the stress-constant search");
-    CheckWorkLimit();
+    context.CheckWorkLimit();
     const double wallVelocity = nodes.NodeVelocity[kNodeCount - 1];
     if (wireSpeed == 0) {
       throw ArithmeticFault("Floating point division by zero in the stress-constant search: the wire speed is zero.");
     }
     if (std::fabs(static_cast<Real>(wallVelocity) / wireSpeed) <= 1e-4L) {
-      NoteUsage(MaxSearchUsage().stressConstantEvaluations, evaluations);
+      SearchUsage::Note(context.Usage().stressConstantEvaluations, evaluations);
       return evaluations;
     }
     if (evaluations >= kStressConstantSearchCap) {
@@ -40,7 +39,7 @@ int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio,
 
 int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
                           double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
-                          SectionNodes& nodes, double stressConstantStep, const ParameterSet& params) {
+                          SectionNodes& nodes, double stressConstantStep, CalculationContext& context) {
   flowRate = startFlowRate;
   double residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
   BracketedSecantSearch search;
@@ -49,7 +48,7 @@ int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio
       throw ArithmeticFault("Floating point division by zero in the flow-rate search: the flow rate is zero.");
     }
     if (!(std::fabs(static_cast<Real>(residual) / flowRate) >= 0.001L)) {
-      NoteUsage(MaxSearchUsage().gradientTrials, trials);
+      SearchUsage::Note(context.Usage().gradientTrials, trials);
       return trials;
     }
     if (trials >= kGradientSearchCap) {
@@ -57,7 +56,7 @@ int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio
                                std::to_string(kGradientSearchCap) + " trials.");
     }
     SolveStressConstant(wireRadius, wireSpeed, radiusRatio, pressureGradient, stressConstant, nodes,
-                        stressConstantStep, params);
+                        stressConstantStep, context);
     flowRate = SectionFlowRate(nodes.NodeVelocity, wireRadius, radiusRatio);
     residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
     // Too little flow asks for a steeper pressure drop.

@@ -1,7 +1,7 @@
 #pragma once
 // The two searches that fit one cross-section to its boundary conditions.
 
-#include "app/parameters.h"
+#include "model/calculation_context.h"
 #include "model/section.h"
 
 namespace veltrano {
@@ -12,7 +12,7 @@ namespace veltrano {
 // holds the profiles of the returned C1. Returns the number of evaluations.
 int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
                          double& stressConstant, SectionNodes& nodes, double stressConstantStep,
-                         const ParameterSet& params);
+                         CalculationContext& context);
 
 // Finds the pressure gradient for which the section carries targetFlowRate
 // (to 0.1 % of the latest flow rate). G and C1 start from the caller's values;
@@ -21,7 +21,7 @@ int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio,
 // of gradients evaluated.
 int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
                           double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
-                          SectionNodes& nodes, double stressConstantStep, const ParameterSet& params);
+                          SectionNodes& nodes, double stressConstantStep, CalculationContext& context);
 
 // Evaluations of SolveStressConstant before it gives up. Each evaluation
 // moves C1 by one step until the sign changes. Measured: the default die

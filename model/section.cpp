@@ -19,14 +19,14 @@ constexpr std::array<Real, kNodeCount> kNodeFraction = NodeFractions();
 }  // namespace
 
 void SectionStressProfile(double wireRadius, double radiusRatio, double stressConstant, double pressureGradient,
-                          const ParameterSet& params, SectionNodes& nodes) {
+                          CalculationContext& context, SectionNodes& nodes) {
   const Real R = wireRadius;
   for (int i = 0; i < kNodeCount; ++i) {
     const double r = static_cast<double>(((radiusRatio - 1.0L) * R) * kNodeFraction[i] + R);
     nodes.NodeStress[i] =
         static_cast<double>((pressureGradient * static_cast<Real>(r)) / 2.0L - stressConstant / static_cast<Real>(r));
   }
-  ShearRatesForStresses(nodes.NodeStress, params, nodes.NodeViscosity, nodes.NodeShearRate);
+  ShearRatesForStresses(nodes.NodeStress, context, nodes.NodeViscosity, nodes.NodeShearRate);
 }
 
 void IntegrateVelocity(const NodeArray& shearRates, NodeArray& velocities, double wireRadius, double radiusRatio,

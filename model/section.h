@@ -4,9 +4,10 @@
 
 #include <array>
 
-#include "app/parameters.h"
 
 namespace veltrano {
+
+class CalculationContext;
 
 inline constexpr int kNodeCount = 21;
 using NodeArray = std::array<double, kNodeCount>;
@@ -20,7 +21,7 @@ struct SectionNodes {
 
 // Stress G*r/2 - C1/r at every node, then each node's viscosity and shear rate.
 void SectionStressProfile(double wireRadius, double radiusRatio, double stressConstant, double pressureGradient,
-                          const ParameterSet& params, SectionNodes& nodes);
+                          CalculationContext& context, SectionNodes& nodes);
 
 // Velocity from the wire speed at node 0 outward, each interval using the
 // shear rate of its inner node.

@@ -9,40 +9,11 @@
 #include "model/arithmetic.h"
 #include "model/bracketed_secant_search.h"
 #include "model/errors.h"
-#include "model/search_usage.h"
 #include "model/viscosity_law.h"
 
 namespace veltrano {
 
-namespace {
-std::uint64_t workLimitStart = 0;
-std::uint64_t workLimitCalls = UINT64_MAX;
-}  // namespace
-
-void StartWorkLimit(std::uint64_t calls) {
-  workLimitStart = ViscosityCallCount();
-  workLimitCalls = calls;
-}
-
-void CheckWorkLimit() {
-  if (ViscosityCallCount() - workLimitStart > workLimitCalls) {
-    throw SearchLimitReached("The calculation was stopped after " + std::to_string(workLimitCalls) +
-                             " viscosity evaluations without reaching an end; the inputs are far outside "
-                             "what the solver can handle.");
-  }
-}
-
-SearchUsage& MaxSearchUsage() {
-  static SearchUsage usage;
-  return usage;
-}
-
 double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex) {
-  CountViscosityCall();
-  return ViscosityFormula(shearRate, gamma0, eta0, gammaCr, powerIndex);
-}
-
-double ViscosityFormula(double shearRate, double gamma0, double eta0, double gammaCr, double powerIndex) {
   const double g = std::fabs(shearRate);
   const Real base = g > gammaCr ? static_cast<Real>(g) / gamma0 : static_cast<Real>(std::fabs(gammaCr)) / gamma0;
   const Real exponent = static_cast<Real>(powerIndex) - 1.0L;
@@ -109,10 +80,10 @@ struct ShearRateSearch {
     f = Residual();
   }
 
-  void Finish(double& viscosity, double& shearRate) const {
+  void Finish(double& viscosity, double& shearRate, SearchUsage& usage) const {
     viscosity = eta;
     shearRate = static_cast<double>(static_cast<Real>(stress) / eta);
-    NoteUsage(MaxSearchUsage().shearRateUpdates, updates);
+    SearchUsage::Note(usage.shearRateUpdates, updates);
   }
 };
 
@@ -127,19 +98,20 @@ void RejectZeroStress(double stress) {
 
 }  // namespace
 
-int ShearRateForStress(double stress, const ParameterSet& params, double& viscosity, double& shearRate) {
+int ShearRateForStress(double stress, CalculationContext& context, double& viscosity, double& shearRate) {
   RejectZeroStress(stress);
-  ViscosityLaw& law = ViscosityLaw::For(params);
+  ViscosityLaw& law = context.Law();
   ShearRateSearch trial(stress, law);
   while (trial.GoesOn()) trial.Update(law);
-  trial.Finish(viscosity, shearRate);
+  trial.Finish(viscosity, shearRate, context.Usage());
   return trial.updates;
 }
 
-void ShearRatesForStresses(const NodeArray& stresses, const ParameterSet& params, NodeArray& viscosities,
+void ShearRatesForStresses(const NodeArray& stresses, CalculationContext& context, NodeArray& viscosities,
                            NodeArray& shearRates) {
   for (double stress : stresses) RejectZeroStress(stress);
-  ViscosityLaw& law = ViscosityLaw::For(params);
+  ViscosityLaw& law = context.Law();
+  SearchUsage& usage = context.Usage();
   // The nodes' searches are independent: advancing them side by side lets
   // the processor overlap their long chains of divisions.
   struct Running {
@@ -155,7 +127,7 @@ void ShearRatesForStresses(const NodeArray& stresses, const ParameterSet& params
     if (r.search.GoesOn()) {
       running[count++] = &r;
     } else {
-      r.search.Finish(viscosities[node], shearRates[node]);
+      r.search.Finish(viscosities[node], shearRates[node], usage);
     }
   }
   while (count > 0) {
@@ -165,7 +137,7 @@ void ShearRatesForStresses(const NodeArray& stresses, const ParameterSet& params
       if (r.search.GoesOn()) {
         ++i;
       } else {
-        r.search.Finish(viscosities[r.node], shearRates[r.node]);
+        r.search.Finish(viscosities[r.node], shearRates[r.node], usage);
         running[i] = running[--count];
       }
     }

@@ -56,41 +56,17 @@ bool NoFaultPending() { return std::fetestexcept(kFaultFlags) == 0; }
 
 double ViscosityLaw::StepRate(int step) { return Rates().rate[step + kMaxDownSteps]; }
 
-ViscosityLaw& ViscosityLaw::For(const ParameterSet& params) {
-  // One fluid at a time: the calculation runs on one thread.
-  static ViscosityLaw law;
-  static bool built = false;
-  if (!built || !law.Matches(params)) {
-    law.Reset(params);
-    built = true;
-  }
-  return law;
-}
-
-bool ViscosityLaw::Matches(const ParameterSet& params) const {
-  // Bit patterns, so that -0 and 0 never share a law.
-  return std::memcmp(&gamma0_, &params.Gamma0, sizeof(double)) == 0 &&
-         std::memcmp(&eta0_, &params.Eta0, sizeof(double)) == 0 &&
-         std::memcmp(&gammaCr_, &params.GammaCr, sizeof(double)) == 0 &&
-         std::memcmp(&powerIndex_, &params.PowerIndex, sizeof(double)) == 0;
-}
-
-void ViscosityLaw::Reset(const ParameterSet& params) {
-  gamma0_ = params.Gamma0;
-  eta0_ = params.Eta0;
-  gammaCr_ = params.GammaCr;
-  powerIndex_ = params.PowerIndex;
+ViscosityLaw::ViscosityLaw(const ParameterSet& params)
+    : gamma0_(params.Gamma0), eta0_(params.Eta0), gammaCr_(params.GammaCr), powerIndex_(params.PowerIndex) {
   const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
   gamma0Exponent_ = BiasedExponent(gamma0_);
   // The square root needs a positive, normal standard shear rate; anything
   // else takes the exact path (and its faults).
   inverseSquareRoot_ = exponent == -0.5L && gamma0_ > 0 && gamma0Exponent_ != 0 && std::isfinite(gamma0_);
-  truncatedKnown_ = false;
-  stepKnown_.fill(false);
 }
 
 double ViscosityLaw::Exact(double shearRate) const {
-  return ViscosityFormula(shearRate, gamma0_, eta0_, gammaCr_, powerIndex_);
+  return ViscosityAt(shearRate, gamma0_, eta0_, gammaCr_, powerIndex_);
 }
 
 double ViscosityLaw::Truncated() {
@@ -105,7 +81,7 @@ double ViscosityLaw::Truncated() {
 }
 
 double ViscosityLaw::At(double shearRate) {
-  CountViscosityCall();
+  ++calls_;
   const double g = std::fabs(shearRate);
   // At and below the critical rate the law is one constant.
   if (!(g > gammaCr_)) return Truncated();
@@ -151,7 +127,7 @@ double ViscosityLaw::At(double shearRate) {
 double ViscosityLaw::AtStep(int step) {
   const int index = step + kMaxDownSteps;
   if (stepKnown_[index]) {
-    CountViscosityCall();
+    ++calls_;
     return stepViscosity_[index];
   }
   const bool cacheable = NoFaultPending();

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/parameters.h"
+#include "model/parameters.h"
 
 namespace veltrano {
 
@@ -19,17 +19,18 @@ class ViscosityLaw {
   static bool HasStepRate(int step) { return step >= -kMaxDownSteps && step <= kMaxUpSteps; }
   static double StepRate(int step);
 
-  // The law for the fluid constants of `params`; rebuilt when they change.
-  static ViscosityLaw& For(const ParameterSet& params);
+  // The law for the fluid constants of `params`.
+  explicit ViscosityLaw(const ParameterSet& params);
 
   // ViscosityAt(shearRate) for this fluid.
   double At(double shearRate);
   // At(StepRate(step)), remembered after the first evaluation.
   double AtStep(int step);
 
+  // Evaluations so far, remembered ones included.
+  std::uint64_t Calls() const { return calls_; }
+
  private:
-  void Reset(const ParameterSet& params);
-  bool Matches(const ParameterSet& params) const;
   double Exact(double shearRate) const;
   double Truncated();
 
@@ -38,6 +39,7 @@ class ViscosityLaw {
   int gamma0Exponent_ = 0;
   bool truncatedKnown_ = false;
   double truncated_ = 0;
+  std::uint64_t calls_ = 0;
   std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepViscosity_{};
   std::array<bool, kMaxUpSteps + kMaxDownSteps + 1> stepKnown_{};
 };

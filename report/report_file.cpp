@@ -5,77 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "model/errors.h"
-#include "report/number_format.h"
+#include "report/report_text.h"
 
 namespace veltrano {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-// The report's own texts. The Greek letters are the Shift-JIS byte pairs
-// that the report has always carried (eta 83 C5, gamma 83 C1).
-#define VELTRANO_ETA "\x83\xC5"
-#define VELTRANO_GAMMA "\x83\xC1"
-
-// "=" stands in byte 40 of an input label and byte 38 of a result label.
-constexpr std::size_t kInputLabelLength = 41;
-constexpr std::size_t kResultLabelLength = 39;
-
-std::string Label(std::string_view caption, std::size_t length) {
-  std::string label = "    ";
-  label += caption;
-  label.resize(length - 2, ' ');
-  label += "= ";
-  return label;
-}
-
-struct InputLine {
-  std::string_view caption;
-  double ParameterSet::*field;
-  NumberFormat kind;
-  int precision;
-  int digits;
-};
-
-constexpr InputLine kInputLines[] = {
-    {"Wire Radius R (cm)", &ParameterSet::WireRadius, NumberFormat::Fixed, 7, 5},
-    {"Die Radius R1 (cm)", &ParameterSet::DieRadius1, NumberFormat::Fixed, 7, 5},
-    {"Die Radius R2 (cm)", &ParameterSet::DieRadius2, NumberFormat::Fixed, 7, 5},
-    {"Die Radius R3 (cm)", &ParameterSet::DieRadius3, NumberFormat::Fixed, 7, 5},
-    {"Die Length L1 (cm)", &ParameterSet::DieLength1, NumberFormat::Fixed, 7, 4},
-    {"Die Length L2 (cm)", &ParameterSet::DieLength2, NumberFormat::Fixed, 7, 4},
-    {"Wire Speed U (cm/s)", &ParameterSet::WireSpeed, NumberFormat::Fixed, 7, 2},
-    {"Inlet Pressure Pin (Pa)", &ParameterSet::InletPressure, NumberFormat::General, 11, 3},
-    {"Standard Viscosity " VELTRANO_ETA "0 (Pa.s)", &ParameterSet::Eta0, NumberFormat::General, 11, 3},
-    {"Standard Shear Rate " VELTRANO_GAMMA "0 (1/s)", &ParameterSet::Gamma0, NumberFormat::Fixed, 9, 4},
-    {"Critical Shear Rate " VELTRANO_GAMMA "cr (1/s)", &ParameterSet::GammaCr, NumberFormat::Fixed, 9, 4},
-    {"Power Law Index n (-)", &ParameterSet::PowerIndex, NumberFormat::Fixed, 5, 3},
-};
-
-#undef VELTRANO_ETA
-#undef VELTRANO_GAMMA
-
-constexpr std::string_view kInputTitle = "       [ Input Data ]";
-constexpr std::string_view kResultsTitle = "       [ Results ]";
-constexpr std::string_view kColumnHeader =
-    "   Z       Rd         P        dP/dz       Uz0     Uz1     Uz2     Uz3     Uz4     Uz5     Uz6     Uz7     Uz8"
-    "     Uz9     Uz10";
-constexpr std::string_view kUnitHeader =
-    "  (cm)    (cm)       (Pa)     (Ps/cm)     <----------------------------------------(cm/s)-------------------"
-    "------------------>";
-static_assert(kColumnHeader.size() == 127 && kUnitHeader.size() == 127);
-
-// The table shows every other node of a station's profile: 0, 2, ... 20.
-constexpr int kVelocityColumns = 11;
 
 // Whole lines collect in memory and reach the file in large writes; the
 // file is complete only once Close has succeeded.
@@ -91,7 +31,7 @@ class ReportFile {
 
   void WriteLine(std::string_view line) {
     buffer_ += line;
-    buffer_ += kLineEnd;
+    buffer_ += kReportLineEnd;
     if (buffer_.size() >= kFlushSize) Flush();
   }
 
@@ -175,48 +115,14 @@ int OpenLocked(const std::string& name, int flags) {
   return fd;
 }
 
-void AppendField(std::string& line, std::string_view separator, double value, NumberFormat kind, int precision,
-                 int digits, int width, char decimalSeparator) {
-  line += separator;
-  line += PadLeft(FormatNumber(value, kind, precision, digits, decimalSeparator), width);
-}
-
-// Z, Rd and P: the three fields that the station-0 row shares with the others.
-std::string StationStart(const SolverState& state, int station, char decimalSeparator) {
-  std::string line;
-  line.reserve(160);
-  AppendField(line, "", state.AxialPosition[station], NumberFormat::Fixed, 6, 3, 7, decimalSeparator);
-  AppendField(line, " ", state.DieRadius[station], NumberFormat::Fixed, 6, 4, 7, decimalSeparator);
-  AppendField(line, "  ", state.Pressure[station], NumberFormat::General, 5, 2, 10, decimalSeparator);
-  return line;
-}
-
-std::string StationRow(const SolverState& state, int station, char decimalSeparator) {
-  std::string line = StationStart(state, station, decimalSeparator);
-  AppendField(line, " ", state.PressureGradient[station], NumberFormat::General, 5, 2, 10, decimalSeparator);
-  for (int column = 0; column < kVelocityColumns; ++column) {
-    AppendField(line, column == 0 ? "   " : " ", state.VelocityField[station][2 * column], NumberFormat::Fixed, 7,
-                2, 7, decimalSeparator);
-  }
-  return line;
+void WriteLines(ReportFile& file, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) file.WriteLine(line);
+  file.Close();
 }
 
 }  // namespace
 
-std::array<std::string, 3> ResultLines(const SolverState& state, char decimalSeparator) {
-  return {
-      Label("Flow Rate (cm3/s)", kResultLabelLength) +
-          FormatNumber(state.FinalFlowRate, NumberFormat::General, 4, 3, decimalSeparator),
-      Label("Coating Thickness (cm)", kResultLabelLength) +
-          FormatNumber(state.CoatingThickness, NumberFormat::Fixed, 7, 5, decimalSeparator),
-      // The tension is reported as a magnitude.
-      Label("Wire Tension (N)", kResultLabelLength) +
-          FormatNumber(std::fabs(state.WireTension), NumberFormat::General, 4, 3, decimalSeparator),
-  };
-}
-
-bool WriteInputEcho(const std::string& fileName, const ParameterSet& params, char decimalSeparator,
-                    CalculationView& view) {
+bool WriteInputEcho(const std::string& fileName, const ParameterSet& params, char decimalSeparator) {
   // Not opened with O_TRUNC: a file that another program holds locked must
   // keep its content, so it is emptied only once the lock is ours.
   int fd = OpenLocked(fileName, O_CREAT);
@@ -226,46 +132,18 @@ bool WriteInputEcho(const std::string& fileName, const ParameterSet& params, cha
     ::close(fd);
     fd = -1;
   }
-  if (fd < 0) {
-    view.ShowMessage(kFileCannotOpenMessage);
-    return false;
-  }
+  if (fd < 0) return false;
   ReportFile file(fileName, fd);
-  file.WriteLine("");
-  file.WriteLine(kInputTitle);
-  for (const InputLine& input : kInputLines) {
-    file.WriteLine(Label(input.caption, kInputLabelLength) +
-                   FormatNumber(params.*input.field, input.kind, input.precision, input.digits, decimalSeparator));
-  }
-  file.Close();
+  WriteLines(file, InputSectionLines(params, decimalSeparator));
   return true;
 }
 
-bool WriteResults(const std::string& fileName, const SolverState& state, char decimalSeparator,
-                  CalculationView& view) {
+bool WriteResults(const std::string& fileName, const CalculationResult& result, char decimalSeparator) {
   // The input section must be there already: appending never creates.
   const int fd = OpenLocked(fileName, O_APPEND);
-  if (fd < 0) {
-    view.ShowMessage(kResultFileCannotOpenMessage);
-    return false;
-  }
+  if (fd < 0) return false;
   ReportFile file(fileName, fd);
-  file.WriteLine("");
-  file.WriteLine("");
-  file.WriteLine(kResultsTitle);
-  file.WriteLine(kColumnHeader);
-  file.WriteLine(kUnitHeader);
-  // The inlet has no gradient or velocities in the table, only its pressure.
-  file.WriteLine(StationStart(state, 0, decimalSeparator) + " ");
-  // The grid never has more steps than the arrays hold; the bound keeps a
-  // corrupt count from reading past them.
-  const int lastStation = std::min(state.StepCount, kLastStation);
-  for (int station = 1; station <= lastStation; ++station) {
-    file.WriteLine(StationRow(state, station, decimalSeparator));
-  }
-  file.WriteLine("");
-  for (const std::string& line : ResultLines(state, decimalSeparator)) file.WriteLine(line);
-  file.Close();
+  WriteLines(file, ResultSectionLines(result, decimalSeparator));
   return true;
 }
 

@@ -8,13 +8,14 @@
 
 namespace veltrano {
 
-void StartExitSection(const ParameterSet& params, SolverState& state) {
+void StartExitSection(CalculationContext& context, SolverState& state) {
+  const ParameterSet& params = context.Params();
   const int exit = state.StepCount;
   const double R = params.WireRadius;
   const double U = params.WireSpeed;
   const double kappa = state.RadiusRatio[exit];
 
-  StartWorkLimit(state.EvaluationLimit);
+  context.StartWorkLimit();
   const double initialStressConstant = static_cast<double>(static_cast<Real>(params.Eta0) * U / (kappa - 1.0L));
   CheckArithmeticFaults("the exit-section start-up (is the exit radius R3 equal to the wire radius?)");
   state.StressConstantStep = static_cast<double>(0.11L * initialStressConstant);
@@ -22,7 +23,7 @@ void StartExitSection(const ParameterSet& params, SolverState& state) {
   // Pure drag flow: no pressure gradient.
   SectionNodes drag;
   double dragStressConstant = initialStressConstant;
-  SolveStressConstant(R, U, kappa, 0.0, dragStressConstant, drag, state.StressConstantStep, params);
+  SolveStressConstant(R, U, kappa, 0.0, dragStressConstant, drag, state.StressConstantStep, context);
   IntegrateVelocity(drag.NodeShearRate, drag.NodeVelocity, R, kappa, U);
   const double dragFlowRate = SectionFlowRate(drag.NodeVelocity, R, kappa);
 
@@ -33,7 +34,7 @@ void StartExitSection(const ParameterSet& params, SolverState& state) {
   double exitStressConstant = dragStressConstant;
   double flowRate = 0;
   SolveGradientForFlow(R, U, kappa, targetFlowRate, dragFlowRate, exitGradient, exitStressConstant, flowRate, fitted,
-                       state.StressConstantStep, params);
+                       state.StressConstantStep, context);
 
   state.PressureGradient[exit] = exitGradient;
   state.StressConstant[exit] = exitStressConstant;

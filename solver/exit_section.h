@@ -2,11 +2,12 @@
 // Start-up at the die exit: the exit section for drag flow and for 5 % more,
 // and from them every step size and the tolerance of the later searches.
 
-#include "app/parameters.h"
+#include "model/calculation_context.h"
 #include "solver/solver_state.h"
 
 namespace veltrano {
 
-void StartExitSection(const ParameterSet& params, SolverState& state);
+// Also starts the calculation's work limit.
+void StartExitSection(CalculationContext& context, SolverState& state);
 
 }  // namespace veltrano

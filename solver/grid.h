@@ -1,7 +1,7 @@
 #pragma once
 // The axial grid of stations 0.005 cm apart and the die bore along it.
 
-#include "app/parameters.h"
+#include "model/parameters.h"
 #include "solver/solver_state.h"
 
 namespace veltrano {

@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "model/arithmetic.h"
-#include "report/number_format.h"
+#include "model/bracketed_secant_search.h"
 #include "solver/march.h"
 
 namespace veltrano {
-
-std::string LoopCaption(int loopCount) { return "LOOP : " + FormatInteger(loopCount); }
 
 namespace {
 
@@ -29,15 +27,15 @@ void ComputeResults(const ParameterSet& params, SolverState& state) {
 
 }  // namespace
 
-void SolveInletPressure(const ParameterSet& params, SolverState& state, CalculationView& view) {
+void SolveInletPressure(CalculationContext& context, SolverState& state, CalculationView& view) {
+  const ParameterSet& params = context.Params();
   const int exit = state.StepCount;
   const Real inletPressure = params.InletPressure;
-  BracketedSecantSearch& search = state.Inlet;
-  search.Reset();
+  BracketedSecantSearch search;  // its points: (exit dP/dz, pressure residual)
   state.LoopCount = 0;
   state.RunConverged = true;
   int secantCount = 0;
-  state.ExitGradientStep = state.FirstExitGradientStep;
+  double exitGradientStep = state.FirstExitGradientStep;
 
   for (;;) {
     if (secantCount > 2) {
@@ -47,32 +45,27 @@ void SolveInletPressure(const ParameterSet& params, SolverState& state, Calculat
     ++state.LoopCount;
     {
       ForeignCallGuard guard;
-      view.ShowLoopCaption(LoopCaption(state.LoopCount));
+      view.ShowPass(state.LoopCount);
     }
     if (state.LoopCount == 100) {
       state.PressureTolerance = static_cast<double>(3.0L * state.PressureTolerance);
     } else if (state.LoopCount == 200) {
       state.PressureTolerance = static_cast<double>(3.0L * state.PressureTolerance);
     } else if (state.LoopCount >= kPassLimit) {
-      {
-        ForeignCallGuard guard;
-        view.ShowMessage(kNotConvergedMessage);
-      }
       state.RunConverged = false;
       return;
     }
 
-    MarchUpstream(params, state, view);
+    MarchUpstream(context, state, view);
 
-    state.PressureResidual = static_cast<double>(static_cast<Real>(state.Pressure[0]) - inletPressure);
+    const double pressureResidual = static_cast<double>(static_cast<Real>(state.Pressure[0]) - inletPressure);
     CheckArithmeticFaults("the inlet-pressure iteration");
-    if (std::fabs(static_cast<Real>(state.PressureResidual)) <= state.PressureTolerance) break;
+    if (std::fabs(static_cast<Real>(pressureResidual)) <= state.PressureTolerance) break;
     // Pin lies between the pressures one step either side of the inlet.
     if ((state.Pressure[1] - inletPressure) * (state.Pressure[-1] - inletPressure) <= 0) break;
 
-    if (search.Update(state.PressureGradient[exit], state.PressureResidual, state.ExitGradientStep,
-                      -state.ExitGradientStep)) {
-      state.ExitGradientStep = state.LaterExitGradientStep;
+    if (search.Update(state.PressureGradient[exit], pressureResidual, exitGradientStep, -exitGradientStep)) {
+      exitGradientStep = state.LaterExitGradientStep;
       ++secantCount;
     }
     CheckArithmeticFaults("the inlet-pressure iteration");

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "model/arithmetic.h"
+#include "model/bracketed_secant_search.h"
 #include "model/errors.h"
-#include "model/search_usage.h"
 #include "model/searches.h"
 
 namespace veltrano {
@@ -25,37 +25,45 @@ void ShowProgress(int k, int stepCount, int interval, CalculationView& view) {
   }
 }
 
-void SolveStation(int k, const ParameterSet& params, SolverState& state) {
+// The station search's own values, kept from one station to the next.
+struct MarchWork {
+  SectionNodes section;          // the section solved at the station
+  double exitFlowRate = 0;       // cm3/s
+  BracketedSecantSearch search;  // its points: (dP/dz, flow residual)
+};
+
+void SolveStation(int k, CalculationContext& context, SolverState& state, MarchWork& work) {
+  const ParameterSet& params = context.Params();
   const int exit = state.StepCount;
   const double R = params.WireRadius;
   const double U = params.WireSpeed;
-  BracketedSecantSearch& search = state.March;
+  BracketedSecantSearch& search = work.search;
   search.Reset();
   int secantCount = 0;
-  state.GradientStep = state.FirstGradientStep;
+  double gradientStep = state.FirstGradientStep;
 
   for (int trials = 1;; ++trials) {
     if (secantCount > 5) {
       search.Reset();
       secantCount = 0;
     }
-    SolveStressConstant(R, U, state.RadiusRatio[k], state.PressureGradient[k], state.StressConstant[k], state.Work,
-                        state.StressConstantStep, params);
+    SolveStressConstant(R, U, state.RadiusRatio[k], state.PressureGradient[k], state.StressConstant[k], work.section,
+                        state.StressConstantStep, context);
     state.StressConstant[k - 1] = state.StressConstant[k];
-    state.FlowRate[k] = SectionFlowRate(state.Work.NodeVelocity, R, state.RadiusRatio[k]);
+    state.FlowRate[k] = SectionFlowRate(work.section.NodeVelocity, R, state.RadiusRatio[k]);
     if (k == exit) {
-      state.ExitFlowRate = state.FlowRate[k];
-      NoteUsage(MaxSearchUsage().stationTrials, trials);
+      work.exitFlowRate = state.FlowRate[k];
+      SearchUsage::Note(context.Usage().stationTrials, trials);
       return;
     }
-    state.FlowResidual = static_cast<double>(static_cast<Real>(state.FlowRate[k]) - state.ExitFlowRate);
+    const double flowResidual = static_cast<double>(static_cast<Real>(state.FlowRate[k]) - work.exitFlowRate);
     CheckArithmeticFaults("the upstream march");
-    if (state.ExitFlowRate == 0) {
+    if (work.exitFlowRate == 0) {
       throw ArithmeticFault("Floating point division by zero in the upstream march: the exit flow rate is zero.");
     }
-    if (std::fabs(static_cast<Real>(state.FlowResidual) / state.ExitFlowRate) <= 0.002L) {
+    if (std::fabs(static_cast<Real>(flowResidual) / work.exitFlowRate) <= 0.002L) {
       state.PressureGradient[k - 1] = state.PressureGradient[k];
-      NoteUsage(MaxSearchUsage().stationTrials, trials);
+      SearchUsage::Note(context.Usage().stationTrials, trials);
       return;
     }
     if (trials >= kStationTrialCap) {
@@ -63,8 +71,8 @@ void SolveStation(int k, const ParameterSet& params, SolverState& state) {
                                " (z = " + ShortNumber(state.AxialPosition[k]) + " cm) within " +
                                std::to_string(kStationTrialCap) + " trials.");
     }
-    if (search.Update(state.PressureGradient[k], state.FlowResidual, state.GradientStep, -state.GradientStep)) {
-      state.GradientStep = state.LaterGradientStep;
+    if (search.Update(state.PressureGradient[k], flowResidual, gradientStep, -gradientStep)) {
+      gradientStep = state.LaterGradientStep;
       ++secantCount;
     }
   }
@@ -72,21 +80,21 @@ void SolveStation(int k, const ParameterSet& params, SolverState& state) {
 
 }  // namespace
 
-void MarchUpstream(const ParameterSet& params, SolverState& state, CalculationView& view) {
+void MarchUpstream(CalculationContext& context, SolverState& state, CalculationView& view) {
   const int exit = state.StepCount;
-  state.RunningPressure = 0;
+  MarchWork work;
+  double runningPressure = 0;
   state.Pressure[exit] = 0;
   const int progressInterval = static_cast<int>(RoundHalfEven(static_cast<Real>(exit) / 100.0L));
   for (int k = exit; k >= -1; --k) {
     ShowProgress(k, exit, progressInterval, view);
-    SolveStation(k, params, state);
-    state.VelocityField[k] = state.Work.NodeVelocity;
-    state.StressField[k] = state.Work.NodeStress;
+    SolveStation(k, context, state, work);
+    state.VelocityField[k] = work.section.NodeVelocity;
+    state.StressField[k] = work.section.NodeStress;
   }
   for (int k = exit; k >= -1; --k) {
-    state.RunningPressure =
-        static_cast<double>(static_cast<Real>(state.RunningPressure) - 0.005L * state.PressureGradient[k]);
-    state.Pressure[k - 1] = state.RunningPressure;
+    runningPressure = static_cast<double>(static_cast<Real>(runningPressure) - 0.005L * state.PressureGradient[k]);
+    state.Pressure[k - 1] = runningPressure;
   }
   CheckArithmeticFaults("the pressure integration");
   ForeignCallGuard guard;

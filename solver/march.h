@@ -3,13 +3,13 @@
 // pressure gradient sets the flow rate, every station upstream is fitted to
 // it, and the pressure is integrated from the exit back to the inlet.
 
-#include "app/parameters.h"
-#include "solver/calculation_view.h"
+#include "model/calculation_context.h"
+#include "model/calculation_view.h"
 #include "solver/solver_state.h"
 
 namespace veltrano {
 
-void MarchUpstream(const ParameterSet& params, SolverState& state, CalculationView& view);
+void MarchUpstream(CalculationContext& context, SolverState& state, CalculationView& view);
 
 // Trials of the per-station gradient search before it gives up. Measured:
 // at most 30 on the default die, about 530 on a short die at Pin = 1e6 Pa.

@@ -9,7 +9,6 @@ void ClearSolverState(SolverState& state) {
   }
   state.VelocityField.Fill(NodeArray{});
   state.StressField.Fill(NodeArray{});
-  state.Work = SectionNodes{};
 }
 
 }  // namespace veltrano

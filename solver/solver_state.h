@@ -1,15 +1,11 @@
 #pragma once
-// Everything the stages of one calculation hand on to the next.
+// What the stages of the classic method hand on to the next while one
+// calculation runs. Scratch of a single stage stays in that stage.
 
-#include <cstdint>
-
-#include "model/bracketed_secant_search.h"
 #include "model/section.h"
 #include "solver/station_array.h"
 
 namespace veltrano {
-
-inline constexpr std::uint64_t kDefaultEvaluationLimit = 5'000'000'000;
 
 struct SolverState {
   // Axial arrays; station k at z = 0.005 k cm, 0 the inlet, StepCount the exit.
@@ -23,8 +19,6 @@ struct SolverState {
   StationField VelocityField;      // cm/s at each node
   StationField StressField;        // Pa at each node
 
-  SectionNodes Work;  // the section the march solves at each station
-
   int StepCount = 0;
   int LoopCount = 0;
   bool RunConverged = false;
@@ -37,31 +31,13 @@ struct SolverState {
   double FirstExitGradientStep = 0;  // Pa/cm
   double LaterExitGradientStep = 0;  // Pa/cm
 
-  // Upstream march.
-  double ExitFlowRate = 0;  // cm3/s
-  double GradientStep = 0;  // Pa/cm
-  double FlowResidual = 0;  // cm3/s
-  BracketedSecantSearch March;  // its points: (dP/dz, flow residual)
-  double RunningPressure = 0;   // Pa
-
-  // Inlet-pressure iteration.
-  double ExitGradientStep = 0;  // Pa/cm
-  double PressureResidual = 0;  // Pa
-  BracketedSecantSearch Inlet;  // its points: (exit dP/dz, pressure residual)
-
-  // The work a calculation may do, counted in viscosity evaluations from
-  // the start of the exit section. The largest legitimate calculation (a die
-  // of 2000 steps that never converges) makes about 1.5e9; the limit turns a
-  // case that would grind on for hours into an error.
-  std::uint64_t EvaluationLimit = kDefaultEvaluationLimit;
-
   // Results.
   double FinalFlowRate = 0;     // cm3/s
   double CoatingThickness = 0;  // cm
   double WireTension = 0;       // N
 };
 
-// Zeroes every array element and the work section; leaves the scalars.
+// Zeroes every array element; leaves the scalars.
 void ClearSolverState(SolverState& state);
 
 }  // namespace veltrano

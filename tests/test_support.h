@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/parameters.h"
+#include "model/parameters.h"
 #include "model/arithmetic.h"
-#include "solver/calculation_view.h"
+#include "model/calculation_view.h"
 #include "solver/exit_section.h"
 #include "solver/grid.h"
 #include "solver/inlet_iteration.h"

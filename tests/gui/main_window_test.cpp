@@ -17,12 +17,12 @@
 #include <memory>
 #include <sstream>
 
-#include "app/command_line.h"
-#include "app/gui/bevel_panel.h"
-#include "app/gui/finish_form.h"
-#include "app/gui/folder_browser.h"
-#include "app/gui/main_form.h"
-#include "app/gui/modal_runner.h"
+#include "cli/command_line.h"
+#include "gui/bevel_panel.h"
+#include "gui/finish_form.h"
+#include "gui/folder_browser.h"
+#include "gui/main_form.h"
+#include "gui/modal_runner.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;

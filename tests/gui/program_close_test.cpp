@@ -11,7 +11,7 @@
 #include <QWindow>
 #include <functional>
 
-#include "app/gui/main_form.h"
+#include "gui/main_form.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;

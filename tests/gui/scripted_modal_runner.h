@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/gui/modal_runner.h"
+#include "gui/modal_runner.h"
 
 namespace veltrano::gui::testing {
 

@@ -1,0 +1,73 @@
+#include "command/calculation_command.h"
+
+#include "model/arithmetic.h"
+#include "model/errors.h"
+#include "report/number_format.h"
+#include "report/report_file.h"
+#include "solver/classic_method.h"
+
+namespace veltrano {
+
+std::string LoopCaption(int pass) { return "LOOP : " + FormatInteger(pass); }
+
+std::string CompletionText(int loopCount) { return "[ Converged at LOOP " + FormatInteger(loopCount) + " ]"; }
+
+CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
+  CalculationContext context(params, options.evaluationLimit);
+  context.SetCancelFlag(options.cancel);
+  switch (options.method) {
+    case Method::Classic:
+      return SolveClassic(context, view);
+    case Method::Precise:
+      break;
+  }
+  throw CalculationError("The precise method is not available in this build.");
+}
+
+namespace {
+
+// Shows a message with the calculation's floating-point flags kept intact.
+void Show(CalculationHost& host, const std::string& message) {
+  ForeignCallGuard guard;
+  host.ShowMessage(message);
+}
+
+}  // namespace
+
+CalculationOutcome RunCalculation(CalculationSession& session, const CalculationRequest& request,
+                                  CalculationHost& host) {
+  const char decimalSeparator = request.decimalSeparator;
+  session.ResultFileName = request.reportName;
+  session.Result.reset();
+
+  session.InvalidRow = ReadParameters(request.inputTexts, decimalSeparator, session.Parameters);
+  session.InputsOk = !session.InvalidRow.has_value();
+  if (!session.InputsOk) {
+    Show(host, std::string(kInvalidInputMessage));
+    return CalculationOutcome::InvalidInput;
+  }
+
+  session.EchoOk = !request.writeReport || WriteInputEcho(session.ResultFileName, session.Parameters, decimalSeparator);
+  if (!session.EchoOk) {
+    Show(host, kFileCannotOpenMessage);
+    return CalculationOutcome::ReportNotCreated;
+  }
+
+  session.Result = Solve(session.Parameters, host, request.solve);
+  const CalculationResult& result = *session.Result;
+  if (!result.converged) {
+    Show(host, kNotConvergedMessage);
+    return CalculationOutcome::NotConverged;
+  }
+
+  const bool resultsWritten = !request.writeReport || WriteResults(session.ResultFileName, result, decimalSeparator);
+  if (!resultsWritten) Show(host, kResultFileCannotOpenMessage);
+  {
+    ForeignCallGuard guard;
+    host.ShowCompletion(result);
+    host.RefreshFileList();
+  }
+  return resultsWritten ? CalculationOutcome::Completed : CalculationOutcome::ResultsNotWritten;
+}
+
+}  // namespace veltrano

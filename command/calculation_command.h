@@ -1,0 +1,81 @@
+#pragma once
+// The one calculation command behind the window's OK button and the command
+// line: the stages of a calculation in their fixed order, and the one place
+// that shows their messages.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/calculation_context.h"
+#include "model/calculation_result.h"
+#include "model/calculation_view.h"
+#include "model/parameters.h"
+
+namespace veltrano {
+
+// How a calculation is to be run, beyond its inputs.
+struct SolveOptions {
+  Method method = Method::Classic;
+  double tolerance = 1e-10;  // the precise method's relative tolerance
+  std::uint64_t evaluationLimit = kDefaultEvaluationLimit;
+  const std::atomic<bool>* cancel = nullptr;  // set by another thread to stop
+};
+
+// The pure entry point: one calculation with the chosen method. A case that
+// does not converge is a result; errors leave as CalculationError.
+CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options = {});
+
+// What the command shows beyond the calculation's own view.
+class CalculationHost : public CalculationView {
+ public:
+  // A modal message with one OK button; returns once it is closed.
+  virtual void ShowMessage(const std::string& message) = 0;
+  // The modal completion dialog; returns once it is closed.
+  virtual void ShowCompletion(const CalculationResult& result) = 0;
+  // The report is listed where the user looks for it.
+  virtual void RefreshFileList() = 0;
+};
+
+// What one run of the command leaves behind: the inputs as last converted,
+// the report's name, the stages' flags and the result.
+struct CalculationSession {
+  ParameterSet Parameters;
+  std::string ResultFileName;
+  bool InputsOk = false;
+  bool EchoOk = false;
+  std::optional<int> InvalidRow;            // the first input that could not be converted
+  std::optional<CalculationResult> Result;  // once the calculation has run
+};
+
+enum class CalculationOutcome {
+  Completed,          // report complete, completion shown
+  InvalidInput,       // "Invalid input data!" shown
+  ReportNotCreated,   // "File can not open!" shown
+  NotConverged,       // "Sorry, this case does not converge!" shown
+  ResultsNotWritten,  // "Result file can not open!" shown, completion shown all the same
+};
+
+// One press of OK, or one run of the command line.
+struct CalculationRequest {
+  ParameterTexts inputTexts;
+  std::string reportName = "Result.txt";
+  bool writeReport = true;
+  char decimalSeparator = '.';
+  SolveOptions solve;
+};
+
+// Runs one calculation. Errors (arithmetic faults, capped searches, a die
+// too long, report write errors, cancellation) leave as CalculationError
+// exceptions; the caller shows them.
+CalculationOutcome RunCalculation(CalculationSession& session, const CalculationRequest& request,
+                                  CalculationHost& host);
+
+// "LOOP : N", the pass counter's caption.
+std::string LoopCaption(int pass);
+
+// "[ Converged at LOOP N ]", the completion dialog's line.
+std::string CompletionText(int loopCount);
+
+}  // namespace veltrano

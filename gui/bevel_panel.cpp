@@ -1,0 +1,35 @@
+#include "gui/bevel_panel.h"
+
+#include <QPainter>
+
+namespace veltrano::gui {
+
+BevelPanel::BevelPanel(Bevel outer, Bevel inner, QWidget* parent) : QWidget(parent), outer_(outer), inner_(inner) {}
+
+QRect BevelPanel::InnerRect() const {
+  const int inset = (outer_ != Bevel::None ? 1 : 0) + (inner_ != Bevel::None ? 1 : 0);
+  return rect().adjusted(inset, inset, -inset, -inset);
+}
+
+void BevelPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor light = palette().color(QPalette::Light);
+  const QColor dark = palette().color(QPalette::Dark);
+  auto drawBevel = [&](QRect r, Bevel bevel) {
+    if (bevel == Bevel::None) return;
+    const QColor topLeft = bevel == Bevel::Raised ? light : dark;
+    const QColor bottomRight = bevel == Bevel::Raised ? dark : light;
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+  };
+  QRect r = rect();
+  drawBevel(r, outer_);
+  if (outer_ != Bevel::None) r.adjust(1, 1, -1, -1);
+  drawBevel(r, inner_);
+}
+
+}  // namespace veltrano::gui

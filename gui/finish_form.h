@@ -1,0 +1,39 @@
+#pragma once
+// FinishForm: the small dialog that confirms a finished calculation and shows
+// how many passes the inlet-pressure iteration took.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+#include "model/calculation_result.h"
+
+namespace veltrano::gui {
+
+class BevelPanel;
+
+class TFinishForm : public QDialog {
+ public:
+  explicit TFinishForm(QWidget* parent = nullptr);
+
+  // The run to confirm the next time the dialog is shown.
+  void SetResult(const CalculationResult& result) { passes_ = result.passes; }
+
+  BevelPanel* Panel1;
+  QLabel* Label1;
+  BevelPanel* Panel2;
+  QLabel* Label6;
+  QPushButton* BitBtn1;
+
+  // Sets the pass count line for the run just finished.
+  void FormShow();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  int passes_ = 0;
+};
+
+}  // namespace veltrano::gui

@@ -1,0 +1,68 @@
+#include "report/result_data.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "model/parameters.h"
+
+namespace veltrano {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json StationJson(const Station& station) {
+  Json u = Json::array();
+  for (double value : station.u) u.push_back(value);
+  return Json{{"z", station.z},       {"rd", station.rd},
+              {"p", station.p},       {"dpdz", station.dpdz},
+              {"u", std::move(u)},    {"tau_wire", station.tauWire},
+              {"tau_wall", station.tauWall}};
+}
+
+}  // namespace
+
+std::string ShortestNumber(double value) {
+  char text[64];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
+
+std::string ResultJson(const CalculationResult& result) {
+  Json document;
+  document["method"] = std::string(MethodName(result.method));
+  if (result.method == Method::Precise) document["tolerance"] = result.tolerance;
+  Json inputs = Json::object();
+  for (const ParameterInfo& info : kParameters) inputs[std::string(info.name)] = result.inputs.*info.field;
+  document["inputs"] = std::move(inputs);
+  document["converged"] = result.converged;
+  document["passes"] = result.passes;
+  if (result.converged) {
+    document["results"] = Json{{"flow_rate", result.flowRate},
+                               {"coating_thickness", result.coatingThickness},
+                               {"wire_tension", result.wireTension},
+                               {"inlet_pressure", result.inletPressure}};
+  } else {
+    document["results"] = nullptr;
+    document["error"] = result.failure;
+  }
+  Json stations = Json::array();
+  for (const Station& station : result.stations) stations.push_back(StationJson(station));
+  document["stations"] = std::move(stations);
+  return document.dump(1) + "\n";
+}
+
+std::string ResultCsv(const CalculationResult& result) {
+  std::string text = "z (cm),rd (cm),p (Pa),dpdz (Pa/cm)";
+  for (int node = 0; node < kNodeCount; ++node) text += ",u" + std::to_string(node) + " (cm/s)";
+  text += ",tau_wire (Pa),tau_wall (Pa)\n";
+  for (const Station& station : result.stations) {
+    text += ShortestNumber(station.z);
+    for (double value : {station.rd, station.p, station.dpdz}) text += "," + ShortestNumber(value);
+    for (double value : station.u) text += "," + ShortestNumber(value);
+    text += "," + ShortestNumber(station.tauWire) + "," + ShortestNumber(station.tauWall) + "\n";
+  }
+  return text;
+}
+
+}  // namespace veltrano

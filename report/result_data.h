@@ -1,0 +1,24 @@
+#pragma once
+// A result as data: a JSON document and a CSV station table. Numbers are
+// written in their shortest form that reads back to the same double, with
+// "." as the decimal point whatever the locale.
+
+#include <string>
+
+#include "model/calculation_result.h"
+
+namespace veltrano {
+
+// One object: "method", "inputs" (the twelve inputs under their command-line
+// names), "converged", "passes", "results" (null unless converged), "error"
+// (when not converged), "tolerance" (precise only) and "stations".
+std::string ResultJson(const CalculationResult& result);
+
+// The station table: a header row of names with units, then one row per
+// station, comma separated, lines ended by LF.
+std::string ResultCsv(const CalculationResult& result);
+
+// The shortest text that reads back to `value` ("1e-05", "42.147878585453071").
+std::string ShortestNumber(double value);
+
+}  // namespace veltrano

@@ -1,0 +1,22 @@
+#pragma once
+// The classic method as one call: grid, exit start-up and inlet iteration
+// from cleared arrays, its outcome as a result value.
+
+#include "model/calculation_context.h"
+#include "model/calculation_result.h"
+#include "model/calculation_view.h"
+#include "solver/solver_state.h"
+
+namespace veltrano {
+
+inline constexpr const char* kNotConvergedMessage = "Sorry, this case does not converge!";
+
+// Runs the classic method on the context's inputs. A case that does not
+// converge is a result with converged false; errors (arithmetic faults,
+// capped searches, a die too long, cancellation) leave as CalculationError.
+CalculationResult SolveClassic(CalculationContext& context, CalculationView& view);
+
+// The result value of a finished run of the stages.
+CalculationResult ClassicResult(const CalculationContext& context, const SolverState& state);
+
+}  // namespace veltrano

@@ -1,0 +1,166 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace veltrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = VELTRANO_SOURCE_DIR;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("veltrano-cli-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Run(std::vector<std::string> args, char separator = '.') {
+    out.str("");
+    err.str("");
+    CommandLineEnvironment environment;
+    environment.decimalSeparator = separator;
+    return RunCommandLine(args, out, err, environment);
+  }
+
+  fs::path dir;
+  std::ostringstream out, err;
+};
+
+// Reports of a few dies, kept byte for byte: any change in the arithmetic,
+// the searches or the report layout shows here.
+struct RegressionCase {
+  const char* fixture;
+  std::vector<std::string> inputs;
+};
+
+class ReportRegressionTest : public CommandLineTest, public ::testing::WithParamInterface<RegressionCase> {};
+
+TEST_P(ReportRegressionTest, ReportIsByteIdenticalToTheFixture) {
+  const RegressionCase& c = GetParam();
+  std::vector<std::string> args = c.inputs;
+  args.push_back("--output");
+  args.push_back((dir / "report.txt").string());
+  ASSERT_EQ(Run(args), kExitConverged) << err.str();
+  EXPECT_EQ(ReadBytes(dir / "report.txt"), ReadBytes(kSourceDir / "tests/fixtures/reports" / c.fixture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dies, ReportRegressionTest,
+    ::testing::Values(RegressionCase{"default.txt", {}}, RegressionCase{"thin_wire.txt", {"R=0.02"}},
+                      RegressionCase{"fast_wire.txt", {"U=10000"}},
+                      RegressionCase{"second_taper_narrowing.txt", {"R3=0.1"}},
+                      RegressionCase{"no_second_taper.txt", {"L2=0", "R3=0.1"}},
+                      RegressionCase{"long_die.txt", {"L1=7.5", "L2=2"}}),
+    [](const ::testing::TestParamInfo<RegressionCase>& info) {
+      std::string name = info.param.fixture;
+      return name.substr(0, name.find('.'));
+    });
+
+TEST_F(CommandLineTest, DefaultRunWritesResultTxtInTheCurrentFolderAndPrintsTheResults) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  const int status = Run({});
+  fs::current_path(previous);
+  ASSERT_EQ(status, kExitConverged) << err.str();
+  EXPECT_EQ(out.str(),
+            "[ Converged at LOOP 5 ]\n"
+            "    Flow Rate (cm3/s)                = 42.15\n"
+            "    Coating Thickness (cm)           = 0.04596\n"
+            "    Wire Tension (N)                 = 4.306\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(ReadBytes(dir / "Result.txt"), ReadBytes(kSourceDir / "tests/fixtures/reports/default.txt"));
+}
+
+TEST_F(CommandLineTest, DataFileSetsTheEightInputsAndNamesOverrideIt) {
+  // The example's thin wire, then R3 set on the command line; its eta0 line
+  // would be ignored, as in the window.
+  std::ofstream(dir / "data.txt", std::ios::binary)
+      << "R = 0.02\nR1 = 0.3\nR2 = 0.15\nR3 = 0.2\nL1 = 1.5\nL2 = 0.5\nU = 2000.0\nPin = 100000.0\n"
+         "eta0 = 500\ngamma0 = 10.0\ngamma_cr = 10.0\nn = 0.5\n";
+  const std::string report = (dir / "report.txt").string();
+  ASSERT_EQ(Run({"--data", (dir / "data.txt").string(), "R3=0.15", "--output", report}), kExitConverged)
+      << err.str();
+  EXPECT_EQ(ReadBytes(report), ReadBytes(kSourceDir / "tests/fixtures/reports/thin_wire.txt"));
+}
+
+TEST_F(CommandLineTest, ExitStatusesAndMessages) {
+  const std::string report = (dir / "r.txt").string();
+  std::ofstream(dir / "short.txt") << "R = 0.05\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the start of what goes to standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, kExitUsage, "veltrano-cli: unknown argument"},
+      {{"X=1"}, kExitUsage, "veltrano-cli: unknown input name \"X\""},
+      {{"--output"}, kExitUsage, "veltrano-cli: --output needs a file name"},
+      {{"R=abc", "--output", report}, kExitInvalidInput, "Invalid input data!\n"},
+      {{"--output", (dir / "missing" / "r.txt").string()}, kExitReportNotOpened, "File can not open!\n"},
+      {{"U=0", "--output", report}, kExitCalculationError, "Floating point division by zero"},
+      {{"L1=10", "L2=1", "--output", report}, kExitCalculationError, "The die is too long"},
+      {{"--data", (dir / "none.txt").string()}, kExitDataFile, "Data file can not open!\n"},
+      {{"--data", (dir / "short.txt").string()}, kExitDataFile,
+       "\"" + (dir / "short.txt").string() + "\" is not a correct data file!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST_F(CommandLineTest, NonConvergingCaseLeavesTheInputSectionAndExitsFive) {
+  const std::string report = (dir / "r.txt").string();
+  ASSERT_EQ(Run({"R1=0.5", "R2=0.5", "R3=0.5", "L1=0.001", "L2=0", "n=1", "Pin=1e6", "--output", report}),
+            kExitNotConverged);
+  EXPECT_EQ(err.str(), "Sorry, this case does not converge!\n");
+  const std::string bytes = ReadBytes(report);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 14);
+  EXPECT_TRUE(bytes.ends_with("    Power Law Index n (-)              = 1.000\r\n"));
+}
+
+TEST_F(CommandLineTest, CommaLocaleReadsAndWritesCommas) {
+  const std::string report = (dir / "r.txt").string();
+  EXPECT_EQ(Run({"--output", report}, ','), kExitInvalidInput);  // the defaults are written with "."
+  const std::vector<std::string> commaDefaults = {"R=0,05", "R1=0,3", "R2=0,15", "R3=0,15", "L1=1,5", "L2=0,5",
+                                                  "U=2000", "Pin=100000", "eta0=100", "gamma0=10", "gammacr=10",
+                                                  "n=0,5", "--output", report};
+  ASSERT_EQ(Run(commaDefaults, ','), kExitConverged) << err.str();
+  std::string expected = ReadBytes(kSourceDir / "tests/fixtures/reports/default.txt");
+  std::replace(expected.begin(), expected.end(), '.', ',');
+  // Only numbers carry the separator, but "Pa.s" in a label keeps its dot.
+  const std::size_t label = expected.find("(Pa,s)");
+  ASSERT_NE(label, std::string::npos);
+  expected[label + 3] = '.';
+  EXPECT_EQ(ReadBytes(report), expected);
+  EXPECT_NE(out.str().find("= 42,15"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+  EXPECT_EQ(Run({"--help"}), kExitConverged);
+  EXPECT_NE(out.str().find("Usage: veltrano-cli"), std::string::npos);
+  EXPECT_EQ(Run({"--version"}), kExitConverged);
+  EXPECT_EQ(out.str().rfind("veltrano-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace veltrano

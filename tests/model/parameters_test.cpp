@@ -1,0 +1,148 @@
+#include "model/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+#include "tests/test_support.h"
+
+namespace veltrano {
+namespace {
+
+struct ParseCase {
+  std::string text;
+  std::optional<double> expected;  // nothing: the text is rejected
+};
+
+TEST(ParseNumberTest, ConvertsTheTableOfTexts) {
+  const std::vector<ParseCase> cases = {
+      {" 1.5 ", 1.5},
+      {"+2e3", 2000},
+      {"-0.5E-1", -0.05},
+      {".5", 0.5},
+      {"5.", 5},
+      {"1e", 1},
+      {".", 0},
+      {"+.", 0},
+      {"-.", 0},
+      {"1e-400", 0},
+      {"0e0500", 0},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"E5", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1 000", std::nullopt},
+      {"1.5.2", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.5cm", std::nullopt},
+      {"1.5\t", std::nullopt},
+      {"\t1.5", std::nullopt},
+      {"1e400", std::nullopt},
+      {"1e0500", std::nullopt},
+      {"0e5000", std::nullopt},
+      {"INF", std::nullopt},
+      {"NAN", std::nullopt},
+      {"--1", std::nullopt},
+      {"1e+-5", std::nullopt},
+      {"0.1", 0.1},
+      {"000123.4500", 123.45},
+      {"1e-320", 1e-320},  // a subnormal double
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE("text \"" + c.text + "\"");
+    const std::optional<long double> value = ParseNumber(c.text, '.');
+    // Beyond the double range counts as a failure once stored.
+    const bool accepted = value && std::isfinite(static_cast<double>(*value));
+    ASSERT_EQ(accepted, c.expected.has_value());
+    if (accepted) {
+      EXPECT_EQ(static_cast<double>(*value), *c.expected);
+    }
+  }
+}
+
+TEST(ParseNumberTest, ExponentDigitsStopAtFiveHundred) {
+  // "1e0500" takes all five digits (reaching 500) and overflows; "1e-0500"
+  // underflows to zero; a digit after 500 is left over and rejects the text.
+  EXPECT_FALSE(std::isfinite(static_cast<double>(ParseNumber("1e0500", '.').value())));
+  EXPECT_EQ(static_cast<double>(ParseNumber("1e-0500", '.').value()), 0.0);
+  EXPECT_FALSE(ParseNumber("1e-5000", '.').has_value());
+  EXPECT_FALSE(ParseNumber("1e49999", '.').has_value());
+  EXPECT_EQ(static_cast<double>(ParseNumber("1e499", '.').value()), INFINITY);
+}
+
+TEST(ParseNumberTest, DecimalSeparatorIsAParameter) {
+  EXPECT_EQ(static_cast<double>(ParseNumber("0,05", ',').value()), 0.05);
+  EXPECT_FALSE(ParseNumber("0.05", ',').has_value());
+  EXPECT_FALSE(ParseNumber("1,5,", ',').has_value());
+}
+
+TEST(ParseNumberTest, IsCorrectlyRoundedForManyDigits) {
+  EXPECT_EQ(static_cast<double>(ParseNumber("0.1000000000000000055511151231257827", '.').value()), 0.1);
+  EXPECT_EQ(static_cast<double>(ParseNumber(std::string(400, '0') + "2.5e-1", '.').value()), 0.25);
+}
+
+TEST(ParseNumberTest, LeavesErrnoAndFloatingPointFlagsAsTheyWere) {
+  // The calculation detects its arithmetic faults by these flags, so a text
+  // that overflows or underflows in the conversion must not raise them.
+  for (const char* text : {"1e4933", "1e-4999", "1e-4940", "0.1", "x"}) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_INEXACT);
+    errno = 0;
+    ParseNumber(text, '.');
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_INEXACT) << text;
+    EXPECT_EQ(errno, 0) << text;
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST(ReadParametersTest, DefaultTextsGiveTheDefaultValues) {
+  testing::RecordingView view;
+  ParameterSet params;
+  ASSERT_TRUE(ReadParameters(FixedParameterTexts(DefaultParameterTexts()), '.', params, view));
+  const ParameterSet expected = testing::DefaultParameters();
+  for (const ParameterInfo& info : kParameters) EXPECT_EQ(params.*info.field, expected.*info.field) << info.cliName;
+  EXPECT_TRUE(view.messages.empty());
+}
+
+TEST(ReadParametersTest, StopsAtTheFirstBadTextKeepingEarlierRows) {
+  ParameterSet params;
+  for (const ParameterInfo& info : kParameters) params.*info.field = -7;
+  ParameterTexts texts = DefaultParameterTexts();
+  texts[4] = "abc";  // Edit4, the die length L1
+  testing::RecordingView view;
+  EXPECT_FALSE(ReadParameters(FixedParameterTexts(texts), '.', params, view));
+  EXPECT_EQ(view.messages, std::vector<std::string>{"Invalid input data!"});
+  EXPECT_EQ(params.WireRadius, 0.05);
+  EXPECT_EQ(params.DieRadius1, 0.3);
+  EXPECT_EQ(params.DieRadius2, 0.15);
+  EXPECT_EQ(params.DieRadius3, 0.15);
+  EXPECT_EQ(params.DieLength1, -7);
+  EXPECT_EQ(params.PowerIndex, -7);
+}
+
+TEST(ReadParametersTest, OverflowOnStoringFailsLikeABadText) {
+  ParameterTexts texts = DefaultParameterTexts();
+  texts[7] = "1e309";  // fits long double, not double
+  ParameterSet params;
+  testing::RecordingView view;
+  EXPECT_FALSE(ReadParameters(FixedParameterTexts(texts), '.', params, view));
+  EXPECT_EQ(params.InletPressure, 0);
+  EXPECT_EQ(params.WireSpeed, 2000);
+}
+
+TEST(ReadParametersTest, CommaSeparatorRejectsDotTextsAtTheFirstBox) {
+  ParameterSet params;
+  testing::RecordingView view;
+  EXPECT_FALSE(ReadParameters(FixedParameterTexts(DefaultParameterTexts()), ',', params, view));
+  EXPECT_EQ(params.WireRadius, 0);
+  EXPECT_EQ(view.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace veltrano
