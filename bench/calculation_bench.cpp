@@ -8,30 +8,22 @@
 #include <string>
 
 #include "command/calculation_command.h"
-#include "model/search_usage.h"
 #include "model/searches.h"
 #include "model/viscosity.h"
+#include "solver/classic_method.h"
 
 namespace veltrano {
 namespace {
 
 class SilentHost : public CalculationHost {
  public:
-  void ShowLoopCaption(const std::string&) override {}
+  void ShowPass(int) override {}
   void SetProgressPosition(int) override {}
   void StepProgress() override {}
   void ShowMessage(const std::string&) override {}
-  void ShowCompletion(int) override {}
+  void ShowCompletion(const CalculationResult&) override {}
   void RefreshFileList() override {}
 };
-
-ParameterSet DefaultParameters() {
-  ParameterSet params;
-  FixedParameterTexts texts(DefaultParameterTexts());
-  SilentHost host;
-  ReadParameters(texts, '.', params, host);
-  return params;
-}
 
 void ReportEvaluations(benchmark::State& state, std::uint64_t calls) {
   const double perIteration = static_cast<double>(calls) / static_cast<double>(state.iterations());
@@ -47,18 +39,22 @@ void RunWholeCalculation(benchmark::State& state, const ParameterTexts& texts, C
                               ("veltrano-bench-" + std::to_string(::getpid()) + ".txt"))
                                  .string();
   CalculationSession session;
+  CalculationRequest request;
+  request.inputTexts = texts;
+  request.reportName = report;
   SilentHost host;
   std::uint64_t calls = 0;
   for (auto _ : state) {
-    const std::uint64_t before = ViscosityCallCount();
-    const CalculationOutcome outcome = RunCalculation(session, FixedParameterTexts(texts), report, '.', host);
-    calls += ViscosityCallCount() - before;
+    const CalculationOutcome outcome = RunCalculation(session, request, host);
+    calls += session.Result->viscosityEvaluations;
     if (outcome != expected) state.SkipWithError("unexpected outcome");
   }
   std::filesystem::remove(report);
   ReportEvaluations(state, calls);
-  // How close the searches came to their caps.
-  const SearchUsage& usage = MaxSearchUsage();
+  // How close the searches came to their caps, in one more run.
+  CalculationContext context(session.Parameters);
+  SolveClassic(context, host);
+  const SearchUsage& usage = context.Usage();
   state.counters["max_shear_rate_updates"] = usage.shearRateUpdates;
   state.counters["max_stress_constant_trials"] = usage.stressConstantEvaluations;
   state.counters["max_gradient_trials"] = usage.gradientTrials;
@@ -79,29 +75,27 @@ void BM_NonConvergingCalculation(benchmark::State& state) {
 BENCHMARK(BM_NonConvergingCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ShearRateForStress(benchmark::State& state) {
-  const ParameterSet params = DefaultParameters();
+  CalculationContext context(DefaultParameters());
   double viscosity = 0, shearRate = 0;
-  const std::uint64_t before = ViscosityCallCount();
   for (auto _ : state) {
-    ShearRateForStress(3000, params, viscosity, shearRate);
+    ShearRateForStress(3000, context, viscosity, shearRate);
     benchmark::DoNotOptimize(viscosity);
     benchmark::DoNotOptimize(shearRate);
   }
-  ReportEvaluations(state, ViscosityCallCount() - before);
+  ReportEvaluations(state, context.ViscosityCalls());
 }
 BENCHMARK(BM_ShearRateForStress);
 
 // R = 0.05 cm, kappa = 3, U = 2000 cm/s, G = 0 from C1 = 1e5 Pa.cm in steps of 1.1e4.
 void BM_SolveStressConstant(benchmark::State& state) {
-  const ParameterSet params = DefaultParameters();
+  CalculationContext context(DefaultParameters());
   SectionNodes nodes;
-  const std::uint64_t before = ViscosityCallCount();
   for (auto _ : state) {
     double c1 = 1e5;
-    SolveStressConstant(0.05, 2000, 3, 0, c1, nodes, 1.1e4, params);
+    SolveStressConstant(0.05, 2000, 3, 0, c1, nodes, 1.1e4, context);
     benchmark::DoNotOptimize(c1);
   }
-  ReportEvaluations(state, ViscosityCallCount() - before);
+  ReportEvaluations(state, context.ViscosityCalls());
 }
 BENCHMARK(BM_SolveStressConstant)->Unit(benchmark::kMicrosecond);
 

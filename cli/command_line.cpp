@@ -162,6 +162,19 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   } catch (const CLI::CallForVersion&) {
     out << "veltrano-cli " << VELTRANO_VERSION << '\n';
     return OutputReached(out) ? kExitConverged : kExitUsage;
+  } catch (const CLI::ExtrasError& error) {
+    // The first argument that is neither an option nor NAME=TEXT.
+    const std::vector<std::string> extras = app.remaining();
+    return Usage(err, "unknown argument \"" + EscapeControlCharacters(extras.empty() ? "" : extras.front()) + "\"");
+  } catch (const CLI::ArgumentMismatch& error) {
+    // "--output: 1 required FILE missing": an option without its value.
+    const std::string what = error.what();
+    const std::string option = what.substr(0, what.find(':'));
+    const CLI::Option* defined = option.rfind("--", 0) == 0 ? app.get_option_no_throw(option) : nullptr;
+    if (defined != nullptr) {
+      return Usage(err, option + (defined->get_type_name() == "FILE" ? " needs a file name" : " needs a value"));
+    }
+    return Usage(err, EscapeControlCharacters(what));
   } catch (const CLI::ParseError& error) {
     return Usage(err, EscapeControlCharacters(error.what()));
   }

@@ -47,10 +47,19 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
     return CalculationOutcome::InvalidInput;
   }
 
-  session.EchoOk = !request.writeReport || WriteInputEcho(session.ResultFileName, session.Parameters, decimalSeparator);
-  if (!session.EchoOk) {
-    Show(host, kFileCannotOpenMessage);
-    return CalculationOutcome::ReportNotCreated;
+  // The name is held from the input section to the results, so that no
+  // other calculation can mix its report into this one.
+  std::unique_ptr<ReportFile> report;
+  if (request.writeReport) {
+    report = ReportFile::Claim(session.ResultFileName);
+    session.EchoOk = report != nullptr;
+    if (!session.EchoOk) {
+      Show(host, kFileCannotOpenMessage);
+      return CalculationOutcome::ReportNotCreated;
+    }
+    report->WriteInputEcho(session.Parameters, decimalSeparator);
+  } else {
+    session.EchoOk = true;
   }
 
   session.Result = Solve(session.Parameters, host, request.solve);
@@ -60,7 +69,8 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
     return CalculationOutcome::NotConverged;
   }
 
-  const bool resultsWritten = !request.writeReport || WriteResults(session.ResultFileName, result, decimalSeparator);
+  const bool resultsWritten = !report || report->WriteResults(result, decimalSeparator);
+  report.reset();
   if (!resultsWritten) Show(host, kResultFileCannotOpenMessage);
   {
     ForeignCallGuard guard;

@@ -1,8 +1,14 @@
 #pragma once
-// The report file: the input section, written as soon as the inputs are
-// accepted, and the results section appended after a converged calculation.
+// The report file of one calculation. The name is claimed for the whole
+// calculation, so that a second calculation on the same name is refused
+// while the first runs; its content is replaced by renaming a complete file
+// into place, so that at every moment the name holds either the previous
+// report, the new input section alone (as after a failed calculation), or
+// the whole new report, never a half-written file.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "model/calculation_result.h"
 #include "model/parameters.h"
@@ -12,15 +18,31 @@ namespace veltrano {
 inline constexpr const char* kFileCannotOpenMessage = "File can not open!";
 inline constexpr const char* kResultFileCannotOpenMessage = "Result file can not open!";
 
-// Creates (or empties) the report and writes its input section. Returns
-// false when the file cannot be opened (nothing is written then). A write or
-// close failure after a successful open throws ReportWriteError naming the
-// file and the system's error text.
-bool WriteInputEcho(const std::string& fileName, const ParameterSet& params, char decimalSeparator);
+class ReportFile {
+ public:
+  // Claims `name` for one calculation. Nothing when it cannot be opened: an
+  // empty or over-long name, a missing folder, a folder or file that cannot
+  // be written, a report another calculation is writing, or a file another
+  // program holds locked.
+  static std::unique_ptr<ReportFile> Claim(const std::string& name);
 
-// Appends the station table and the three results of a converged result.
-// Returns false when the file cannot be opened; write failures throw
-// ReportWriteError.
-bool WriteResults(const std::string& fileName, const CalculationResult& result, char decimalSeparator);
+  ~ReportFile();
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  // The input section: the name then holds it alone. A write failure
+  // throws ReportWriteError naming the file and the system's reason.
+  void WriteInputEcho(const ParameterSet& params, char decimalSeparator);
+
+  // The whole report: the input section followed by the results. Returns
+  // false when the file cannot be created anew (the name keeps the input
+  // section); write failures throw ReportWriteError.
+  bool WriteResults(const CalculationResult& result, char decimalSeparator);
+
+ private:
+  struct Claimed;
+  explicit ReportFile(std::unique_ptr<Claimed> claimed);
+  std::unique_ptr<Claimed> claimed_;
+};
 
 }  // namespace veltrano

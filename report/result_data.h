@@ -18,7 +18,7 @@ std::string ResultJson(const CalculationResult& result);
 // station, comma separated, lines ended by LF.
 std::string ResultCsv(const CalculationResult& result);
 
-// The shortest text that reads back to `value` ("1e-05", "42.147878585453071").
+// The shortest text that reads back to `value` ("1e-05", "42.14787858545311").
 std::string ShortestNumber(double value);
 
 }  // namespace veltrano

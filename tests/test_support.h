@@ -1,14 +1,24 @@
 #pragma once
-// Shared pieces of the tests: a view that records what a calculation shows,
-// and the engine run on a parameter set.
+// Shared pieces of the tests: a host that records what a calculation shows,
+// a temporary folder, a byte reader, and the classic stages run on a
+// parameter set.
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "model/parameters.h"
+#include "command/calculation_command.h"
 #include "model/arithmetic.h"
+#include "model/calculation_context.h"
 #include "model/calculation_view.h"
+#include "model/parameters.h"
+#include "report/result_data.h"
 #include "solver/exit_section.h"
 #include "solver/grid.h"
 #include "solver/inlet_iteration.h"
@@ -16,9 +26,11 @@
 
 namespace veltrano::testing {
 
-class RecordingView : public CalculationView {
+// Records the pass captions as the window shows them, the progress bar, the
+// messages and the completions.
+class RecordingView : public CalculationHost {
  public:
-  void ShowLoopCaption(const std::string& caption) override { captions.push_back(caption); }
+  void ShowPass(int pass) override { captions.push_back(LoopCaption(pass)); }
   void SetProgressPosition(int position) override {
     bar.Set(position);
     ++positionSets;
@@ -28,14 +40,53 @@ class RecordingView : public CalculationView {
     ++steps;
   }
   void ShowMessage(const std::string& message) override { messages.push_back(message); }
+  void ShowCompletion(const CalculationResult& result) override { completions.push_back(result.passes); }
+  void RefreshFileList() override { ++refreshes; }
 
   std::vector<std::string> captions;
   std::vector<std::string> messages;
+  std::vector<int> completions;
   ProgressBarModel bar;
   int positionSets = 0;
   int steps = 0;
+  int refreshes = 0;
 };
 
+// A host that shows nothing.
+class QuietHost : public CalculationHost {
+ public:
+  void ShowPass(int) override {}
+  void SetProgressPosition(int) override {}
+  void StepProgress() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowCompletion(const CalculationResult&) override {}
+  void RefreshFileList() override {}
+};
+
+// A fresh folder under the system's temporary folder, removed with its
+// content at the end of the test.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
+
+  std::filesystem::path dir;
+};
+
+// The whole content of a file, byte for byte; empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The default inputs as double literals. Texts read through ParseNumber are
+// rounded twice (to long double, then to double), so a few may differ from
+// these in the last bit, as the results of the two then do.
 inline ParameterSet DefaultParameters() {
   ParameterSet p;
   p.WireRadius = 0.05;
@@ -53,15 +104,27 @@ inline ParameterSet DefaultParameters() {
   return p;
 }
 
-// The solver stages of one calculation, from a cleared state.
-inline std::unique_ptr<SolverState> SolveCase(const ParameterSet& params, CalculationView& view) {
+// Input texts that read back to exactly the values of `params`.
+inline ParameterTexts TextsOf(const ParameterSet& params) {
+  ParameterTexts texts;
+  for (int row = 0; row < kParameterCount; ++row) texts[row] = ShortestNumber(params.*kParameters[row].field);
+  return texts;
+}
+
+// The classic stages of one calculation, from a cleared state, in `context`.
+inline std::unique_ptr<SolverState> SolveCase(CalculationContext& context, CalculationView& view) {
   auto state = std::make_unique<SolverState>();
   ClearSolverState(*state);
   ClearArithmeticFaults();
-  BuildGrid(params, *state);
-  StartExitSection(params, *state);
-  SolveInletPressure(params, *state, view);
+  BuildGrid(context.Params(), *state);
+  StartExitSection(context, *state);
+  SolveInletPressure(context, *state, view);
   return state;
+}
+
+inline std::unique_ptr<SolverState> SolveCase(const ParameterSet& params, CalculationView& view) {
+  CalculationContext context(params);
+  return SolveCase(context, view);
 }
 
 }  // namespace veltrano::testing

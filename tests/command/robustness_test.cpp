@@ -20,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietHost : public CalculationHost {
- public:
-  void ShowLoopCaption(const std::string&) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override {}
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-  void ShowCompletion(int) override { ++completions; }
-  void RefreshFileList() override {}
-  std::vector<std::string> messages;
-  int completions = 0;
-};
-
 // A value from one of the families that break naive code.
 double ExtremeValue(std::mt19937_64& random, double typical) {
   const double subnormal = std::numeric_limits<double>::denorm_min();
@@ -70,13 +58,6 @@ ParameterTexts RandomInputs(std::mt19937_64& random) {
   return texts;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 class RobustnessTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(RobustnessTest, EveryInputEndsCleanly) {
@@ -89,28 +70,30 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
     const ParameterTexts texts = RandomInputs(random);
     std::string description;
     for (int row = 0; row < kParameterCount; ++row) {
-      description += std::string(kParameters[row].cliName) + "=" + texts[row] + " ";
+      description += std::string(kParameters[row].name) + "=" + texts[row] + " ";
     }
     SCOPED_TRACE(description);
     CalculationSession session;
+    CalculationRequest request;
+    request.inputTexts = texts;
+    request.reportName = report;
     // Keeps each case short; a limit reached is one of the clear errors.
-    session.State->EvaluationLimit = 2'000'000;
-    QuietHost host;
+    request.solve.evaluationLimit = 2'000'000;
+    testing::RecordingView host;
     try {
-      const CalculationOutcome outcome = RunCalculation(session, FixedParameterTexts(texts), report, '.', host);
-      const SolverState& s = *session.State;
+      const CalculationOutcome outcome = RunCalculation(session, request, host);
+      const CalculationResult& s = *session.Result;
       if (outcome == CalculationOutcome::Completed) {
         ++converged;
-        EXPECT_TRUE(std::isfinite(s.FinalFlowRate) && std::isfinite(s.CoatingThickness) &&
-                    std::isfinite(s.WireTension));
-        const std::string bytes = ReadBytes(report);
+        EXPECT_TRUE(std::isfinite(s.flowRate) && std::isfinite(s.coatingThickness) && std::isfinite(s.wireTension));
+        const std::string bytes = testing::ReadBytes(report);
         EXPECT_EQ(bytes.find("NAN"), std::string::npos);
         EXPECT_EQ(bytes.find("INF"), std::string::npos);
-        EXPECT_EQ(host.completions, 1);
+        EXPECT_EQ(host.completions.size(), 1u);
       } else {
         ASSERT_EQ(outcome, CalculationOutcome::NotConverged);
         ++notConverged;
-        EXPECT_EQ(s.LoopCount, 300);
+        EXPECT_EQ(s.passes, 300);
         EXPECT_EQ(host.messages, std::vector<std::string>{"Sorry, this case does not converge!"});
       }
     } catch (const CalculationError& error) {

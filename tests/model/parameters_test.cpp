@@ -102,12 +102,12 @@ TEST(ParseNumberTest, LeavesErrnoAndFloatingPointFlagsAsTheyWere) {
 }
 
 TEST(ReadParametersTest, DefaultTextsGiveTheDefaultValues) {
-  testing::RecordingView view;
   ParameterSet params;
-  ASSERT_TRUE(ReadParameters(FixedParameterTexts(DefaultParameterTexts()), '.', params, view));
-  const ParameterSet expected = testing::DefaultParameters();
-  for (const ParameterInfo& info : kParameters) EXPECT_EQ(params.*info.field, expected.*info.field) << info.cliName;
-  EXPECT_TRUE(view.messages.empty());
+  ASSERT_EQ(ReadParameters(DefaultParameterTexts(), '.', params), std::nullopt);
+  const double expected[] = {0.05, 0.3, 0.15, 0.15, 1.5, 0.5, 2000, 100000, 100, 10, 10, 0.5};
+  for (int row = 0; row < kParameterCount; ++row) {
+    EXPECT_EQ(params.*kParameters[row].field, expected[row]) << kParameters[row].name;
+  }
 }
 
 TEST(ReadParametersTest, StopsAtTheFirstBadTextKeepingEarlierRows) {
@@ -115,9 +115,7 @@ TEST(ReadParametersTest, StopsAtTheFirstBadTextKeepingEarlierRows) {
   for (const ParameterInfo& info : kParameters) params.*info.field = -7;
   ParameterTexts texts = DefaultParameterTexts();
   texts[4] = "abc";  // Edit4, the die length L1
-  testing::RecordingView view;
-  EXPECT_FALSE(ReadParameters(FixedParameterTexts(texts), '.', params, view));
-  EXPECT_EQ(view.messages, std::vector<std::string>{"Invalid input data!"});
+  EXPECT_EQ(ReadParameters(texts, '.', params), 4);
   EXPECT_EQ(params.WireRadius, 0.05);
   EXPECT_EQ(params.DieRadius1, 0.3);
   EXPECT_EQ(params.DieRadius2, 0.15);
@@ -130,18 +128,15 @@ TEST(ReadParametersTest, OverflowOnStoringFailsLikeABadText) {
   ParameterTexts texts = DefaultParameterTexts();
   texts[7] = "1e309";  // fits long double, not double
   ParameterSet params;
-  testing::RecordingView view;
-  EXPECT_FALSE(ReadParameters(FixedParameterTexts(texts), '.', params, view));
+  EXPECT_EQ(ReadParameters(texts, '.', params), 7);
   EXPECT_EQ(params.InletPressure, 0);
   EXPECT_EQ(params.WireSpeed, 2000);
 }
 
 TEST(ReadParametersTest, CommaSeparatorRejectsDotTextsAtTheFirstBox) {
   ParameterSet params;
-  testing::RecordingView view;
-  EXPECT_FALSE(ReadParameters(FixedParameterTexts(DefaultParameterTexts()), ',', params, view));
+  EXPECT_EQ(ReadParameters(DefaultParameterTexts(), ',', params), 0);
   EXPECT_EQ(params.WireRadius, 0);
-  EXPECT_EQ(view.messages.size(), 1u);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ constexpr double kU = 2000;
 constexpr double kStep = 1.1e4;
 
 TEST(SolveStressConstantTest, FitsTheWallVelocityFromAFarStart) {
-  const ParameterSet params = testing::DefaultParameters();
+  CalculationContext context(testing::DefaultParameters());
   SectionNodes nodes;
   double c1 = 1e5;
   // 25 updates: nine steps down, then secant steps.
-  EXPECT_EQ(SolveStressConstant(kR, kU, kKappa, 0, c1, nodes, kStep, params), 26);
+  EXPECT_EQ(SolveStressConstant(kR, kU, kKappa, 0, c1, nodes, kStep, context), 26);
   EXPECT_NEAR(c1, 3745.6, 0.05);
   EXPECT_NEAR(nodes.NodeVelocity[20], 0.15, 0.01);
   EXPECT_LE(std::fabs(nodes.NodeVelocity[20] / kU), 1e-4);
@@ -27,20 +27,20 @@ TEST(SolveStressConstantTest, FitsTheWallVelocityFromAFarStart) {
 
   // Started at its own answer it evaluates once and keeps C1.
   const double solved = c1;
-  EXPECT_EQ(SolveStressConstant(kR, kU, kKappa, 0, c1, nodes, kStep, params), 1);
+  EXPECT_EQ(SolveStressConstant(kR, kU, kKappa, 0, c1, nodes, kStep, context), 1);
   EXPECT_EQ(c1, solved);
 }
 
 TEST(SolveGradientForFlowTest, ContinuesToFivePercentMoreFlow) {
-  const ParameterSet params = testing::DefaultParameters();
+  CalculationContext context(testing::DefaultParameters());
   SectionNodes nodes;
   double c1 = 1e5;
-  SolveStressConstant(kR, kU, kKappa, 0, c1, nodes, kStep, params);
+  SolveStressConstant(kR, kU, kKappa, 0, c1, nodes, kStep, context);
   const double startFlow = SectionFlowRate(nodes.NodeVelocity, kR, kKappa);
 
   double gradient = 0, flow = 0;
   EXPECT_EQ(SolveGradientForFlow(kR, kU, kKappa, 1.05 * startFlow, startFlow, gradient, c1, flow, nodes, kStep,
-                                 params),
+                                 context),
             4);
   EXPECT_NEAR(flow, 32.387, 5e-4);
   EXPECT_NEAR(c1, 3614.1, 0.05);
@@ -48,16 +48,16 @@ TEST(SolveGradientForFlowTest, ContinuesToFivePercentMoreFlow) {
   // The returned gradient is the estimate after the last evaluated one.
   SectionNodes check;
   double c1Check = c1;
-  SolveStressConstant(kR, kU, kKappa, gradient, c1Check, check, kStep, params);
+  SolveStressConstant(kR, kU, kKappa, gradient, c1Check, check, kStep, context);
   EXPECT_NE(SectionFlowRate(check.NodeVelocity, kR, kKappa), flow);
 }
 
 TEST(SolveGradientForFlowTest, ReturnsAtOnceWhenTheStartIsCloseEnough) {
-  const ParameterSet params = testing::DefaultParameters();
+  CalculationContext context(testing::DefaultParameters());
   SectionNodes nodes;
   nodes.NodeVelocity.fill(-1);
   double gradient = 123, c1 = 456, flow = 0;
-  EXPECT_EQ(SolveGradientForFlow(kR, kU, kKappa, 10.005, 10, gradient, c1, flow, nodes, kStep, params), 0);
+  EXPECT_EQ(SolveGradientForFlow(kR, kU, kKappa, 10.005, 10, gradient, c1, flow, nodes, kStep, context), 0);
   EXPECT_EQ(flow, 10);
   EXPECT_EQ(gradient, 123);
   EXPECT_EQ(c1, 456);

@@ -15,15 +15,15 @@ constexpr double kKappa = 3;
 constexpr double kU = 2000;
 
 TEST(SectionStressProfileTest, StressFollowsTheAnnularLaw) {
-  const ParameterSet params = testing::DefaultParameters();
+  CalculationContext context(testing::DefaultParameters());
   SectionNodes nodes;
   // Pure drag flow: -C1 / r, largest in magnitude on the wire.
-  SectionStressProfile(kR, kKappa, 100, 0, params, nodes);
+  SectionStressProfile(kR, kKappa, 100, 0, context, nodes);
   EXPECT_DOUBLE_EQ(nodes.NodeStress[0], -100 / kR);
   EXPECT_DOUBLE_EQ(nodes.NodeStress[10], -100 / (2 * kR));  // node 10 at (1 + kappa) R / 2
   EXPECT_DOUBLE_EQ(nodes.NodeStress[20], -100 / (kKappa * kR));
   // Pressure flow only: G r / 2.
-  SectionStressProfile(kR, kKappa, 0, -4000, params, nodes);
+  SectionStressProfile(kR, kKappa, 0, -4000, context, nodes);
   EXPECT_DOUBLE_EQ(nodes.NodeStress[0], -4000 * kR / 2);
   EXPECT_DOUBLE_EQ(nodes.NodeStress[20], -4000 * kKappa * kR / 2);
   for (int i = 0; i < kNodeCount; ++i) {

@@ -39,7 +39,7 @@ TEST(ViscosityLawTest, GivesTheExactFormulasDoubleForEveryRate) {
     p.Gamma0 = fluid.gamma0;
     p.GammaCr = fluid.gammaCr;
     p.PowerIndex = fluid.n;
-    ViscosityLaw& law = ViscosityLaw::For(p);
+    ViscosityLaw law(p);
     for (int i = 0; i < 300000; ++i) {
       const double rate = (i % 2 ? -1 : 1) * std::pow(10.0, decades(random));
       ASSERT_TRUE(SameBits(law.At(rate), Reference(p, rate))) << rate << " n " << fluid.n;
@@ -72,17 +72,16 @@ TEST(ViscosityLawTest, StepRatesAreTheSearchsOwnProducts) {
 
 TEST(ViscosityLawTest, EveryEvaluationCountsAndRememberedValuesKeepTheirFaults) {
   ParameterSet p = testing::DefaultParameters();
-  ViscosityLaw& law = ViscosityLaw::For(p);
-  const std::uint64_t before = ViscosityCallCount();
+  ViscosityLaw law(p);
   law.AtStep(3);
   law.AtStep(3);
   law.At(123);
-  EXPECT_EQ(ViscosityCallCount() - before, 3u);
+  EXPECT_EQ(law.Calls(), 3u);
 
   // A negative standard shear rate makes the power's logarithm invalid: the
   // fault must be raised again on every evaluation, not remembered away.
   p.Gamma0 = -10;
-  ViscosityLaw& faulty = ViscosityLaw::For(p);
+  ViscosityLaw faulty(p);
   for (int repeat = 0; repeat < 2; ++repeat) {
     ClearArithmeticFaults();
     faulty.AtStep(2);

@@ -64,9 +64,9 @@ TEST(ShearRateForStressTest, ReproducesTheSearchTraces) {
   for (const StressCase& c : cases) {
     SCOPED_TRACE(c.stress);
     double viscosity = 0, shearRate = 0;
-    const std::uint64_t callsBefore = ViscosityCallCount();
-    EXPECT_EQ(ShearRateForStress(c.stress, params, viscosity, shearRate), c.updates);
-    EXPECT_EQ(ViscosityCallCount() - callsBefore, static_cast<std::uint64_t>(c.updates + 1));
+    CalculationContext context(params);
+    EXPECT_EQ(ShearRateForStress(c.stress, context, viscosity, shearRate), c.updates);
+    EXPECT_EQ(context.ViscosityCalls(), static_cast<std::uint64_t>(c.updates + 1));
     EXPECT_NEAR(viscosity, c.viscosity, c.tolerance * std::fabs(c.viscosity));
     EXPECT_NEAR(shearRate, c.shearRate, c.tolerance * std::fabs(c.shearRate));
     EXPECT_EQ(shearRate, static_cast<double>(static_cast<long double>(c.stress) / viscosity));
@@ -76,7 +76,8 @@ TEST(ShearRateForStressTest, ReproducesTheSearchTraces) {
 TEST(ShearRateForStressTest, ReturnsTheQuotientNotTheLastTrial) {
   const ParameterSet params = testing::DefaultParameters();
   double viscosity = 0, shearRate = 0;
-  ShearRateForStress(3000, params, viscosity, shearRate);
+  CalculationContext context(params);
+  ShearRateForStress(3000, context, viscosity, shearRate);
   // The last trial t follows from its viscosity: eta = 100 (t / 10)^-0.5.
   const double t = 10 * (100 / viscosity) * (100 / viscosity);
   EXPECT_NEAR(t, 90.013, 5e-4);
@@ -86,7 +87,8 @@ TEST(ShearRateForStressTest, ReturnsTheQuotientNotTheLastTrial) {
 TEST(ShearRateForStressTest, ZeroStressIsADivisionByZero) {
   const ParameterSet params = testing::DefaultParameters();
   double viscosity = 0, shearRate = 0;
-  EXPECT_THROW(ShearRateForStress(0, params, viscosity, shearRate), ArithmeticFault);
+  CalculationContext context(params);
+  EXPECT_THROW(ShearRateForStress(0, context, viscosity, shearRate), ArithmeticFault);
 }
 
 TEST(ShearRateForStressTest, NonIncreasingStressLawEndsWithAnError) {
@@ -96,11 +98,12 @@ TEST(ShearRateForStressTest, NonIncreasingStressLawEndsWithAnError) {
     ParameterSet params = testing::DefaultParameters();
     params.PowerIndex = n;
     double viscosity = 0, shearRate = 0;
+    CalculationContext context(params);
     ClearArithmeticFaults();
     // The search either gives up itself or leaves a fault for the caller's check.
     EXPECT_THROW(
         {
-          ShearRateForStress(5000, params, viscosity, shearRate);
+          ShearRateForStress(5000, context, viscosity, shearRate);
           CheckArithmeticFaults("test");
         },
         CalculationError)

@@ -87,26 +87,36 @@ std::size_t OpenDescriptorCount() {
 }
 
 // Station 0 (z 0, Rd 0.3, P 1E05) and station 1 with the illustration's values.
-std::unique_ptr<SolverState> IllustrationState() {
-  auto state = std::make_unique<SolverState>();
-  ClearSolverState(*state);
-  state->StepCount = 1;
-  state->AxialPosition[0] = 0;
-  state->DieRadius[0] = 0.3;
-  state->Pressure[0] = 100000;
-  state->PressureGradient[0] = -555555;  // not shown for the inlet
-  state->AxialPosition[1] = 0.005;
-  state->DieRadius[1] = 0.2995;
-  state->Pressure[1] = 99512.34;
-  state->PressureGradient[1] = -97503.12;
+CalculationResult IllustrationResult() {
+  CalculationResult result;
+  result.converged = true;
+  result.stations.resize(2);
+  Station& inlet = result.stations[0];
+  inlet.z = 0;
+  inlet.rd = 0.3;
+  inlet.p = 100000;
+  inlet.dpdz = -555555;  // not shown for the inlet
+  Station& first = result.stations[1];
+  first.z = 0.005;
+  first.rd = 0.2995;
+  first.p = 99512.34;
+  first.dpdz = -97503.12;
   const double shown[] = {2000, 1803.46, 1590.12, 1361.7, 1119.94, 866.58, 603.35, 331.97, 124.6, 35.07, 0.04};
   for (int node = 0; node < kNodeCount; ++node) {
-    state->VelocityField[1][node] = node % 2 == 0 ? shown[node / 2] : -777;  // odd nodes are not shown
+    first.u[node] = node % 2 == 0 ? shown[node / 2] : -777;  // odd nodes are not shown
   }
-  state->FinalFlowRate = 0.0123456;
-  state->CoatingThickness = 0.0123456;
-  state->WireTension = -1.23456;
-  return state;
+  result.flowRate = 0.0123456;
+  result.coatingThickness = 0.0123456;
+  result.wireTension = -1.23456;
+  return result;
+}
+
+// The report of one calculation: claim, input section, and the results when given.
+bool WriteReport(const std::string& file, char separator, const CalculationResult* result) {
+  std::unique_ptr<ReportFile> report = ReportFile::Claim(file);
+  if (!report) return false;
+  report->WriteInputEcho(testing::DefaultParameters(), separator);
+  return result == nullptr || report->WriteResults(*result, separator);
 }
 
 class ReportFileTest : public ::testing::Test {
@@ -121,19 +131,19 @@ class ReportFileTest : public ::testing::Test {
 
   fs::path dir;
   std::string file;
-  testing::RecordingView view;
 };
 
 TEST_F(ReportFileTest, InputSectionReplacesAnEarlierReport) {
   std::ofstream(file) << std::string(5000, 'x');
-  ASSERT_TRUE(WriteInputEcho(file, testing::DefaultParameters(), '.', view));
+  ASSERT_TRUE(WriteReport(file, '.', nullptr));
   EXPECT_EQ(ReadAll(file), DefaultInputSection());
-  EXPECT_TRUE(view.messages.empty());
+  // Nothing beside the report is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ReportFileTest, ResultsAreAppendedToTheInputSection) {
-  ASSERT_TRUE(WriteInputEcho(file, testing::DefaultParameters(), '.', view));
-  ASSERT_TRUE(WriteResults(file, *IllustrationState(), '.', view));
+  const CalculationResult result = IllustrationResult();
+  ASSERT_TRUE(WriteReport(file, '.', &result));
   EXPECT_EQ(ReadAll(file), DefaultInputSection() + kResultsHeading +
                                Lines({
                                    "  0.000  0.3000        1E05 ",
@@ -141,27 +151,24 @@ TEST_F(ReportFileTest, ResultsAreAppendedToTheInputSection) {
                                    " 866.58  603.35  331.97  124.60   35.07    0.04",
                                }) +
                                ResultLines());
-  EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(ReportFileTest, NoStepsLeavesOnlyTheInletRow) {
-  auto state = IllustrationState();
-  state->StepCount = 0;
-  ASSERT_TRUE(WriteInputEcho(file, testing::DefaultParameters(), '.', view));
-  ASSERT_TRUE(WriteResults(file, *state, '.', view));
+  CalculationResult result = IllustrationResult();
+  result.stations.resize(1);
+  ASSERT_TRUE(WriteReport(file, '.', &result));
   EXPECT_EQ(ReadAll(file), DefaultInputSection() + kResultsHeading + Lines({"  0.000  0.3000        1E05 "}) + ResultLines());
 }
 
 TEST_F(ReportFileTest, DefaultGridGivesOneRowPerStationInOrder) {
-  auto state = IllustrationState();
-  state->StepCount = 400;
+  CalculationResult result = IllustrationResult();
+  result.stations.resize(401);
   for (int k = 1; k <= 400; ++k) {
-    state->AxialPosition[k] = 0.005 * k;
-    state->DieRadius[k] = 0.15;
-    state->Pressure[k] = 400 - k;
+    result.stations[k].z = 0.005 * k;
+    result.stations[k].rd = 0.15;
+    result.stations[k].p = 400 - k;
   }
-  ASSERT_TRUE(WriteInputEcho(file, testing::DefaultParameters(), '.', view));
-  ASSERT_TRUE(WriteResults(file, *state, '.', view));
+  ASSERT_TRUE(WriteReport(file, '.', &result));
   const std::string text = ReadAll(file);
 
   // Every line ends in CR LF, and no CR or LF stands anywhere else.
@@ -186,11 +193,10 @@ TEST_F(ReportFileTest, DefaultGridGivesOneRowPerStationInOrder) {
 }
 
 TEST_F(ReportFileTest, CommaSeparatorReachesEveryNumber) {
-  auto state = IllustrationState();
-  state->Pressure[1] = 1234567;
-  state->VelocityField[1][0] = 12345678.9;  // too wide for its column: the row grows
-  ASSERT_TRUE(WriteInputEcho(file, testing::DefaultParameters(), ',', view));
-  ASSERT_TRUE(WriteResults(file, *state, ',', view));
+  CalculationResult result = IllustrationResult();
+  result.stations[1].p = 1234567;
+  result.stations[1].u[0] = 12345678.9;  // too wide for its column: the row grows
+  ASSERT_TRUE(WriteReport(file, ',', &result));
   EXPECT_EQ(ReadAll(file), DefaultInputSection(',') + kResultsHeading +
                                Lines({
                                    "  0,000  0,3000        1E05 ",
@@ -213,18 +219,36 @@ TEST_F(ReportFileTest, UnopenableNamesAreTurnedAwayWithTheMessage) {
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name.substr(0, 80));
-    testing::RecordingView failing;
-    EXPECT_FALSE(WriteInputEcho(name, testing::DefaultParameters(), '.', failing));
-    EXPECT_EQ(failing.messages, std::vector<std::string>{kFileCannotOpenMessage});
+    EXPECT_EQ(ReportFile::Claim(name), nullptr);
   }
   EXPECT_FALSE(fs::exists(missingFolder));
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST_F(ReportFileTest, ResultsNeedTheFileToExist) {
-  EXPECT_FALSE(WriteResults(file, *IllustrationState(), '.', view));
-  EXPECT_EQ(view.messages, std::vector<std::string>{kResultFileCannotOpenMessage});
-  EXPECT_FALSE(fs::exists(file));
+TEST_F(ReportFileTest, ResultsThatCannotBeCreatedLeaveTheInputSection) {
+  std::unique_ptr<ReportFile> report = ReportFile::Claim(file);
+  ASSERT_NE(report, nullptr);
+  report->WriteInputEcho(testing::DefaultParameters(), '.');
+  // A folder where the new report would be written stands in for a folder
+  // that no longer takes new files (which root could write all the same).
+  fs::create_directory(dir / ".Result.txt.veltrano-tmp");
+  EXPECT_FALSE(report->WriteResults(IllustrationResult(), '.'));
+  EXPECT_EQ(ReadAll(file), DefaultInputSection());
+}
+
+TEST_F(ReportFileTest, OneCalculationAtATimeHoldsAName) {
+  std::unique_ptr<ReportFile> first = ReportFile::Claim(file);
+  ASSERT_NE(first, nullptr);
+  first->WriteInputEcho(testing::DefaultParameters(), '.');
+  // A second calculation on the same name is refused while the first runs,
+  // and the first's report stays its own.
+  EXPECT_EQ(ReportFile::Claim(file), nullptr);
+  ASSERT_TRUE(first->WriteResults(IllustrationResult(), '.'));
+  first.reset();
+  EXPECT_EQ(ReadAll(file).substr(0, DefaultInputSection().size()), DefaultInputSection());
+  EXPECT_NE(ReportFile::Claim(file), nullptr);
+  // Neither the lock nor a temporary file is left beside the report.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ReportFileTest, FileLockedByAnotherWriterIsNeitherOpenedNorEmptied) {
@@ -238,14 +262,12 @@ TEST_F(ReportFileTest, FileLockedByAnotherWriterIsNeitherOpenedNorEmptied) {
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
 
-  EXPECT_FALSE(WriteInputEcho(file, testing::DefaultParameters(), '.', view));
-  EXPECT_FALSE(WriteResults(file, *IllustrationState(), '.', view));
+  EXPECT_EQ(ReportFile::Claim(file), nullptr);
   ::close(other);
-  EXPECT_EQ(view.messages, (std::vector<std::string>{kFileCannotOpenMessage, kResultFileCannotOpenMessage}));
   EXPECT_EQ(ReadAll(file), "keep");
 
   // Once the lock is gone the report is written.
-  EXPECT_TRUE(WriteInputEcho(file, testing::DefaultParameters(), '.', view));
+  EXPECT_TRUE(WriteReport(file, '.', nullptr));
   EXPECT_EQ(ReadAll(file), DefaultInputSection());
 }
 
@@ -255,19 +277,20 @@ TEST_F(ReportFileTest, WriteFailureThrowsAndClosesTheFile) {
   const std::string expected = "Error writing the report file \"/dev/full\": No space left on device.";
   const std::size_t descriptors = OpenDescriptorCount();
   try {
-    WriteInputEcho(full, testing::DefaultParameters(), '.', view);
+    WriteReport(full, '.', nullptr);
     ADD_FAILURE() << "WriteInputEcho did not throw";
   } catch (const ReportWriteError& error) {
     EXPECT_EQ(std::string(error.what()), expected);
   }
   try {
-    WriteResults(full, *IllustrationState(), '.', view);
+    std::unique_ptr<ReportFile> report = ReportFile::Claim(full);
+    ASSERT_NE(report, nullptr);
+    report->WriteResults(IllustrationResult(), '.');
     ADD_FAILURE() << "WriteResults did not throw";
   } catch (const ReportWriteError& error) {
     EXPECT_EQ(std::string(error.what()), expected);
   }
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_TRUE(view.messages.empty());
 }
 
 }  // namespace

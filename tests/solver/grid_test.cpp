@@ -95,12 +95,10 @@ TEST_F(GridTest, ClearZeroesArraysAndKeepsScalars) {
   state->LoopCount = 7;
   state->WireTension = 1.5;
   state->VelocityField[2000][20] = 3;
-  state->Work.NodeVelocity[4] = 2;
   ClearSolverState(*state);
   EXPECT_EQ(state->DieRadius[0], 0);
   EXPECT_EQ(state->RadiusRatio[-2], 0);
   EXPECT_EQ(state->VelocityField[2000][20], 0);
-  EXPECT_EQ(state->Work.NodeVelocity[4], 0);
   EXPECT_EQ(state->StepCount, 400);
   EXPECT_EQ(state->LoopCount, 7);
   EXPECT_EQ(state->WireTension, 1.5);

@@ -19,9 +19,9 @@ class DefaultCaseTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     view_ = new RecordingView;
-    const std::uint64_t before = ViscosityCallCount();
-    state_ = SolveCase(DefaultParameters(), *view_).release();
-    calls_ = ViscosityCallCount() - before;
+    CalculationContext context(DefaultParameters());
+    state_ = SolveCase(context, *view_).release();
+    calls_ = context.ViscosityCalls();
   }
   static void TearDownTestSuite() {
     delete state_;
@@ -44,17 +44,21 @@ TEST_F(DefaultCaseTest, ConvergesInFivePasses) {
             (std::vector<std::string>{"LOOP : 1", "LOOP : 2", "LOOP : 3", "LOOP : 4", "LOOP : 5"}));
   EXPECT_TRUE(view_->messages.empty());
   EXPECT_NEAR(static_cast<double>(calls_), 3.1e6, 0.1e6);
-  // The results to the last bit: any change in the arithmetic shows here.
-  EXPECT_EQ(s.FinalFlowRate, 42.147878585453071);
-  EXPECT_EQ(s.CoatingThickness, 0.045958549476906418);
-  EXPECT_EQ(s.WireTension, 4.306413005104921);
+  // The results to within a few units in the last place: any change in the
+  // arithmetic shows here. Not to the bit: the logarithm and exponential of
+  // the power law run on the x87 unit, whose transcendental instructions
+  // differ between processors in the last bits of a long double (measured
+  // 42.147878585453071 on one machine, 42.14787858545311 on another).
+  EXPECT_NEAR(s.FinalFlowRate, 42.1478785854531, 1e-12);
+  EXPECT_NEAR(s.CoatingThickness, 0.0459585494769064, 1e-15);
+  EXPECT_NEAR(s.WireTension, 4.30641300510492, 1e-13);
 }
 
 TEST_F(DefaultCaseTest, ResultsFollowFromTheAcceptedPass) {
   const SolverState& s = *state_;
   const int n = s.StepCount;
   EXPECT_EQ(s.FinalFlowRate, s.FlowRate[n]);
-  EXPECT_EQ(s.FinalFlowRate, s.ExitFlowRate);
+
   EXPECT_NEAR(s.CoatingThickness, std::sqrt(0.05 * 0.05 + s.FinalFlowRate / (M_PI * 2000)) - 0.05, 1e-15);
   double tension = 0;
   for (int k = 1; k <= n; ++k) tension -= 2 * M_PI * 0.05 * s.StressField[k][0] * 0.005;
@@ -62,7 +66,7 @@ TEST_F(DefaultCaseTest, ResultsFollowFromTheAcceptedPass) {
   EXPECT_GT(s.WireTension, 0);  // the wire is dragged back by the melt at every station
   for (int k = 1; k <= n; ++k) ASSERT_LT(s.StressField[k][0], 0) << k;
   // Accepted by one of the two tests.
-  const bool withinTolerance = std::fabs(s.PressureResidual) <= s.PressureTolerance;
+  const bool withinTolerance = std::fabs(s.Pressure[0] - 1e5) <= s.PressureTolerance;
   const bool bracketsInlet = (s.Pressure[1] - 1e5) * (s.Pressure[-1] - 1e5) <= 0;
   EXPECT_TRUE(withinTolerance || bracketsInlet);
 }
@@ -76,7 +80,7 @@ TEST_F(DefaultCaseTest, MarchLeavesAConsistentProfile) {
     ASSERT_EQ(s.Pressure[k - 1], static_cast<double>(s.Pressure[k] - 0.005L * s.PressureGradient[k])) << k;
   }
   for (int k = -1; k < n; ++k) {
-    ASSERT_LE(std::fabs((s.FlowRate[k] - s.ExitFlowRate) / s.ExitFlowRate), 0.002) << k;
+    ASSERT_LE(std::fabs((s.FlowRate[k] - s.FlowRate[n]) / s.FlowRate[n]), 0.002) << k;
   }
   EXPECT_EQ(s.PressureGradient[-2], s.PressureGradient[-1]);
   EXPECT_EQ(s.StressConstant[-2], s.StressConstant[-1]);
@@ -92,11 +96,11 @@ TEST_F(DefaultCaseTest, MarchLeavesAConsistentProfile) {
 TEST_F(DefaultCaseTest, ExitStartUpDerivesItsStepsFromTheExitGradient) {
   // Recompute the start-up alone and compare the derived values with their
   // defining products.
-  const ParameterSet params = DefaultParameters();
+  CalculationContext context(DefaultParameters());
   auto s = std::make_unique<SolverState>();
   ClearSolverState(*s);
-  BuildGrid(params, *s);
-  StartExitSection(params, *s);
+  BuildGrid(context.Params(), *s);
+  StartExitSection(context, *s);
   const long double g = std::fabs(static_cast<long double>(s->PressureGradient[400]));
   EXPECT_LT(s->PressureGradient[400], 0);  // 5 % more than drag flow needs a pressure drop... pushing flow
   EXPECT_EQ(s->FirstGradientStep, static_cast<double>(0.195L * g));
@@ -110,20 +114,19 @@ TEST_F(DefaultCaseTest, ExitStartUpDerivesItsStepsFromTheExitGradient) {
 }
 
 TEST(MarchTest, ProgressBarSteppedHundredTimesAndResetPerPass) {
-  const ParameterSet params = DefaultParameters();
+  CalculationContext context(DefaultParameters());
   auto s = std::make_unique<SolverState>();
   ClearSolverState(*s);
-  BuildGrid(params, *s);
-  StartExitSection(params, *s);
+  BuildGrid(context.Params(), *s);
+  StartExitSection(context, *s);
   RecordingView view;
   view.bar.position = 70;
-  MarchUpstream(params, *s, view);
+  MarchUpstream(context, *s, view);
   EXPECT_EQ(view.steps, 100);
   EXPECT_EQ(view.positionSets, 2);  // at the exit and at the end
   EXPECT_EQ(view.bar.position, 0);
-  // The first pass starts the station next to the exit from a zero gradient;
-  // the exit station takes its one trial and sets the flow rate.
-  EXPECT_EQ(s->ExitFlowRate, s->FlowRate[400]);
+  // Every station upstream carries the exit's flow rate within 0.2 %.
+  for (int k = -1; k < 400; ++k) ASSERT_LE(std::fabs((s->FlowRate[k] - s->FlowRate[400]) / s->FlowRate[400]), 0.002);
 }
 
 TEST(MarchTest, ShortDiesLeaveTheBarAlone) {
@@ -159,11 +162,21 @@ TEST(SolveInletPressureTest, GivesUpAtThePassLimit) {
   EXPECT_EQ(s->LoopCount, 300);
   EXPECT_EQ(view.captions.size(), 300u);
   EXPECT_EQ(view.captions.back(), "LOOP : 300");
-  EXPECT_EQ(view.messages, std::vector<std::string>{"Sorry, this case does not converge!"});
+  // The solver shows no message; the calculation command does.
+  EXPECT_TRUE(view.messages.empty());
+  RecordingView host;
+  CalculationSession session;
+  CalculationRequest request;
+  request.inputTexts = testing::TextsOf(params);
+  request.writeReport = false;
+  EXPECT_EQ(RunCalculation(session, request, host), CalculationOutcome::NotConverged);
+  EXPECT_EQ(host.messages, std::vector<std::string>{"Sorry, this case does not converge!"});
+  EXPECT_EQ(host.captions.back(), "LOOP : 300");
   // The tolerance was tripled at pass 100 and again at pass 200.
   auto fresh = std::make_unique<SolverState>();
+  CalculationContext context(params);
   BuildGrid(params, *fresh);
-  StartExitSection(params, *fresh);
+  StartExitSection(context, *fresh);
   const double tripled = static_cast<double>(3.0L * fresh->PressureTolerance);
   EXPECT_EQ(s->PressureTolerance, static_cast<double>(3.0L * tripled));
   EXPECT_EQ(s->FinalFlowRate, 0);  // no results on giving up
@@ -177,7 +190,7 @@ TEST(SolveInletPressureTest, AcceptsWhenTheInletPressureLiesBetweenItsNeighbours
   auto s = SolveCase(params, view);
   ASSERT_TRUE(s->RunConverged);
   EXPECT_EQ(s->Pressure[0], 0);
-  EXPECT_GT(std::fabs(s->PressureResidual), s->PressureTolerance);
+  EXPECT_GT(std::fabs(s->Pressure[0] - 2e4), s->PressureTolerance);
   EXPECT_GE(s->Pressure[-1], 2e4);
   EXPECT_EQ(s->WireTension, 0);  // no station beyond the inlet
 }
@@ -210,14 +223,13 @@ TEST(SolverFaultTest, ArithmeticFaultsEndTheCalculationWithAClearError) {
 }
 
 TEST(SolverFaultTest, WorkLimitEndsAGrindingCalculation) {
-  const ParameterSet params = DefaultParameters();
+  CalculationContext context(DefaultParameters(), 100000);
   auto s = std::make_unique<SolverState>();
-  s->EvaluationLimit = 100000;
   ClearSolverState(*s);
-  BuildGrid(params, *s);
-  StartExitSection(params, *s);
+  BuildGrid(context.Params(), *s);
+  StartExitSection(context, *s);
   RecordingView view;
-  EXPECT_THROW(SolveInletPressure(params, *s, view), SearchLimitReached);
+  EXPECT_THROW(SolveInletPressure(context, *s, view), SearchLimitReached);
 }
 
 }  // namespace
