@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <clocale>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -134,20 +133,6 @@ bool OutputReached(std::ostream& out) {
 
 }  // namespace
 
-char UserDecimalSeparator() {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  char separator = '.';
-  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-    const std::lconv* conventions = std::localeconv();
-    if (conventions && conventions->decimal_point && conventions->decimal_point[0] != '\0') {
-      separator = conventions->decimal_point[0];
-    }
-  }
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  return separator;
-}
-
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const CommandLineEnvironment& environment) {
   CLI::App app("Calculates a pressure-type wire-coating die and writes its report.", "veltrano-cli");
@@ -196,7 +181,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
 
   CalculationRequest request;
-  request.inputTexts = DefaultParameterTexts();
+  request.inputTexts = DefaultParameterTexts(environment.decimalSeparator);
   request.reportName = options.outputFile;
   request.writeReport = !options.noReport;
   request.decimalSeparator = environment.decimalSeparator;

@@ -40,8 +40,4 @@ struct CommandLineEnvironment {
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const CommandLineEnvironment& environment);
 
-// The first character of the user's decimal symbol (LC_NUMERIC), "." when
-// there is none.
-char UserDecimalSeparator();
-
 }  // namespace veltrano

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "command/decimal_symbol.h"
 
 namespace {
 

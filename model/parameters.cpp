@@ -22,9 +22,14 @@ ParameterSet DefaultParameters() {
   return params;
 }
 
-ParameterTexts DefaultParameterTexts() {
+ParameterTexts DefaultParameterTexts(char decimalSeparator) {
   ParameterTexts texts;
-  for (int row = 0; row < kParameterCount; ++row) texts[row] = std::string(kParameters[row].defaultText);
+  for (int row = 0; row < kParameterCount; ++row) {
+    texts[row] = std::string(kParameters[row].defaultText);
+    for (char& c : texts[row]) {
+      if (c == '.') c = decimalSeparator;
+    }
+  }
   return texts;
 }
 

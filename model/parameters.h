@@ -58,7 +58,9 @@ inline constexpr std::array<ParameterInfo, kParameterCount> kParameters = {{
 int ParameterRow(std::string_view name);
 
 using ParameterTexts = std::array<std::string, kParameterCount>;
-ParameterTexts DefaultParameterTexts();
+// The default texts written with the given decimal symbol (the same numbers
+// in every locale).
+ParameterTexts DefaultParameterTexts(char decimalSeparator = '.');
 // The defaults as numbers.
 ParameterSet DefaultParameters();
 

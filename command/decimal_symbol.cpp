@@ -1,0 +1,27 @@
+#include "command/decimal_symbol.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+namespace veltrano {
+
+char DecimalSeparatorOf(std::string_view decimalSymbol) {
+  if (decimalSymbol.size() != 1) return '.';
+  const char c = decimalSymbol.front();
+  const bool printable = c > 0x20 && c < 0x7F;
+  const bool partOfANumber = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E';
+  return printable && !partOfANumber ? c : '.';
+}
+
+char UserDecimalSeparator() {
+  // A locale object of our own: setlocale would change the whole process,
+  // under the feet of other threads.
+  const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return '.';
+  const char* symbol = ::nl_langinfo_l(RADIXCHAR, user);
+  const char separator = DecimalSeparatorOf(symbol != nullptr ? std::string_view(symbol) : std::string_view());
+  ::freelocale(user);
+  return separator;
+}
+
+}  // namespace veltrano
