@@ -200,7 +200,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const std::optional<ParameterTexts> values = DataFileValues(*lines);
     if (!values) {
-      err << EscapeControlCharacters(NotACorrectDataFileMessage(fullPath)) << '\n';
+      err << EscapeControlCharacters(NotACorrectDataFileMessage(fullPath)) << '\n'
+          << DataFileProblem(*lines).value_or("") << '\n';
       return kExitDataFile;
     }
     // As in the window: the fluid constants stay at their defaults.
@@ -225,6 +226,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   switch (outcome) {
     case CalculationOutcome::InvalidInput: {
       const int row = *session.InvalidRow;
+      // A geometry problem has said which input it is.
+      if (session.GeometryRefused) return kExitInvalidInput;
       err << "The input " << kParameters[row].name << " = \"" << EscapeControlCharacters(request.inputTexts[row])
           << "\" is not a number (with \"" << environment.decimalSeparator
           << "\" as the decimal symbol) within the range of a double.\n";

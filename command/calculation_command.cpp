@@ -39,11 +39,20 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
   const char decimalSeparator = request.decimalSeparator;
   session.ResultFileName = request.reportName;
   session.Result.reset();
+  session.GeometryRefused = false;
 
   session.InvalidRow = ReadParameters(request.inputTexts, decimalSeparator, session.Parameters);
   session.InputsOk = !session.InvalidRow.has_value();
   if (!session.InputsOk) {
     Show(host, std::string(kInvalidInputMessage));
+    return CalculationOutcome::InvalidInput;
+  }
+  // A geometry no die can have is turned away before the report is touched.
+  if (const std::optional<InputProblem> problem = GeometryProblem(session.Parameters)) {
+    session.InputsOk = false;
+    session.InvalidRow = problem->row;
+    session.GeometryRefused = true;
+    Show(host, problem->message);
     return CalculationOutcome::InvalidInput;
   }
 

@@ -45,13 +45,14 @@ struct CalculationSession {
   std::string ResultFileName;
   bool InputsOk = false;
   bool EchoOk = false;
-  std::optional<int> InvalidRow;            // the first input that could not be converted
+  std::optional<int> InvalidRow;            // the first input not converted, or the geometry's refused one
+  bool GeometryRefused = false;             // InvalidRow breaks a rule of the geometry
   std::optional<CalculationResult> Result;  // once the calculation has run
 };
 
 enum class CalculationOutcome {
   Completed,          // report complete, completion shown
-  InvalidInput,       // "Invalid input data!" shown
+  InvalidInput,       // "Invalid input data!", or the geometry's problem, shown
   ReportNotCreated,   // "File can not open!" shown
   NotConverged,       // "Sorry, this case does not converge!" shown
   ResultsNotWritten,  // "Result file can not open!" shown, completion shown all the same

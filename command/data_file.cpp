@@ -1,6 +1,7 @@
 #include "command/data_file.h"
 
 #include <algorithm>
+#include <string>
 #include <cstdio>
 #include <memory>
 
@@ -78,7 +79,9 @@ std::string ReadLine(Reader& reader) {
       textEnded = true;
       continue;
     }
-    if (text.size() < kMaxDataLineLength) text += static_cast<char>(c);
+    // One byte beyond the limit is kept, so that an over-long line is told
+    // from one of exactly the limit and refused, never silently cut.
+    if (text.size() <= kMaxDataLineLength) text += static_cast<char>(c);
   }
   return text;
 }
@@ -106,13 +109,24 @@ DataLines DataLinesFromBytes(std::string_view bytes) {
   return lines;
 }
 
+std::optional<std::string> DataFileProblem(const DataLines& lines) {
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string number = std::to_string(k + 1);
+    if (lines[k].size() > kMaxDataLineLength) {
+      return "Line " + number + " is longer than " + std::to_string(kMaxDataLineLength) + " bytes.";
+    }
+    if (lines[k].find('=') == std::string::npos) return "Line " + number + " has no \"=\".";
+  }
+  return std::nullopt;
+}
+
 std::optional<ParameterTexts> DataFileValues(const DataLines& lines) {
   // Every line is checked before any value is handed out, so that a bad file
   // changes nothing.
+  if (DataFileProblem(lines)) return std::nullopt;
   ParameterTexts values;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::size_t equals = lines[k].find('=');
-    if (equals == std::string::npos) return std::nullopt;
     std::string value = lines[k].substr(equals + 1);
     // Only the space is a blank here: a tab stays part of the value.
     value.erase(0, std::min(value.find_first_not_of(' '), value.size()));

@@ -16,9 +16,10 @@ inline constexpr const char* kDataFileCannotOpenMessage = "Data file can not ope
 
 using DataLines = std::array<std::string, kParameterCount>;
 
-// At most this many bytes of one line are kept; the rest of a longer line is
-// skipped up to its end, so that a huge file without line ends cannot exhaust
-// memory. A real data line is a few dozen bytes.
+// A data line is a few dozen bytes; a longer line than this makes the file
+// not a correct data file. The reader keeps one byte more and skips the rest
+// up to the line's end, so that a huge file without line ends cannot exhaust
+// memory.
 inline constexpr std::size_t kMaxDataLineLength = 64 * 1024;
 // The most a reader takes from a file for the twelve lines; beyond it the
 // file counts as unreadable.
@@ -34,9 +35,13 @@ std::optional<DataLines> ReadDataLines(const std::string& path);
 DataLines DataLinesFromBytes(std::string_view bytes);
 
 // The value of each line: the text after its first "=", leading blanks
-// removed, cut before its first remaining blank. Nothing when a line has no
-// "=" (the file is then not a correct data file).
+// removed, cut before its first remaining blank. Nothing when the file is
+// not a correct data file (see DataFileProblem).
 std::optional<ParameterTexts> DataFileValues(const DataLines& lines);
+
+// Why the lines are not a correct data file: the first line without "=" or
+// longer than kMaxDataLineLength. Nothing for a correct file.
+std::optional<std::string> DataFileProblem(const DataLines& lines);
 
 // The message for a file whose lines are not all "label = value".
 std::string NotACorrectDataFileMessage(const std::string& path);

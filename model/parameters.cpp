@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -114,6 +115,40 @@ std::optional<int> ReadParameters(const ParameterTexts& texts, char decimalSepar
     const double stored = value ? static_cast<double>(*value) : 0.0;
     if (!value || !std::isfinite(stored)) return row;
     params.*kParameters[row].field = stored;
+  }
+  return std::nullopt;
+}
+
+std::optional<InputProblem> GeometryProblem(const ParameterSet& params) {
+  const auto text = [](int row, double value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.6g", value);
+    return std::string(kParameters[row].name) + " = " + number + " " + std::string(kParameters[row].unit);
+  };
+  const auto row = [](double ParameterSet::*field) {
+    for (int k = 0; k < kParameterCount; ++k) {
+      if (kParameters[k].field == field) return k;
+    }
+    return 0;
+  };
+  for (int k = 0; k < kParameterCount; ++k) {
+    const double value = params.*kParameters[k].field;
+    const double ParameterSet::*field = kParameters[k].field;
+    if (field == &ParameterSet::WireRadius && !(value > 0)) {
+      return InputProblem{k, "The wire radius " + text(k, value) + " is not positive."};
+    }
+    if ((field == &ParameterSet::DieRadius1 || field == &ParameterSet::DieRadius2 ||
+         field == &ParameterSet::DieRadius3) &&
+        !(value > params.WireRadius)) {
+      return InputProblem{k, "The die radius " + text(k, value) + " is not larger than the wire radius " +
+                                 text(row(&ParameterSet::WireRadius), params.WireRadius) + "."};
+    }
+    if ((field == &ParameterSet::DieLength1 || field == &ParameterSet::DieLength2) && value < 0) {
+      return InputProblem{k, "The die length " + text(k, value) + " is negative."};
+    }
+    if (field == &ParameterSet::WireSpeed && !(value > 0)) {
+      return InputProblem{k, "The wire speed " + text(k, value) + " is not positive."};
+    }
   }
   return std::nullopt;
 }

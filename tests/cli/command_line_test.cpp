@@ -114,7 +114,8 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages) {
       {{"--output"}, kExitUsage, "veltrano-cli: --output needs a file name"},
       {{"R=abc", "--output", report}, kExitInvalidInput, "Invalid input data!\n"},
       {{"--output", (dir / "missing" / "r.txt").string()}, kExitReportNotOpened, "File can not open!\n"},
-      {{"U=0", "--output", report}, kExitCalculationError, "Floating point division by zero"},
+      {{"U=0", "--output", report}, kExitInvalidInput, "The wire speed U = 0 cm/s is not positive.\n"},
+      {{"gamma0=0", "--output", report}, kExitCalculationError, "Floating point"},
       {{"L1=10", "L2=1", "--output", report}, kExitCalculationError, "The die is too long"},
       {{"--data", (dir / "none.txt").string()}, kExitDataFile, "Data file can not open!\n"},
       {{"--data", (dir / "short.txt").string()}, kExitDataFile,
@@ -140,7 +141,10 @@ TEST_F(CommandLineTest, NonConvergingCaseLeavesTheInputSectionAndExitsFive) {
 
 TEST_F(CommandLineTest, CommaLocaleReadsAndWritesCommas) {
   const std::string report = (dir / "r.txt").string();
-  EXPECT_EQ(Run({"--output", report}, ','), kExitInvalidInput);  // the defaults are written with "."
+  // The defaults are shown and used with the locale's symbol: the same numbers.
+  ASSERT_EQ(Run({"--output", report}, ','), kExitConverged) << err.str();
+  const std::string fromDefaults = ReadBytes(report);
+  EXPECT_EQ(Run({"R=0.05", "--output", report}, ','), kExitInvalidInput);  // "." is not the symbol here
   const std::vector<std::string> commaDefaults = {"R=0,05", "R1=0,3", "R2=0,15", "R3=0,15", "L1=1,5", "L2=0,5",
                                                   "U=2000", "Pin=100000", "eta0=100", "gamma0=10", "gammacr=10",
                                                   "n=0,5", "--output", report};
@@ -152,6 +156,7 @@ TEST_F(CommandLineTest, CommaLocaleReadsAndWritesCommas) {
   ASSERT_NE(label, std::string::npos);
   expected[label + 3] = '.';
   EXPECT_EQ(ReadBytes(report), expected);
+  EXPECT_EQ(fromDefaults, expected);
   EXPECT_NE(out.str().find("= 42,15"), std::string::npos);
 }
 

@@ -181,20 +181,21 @@ TEST_F(DataFileTest, FileWithoutReadPermissionGivesNothing) {
   EXPECT_FALSE(ReadDataLines(locked).has_value());
 }
 
-TEST_F(DataFileTest, VeryLongLineIsCutAndSkipped) {
-  const std::string head = "R = 0.08 ";
-  std::string bytes = head + std::string(3 * kMaxDataLineLength, 'x') + "\r\n";
-  bytes += NumberedFile(11, "\r\n");
-  const auto lines = ReadDataLines(Write("long.txt", bytes));
-  ASSERT_TRUE(lines.has_value());
-  EXPECT_EQ((*lines)[0].size(), kMaxDataLineLength);
-  EXPECT_EQ((*lines)[0].substr(0, head.size()), head);
-  EXPECT_EQ((*lines)[1], "1=v1");
-  EXPECT_EQ((*lines)[11], "11=v11");
-  EXPECT_EQ(DataLinesFromBytes(bytes), *lines);
-  const auto values = DataFileValues(*lines);
-  ASSERT_TRUE(values.has_value());
-  EXPECT_EQ((*values)[0], "0.08");
+TEST_F(DataFileTest, OverLongLineMakesTheFileIncorrectInsteadOfBeingCut) {
+  // Cut at the limit, "1.000...0e5" would read as 1.
+  const std::string value = "1." + std::string(70000, '0') + "e5";
+  for (const auto& [first, correct] : {std::pair{"R = " + value, false},
+                                       std::pair{"R = " + std::string(kMaxDataLineLength - 4, '1'), true}}) {
+    std::string bytes = first + "\r\n" + NumberedFile(11, "\r\n");
+    const auto lines = ReadDataLines(Write("long.txt", bytes));
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ((*lines)[1], "1=v1");
+    EXPECT_EQ((*lines)[11], "11=v11");
+    EXPECT_EQ(DataLinesFromBytes(bytes), *lines);
+    EXPECT_EQ(DataFileValues(*lines).has_value(), correct);
+    EXPECT_EQ(DataFileProblem(*lines),
+              correct ? std::nullopt : std::optional<std::string>("Line 1 is longer than 65536 bytes."));
+  }
 }
 
 TEST_F(DataFileTest, ReportInputSectionReadsBackWithoutItsFirstTwoLines) {

@@ -65,8 +65,9 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
   fs::create_directories(dir);
   const std::string report = (dir / "r.txt").string();
   std::mt19937_64 random(1234567 + GetParam());
-  int converged = 0, notConverged = 0, errors = 0;
+  int converged = 0, notConverged = 0, errors = 0, refused = 0;
   for (int i = 0; i < 30; ++i) {
+    fs::remove(report);
     const ParameterTexts texts = RandomInputs(random);
     std::string description;
     for (int row = 0; row < kParameterCount; ++row) {
@@ -82,6 +83,13 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
     testing::RecordingView host;
     try {
       const CalculationOutcome outcome = RunCalculation(session, request, host);
+      if (outcome == CalculationOutcome::InvalidInput) {
+        // An impossible geometry is refused before anything is written.
+        ++refused;
+        EXPECT_TRUE(session.GeometryRefused);
+        EXPECT_FALSE(fs::exists(report));
+        continue;
+      }
       const CalculationResult& s = *session.Result;
       if (outcome == CalculationOutcome::Completed) {
         ++converged;
@@ -108,7 +116,8 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
   RecordProperty("converged", converged);
   RecordProperty("not_converged", notConverged);
   RecordProperty("errors", errors);
-  std::printf("converged %d, not converged %d, errors %d\n", converged, notConverged, errors);
+  RecordProperty("refused", refused);
+  std::printf("converged %d, not converged %d, errors %d, refused %d\n", converged, notConverged, errors, refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RobustnessTest, ::testing::Range(0, 6));

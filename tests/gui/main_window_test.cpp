@@ -408,7 +408,8 @@ void MainWindowTest::reportInAMissingFolderCannotOpen() {
 void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   Session s;
   TForm1& form = *s.form;
-  form.Edit6->setText("0");
+  // No first taper: the die profile divides by its length.
+  form.Edit4->setText("0");
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
 
   QCOMPARE(s.runner.boxes.size(), 1);
@@ -419,7 +420,7 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   QVERIFY2(report.text.startsWith("Floating point division by zero"), qPrintable(report.text));
   QCOMPARE(s.runner.completionTexts, QStringList());
 
-  form.Edit6->setText("2000.0");
+  form.Edit4->setText("1.5");
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
   QCOMPARE(s.runner.boxes.size(), 1);
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
