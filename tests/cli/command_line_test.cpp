@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/fixture_dies.h"
+
 namespace veltrano {
 namespace {
 
@@ -45,15 +47,10 @@ class CommandLineTest : public ::testing::Test {
 
 // Reports of a few dies, kept byte for byte: any change in the arithmetic,
 // the searches or the report layout shows here.
-struct RegressionCase {
-  const char* fixture;
-  std::vector<std::string> inputs;
-};
-
-class ReportRegressionTest : public CommandLineTest, public ::testing::WithParamInterface<RegressionCase> {};
+class ReportRegressionTest : public CommandLineTest, public ::testing::WithParamInterface<testing::FixtureDie> {};
 
 TEST_P(ReportRegressionTest, ReportIsByteIdenticalToTheFixture) {
-  const RegressionCase& c = GetParam();
+  const testing::FixtureDie& c = GetParam();
   std::vector<std::string> args = c.inputs;
   args.push_back("--output");
   args.push_back((dir / "report.txt").string());
@@ -61,17 +58,11 @@ TEST_P(ReportRegressionTest, ReportIsByteIdenticalToTheFixture) {
   EXPECT_EQ(ReadBytes(dir / "report.txt"), ReadBytes(kSourceDir / "tests/fixtures/reports" / c.fixture));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dies, ReportRegressionTest,
-    ::testing::Values(RegressionCase{"default.txt", {}}, RegressionCase{"thin_wire.txt", {"R=0.02"}},
-                      RegressionCase{"fast_wire.txt", {"U=10000"}},
-                      RegressionCase{"second_taper_narrowing.txt", {"R3=0.1"}},
-                      RegressionCase{"no_second_taper.txt", {"L2=0", "R3=0.1"}},
-                      RegressionCase{"long_die.txt", {"L1=7.5", "L2=2"}}),
-    [](const ::testing::TestParamInfo<RegressionCase>& info) {
-      std::string name = info.param.fixture;
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Dies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies()),
+                         [](const ::testing::TestParamInfo<testing::FixtureDie>& info) {
+                           std::string name = info.param.fixture;
+                           return name.substr(0, name.find('.'));
+                         });
 
 TEST_F(CommandLineTest, DefaultRunWritesResultTxtInTheCurrentFolderAndPrintsTheResults) {
   const fs::path previous = fs::current_path();

@@ -1,0 +1,27 @@
+#pragma once
+// The dies whose classic reports are kept byte for byte in
+// tests/fixtures/reports, as command-line assignments.
+
+#include <string>
+#include <vector>
+
+namespace veltrano::testing {
+
+struct FixtureDie {
+  const char* fixture;              // file name under tests/fixtures/reports
+  std::vector<std::string> inputs;  // NAME=TEXT assignments over the defaults
+};
+
+inline const std::vector<FixtureDie>& FixtureDies() {
+  static const std::vector<FixtureDie> dies = {
+      {"default.txt", {}},
+      {"thin_wire.txt", {"R=0.02"}},
+      {"fast_wire.txt", {"U=10000"}},
+      {"second_taper_narrowing.txt", {"R3=0.1"}},
+      {"no_second_taper.txt", {"L2=0", "R3=0.1"}},
+      {"long_die.txt", {"L1=7.5", "L2=2"}},
+  };
+  return dies;
+}
+
+}  // namespace veltrano::testing

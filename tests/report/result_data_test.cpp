@@ -1,0 +1,135 @@
+// Results as data: the JSON document and the CSV table, read back as a
+// program would, against the result value and the text report.
+#include "report/result_data.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "tests/test_support.h"
+
+namespace veltrano {
+namespace {
+
+using Json = nlohmann::json;
+
+class ResultDataTest : public testing::TempDirTest {
+ protected:
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return RunCommandLine(args, out, err, CommandLineEnvironment{});
+  }
+  std::ostringstream out, err;
+};
+
+double ReadDouble(const std::string& text) {
+  double value = 0;
+  const auto end = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(end.ptr, text.data() + text.size()) << text;
+  return value;
+}
+
+TEST(ShortestNumberTest, ReadsBackToTheSameDouble) {
+  for (double value : {0.0, -0.0, 0.1, 1e-5, 42.14787858545311, 1e300, -4.9e-324, 2000.0, 1.0 / 3}) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDouble(ShortestNumber(value))), std::bit_cast<std::uint64_t>(value));
+  }
+  EXPECT_EQ(ShortestNumber(0.1), "0.1");
+  EXPECT_EQ(ShortestNumber(2000), "2000");
+}
+
+TEST_F(ResultDataTest, JsonOnStandardOutputCarriesTheExactResultAlone) {
+  ASSERT_EQ(Run({"--json", "-", "--output", PathOf("r.txt")}), kExitConverged) << err.str();
+  const Json document = Json::parse(out.str());  // nothing but the document
+  SilentView view;
+  const CalculationResult result = Solve(DefaultParameters(), view);
+  EXPECT_EQ(document["method"], "classic");
+  EXPECT_EQ(document["converged"], true);
+  EXPECT_EQ(document["passes"], 5);
+  EXPECT_EQ(document["results"]["flow_rate"].get<double>(), result.flowRate);
+  EXPECT_EQ(document["results"]["coating_thickness"].get<double>(), result.coatingThickness);
+  EXPECT_EQ(document["results"]["wire_tension"].get<double>(), result.wireTension);
+  EXPECT_EQ(document["results"]["inlet_pressure"].get<double>(), result.stations.front().p);
+  // Each input under its own name, as given.
+  const double given[] = {0.05, 0.3, 0.15, 0.15, 1.5, 0.5, 2000, 100000, 100, 10, 10, 0.5};
+  for (int row = 0; row < kParameterCount; ++row) {
+    EXPECT_EQ(document["inputs"][std::string(kParameters[row].name)].get<double>(), given[row]);
+  }
+  const Json& stations = document["stations"];
+  ASSERT_EQ(stations.size(), 401u);
+  for (std::size_t k = 0; k < stations.size(); ++k) {
+    const Station& station = result.stations[k];
+    ASSERT_EQ(stations[k]["z"].get<double>(), station.z);
+    ASSERT_EQ(stations[k]["p"].get<double>(), station.p);
+    ASSERT_EQ(stations[k]["u"].size(), 21u);
+    ASSERT_EQ(stations[k]["u"][20].get<double>(), station.u[20]);
+    ASSERT_EQ(stations[k]["tau_wire"].get<double>(), station.tauWire);
+  }
+  // The report was written as ever.
+  EXPECT_EQ(testing::ReadBytes(PathOf("r.txt")),
+            testing::ReadBytes(std::filesystem::path(VELTRANO_SOURCE_DIR) / "tests/fixtures/reports/default.txt"));
+}
+
+TEST_F(ResultDataTest, CsvHasAHeaderAndOneRowPerStationMatchingTheReport) {
+  ASSERT_EQ(Run({"--csv", "-", "--no-report"}), kExitConverged) << err.str();
+  std::istringstream lines(out.str());
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_TRUE(header.starts_with("z (cm),rd (cm),p (Pa),dpdz (Pa/cm),u0 (cm/s),u1 (cm/s)")) << header;
+  EXPECT_TRUE(header.ends_with("u20 (cm/s),tau_wire (Pa),tau_wall (Pa)")) << header;
+  SilentView view;
+  const CalculationResult result = Solve(DefaultParameters(), view);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 401u);
+  for (std::size_t k = 0; k < rows.size(); k += 50) {
+    std::vector<std::string> cells;
+    std::istringstream row(rows[k]);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 4u + 21u + 2u) << rows[k];
+    EXPECT_EQ(ReadDouble(cells[0]), result.stations[k].z);
+    EXPECT_EQ(ReadDouble(cells[2]), result.stations[k].p);
+    EXPECT_EQ(ReadDouble(cells[3]), result.stations[k].dpdz);
+    EXPECT_EQ(ReadDouble(cells[24]), result.stations[k].u[20]);
+    EXPECT_EQ(ReadDouble(cells[26]), result.stations[k].tauWall);
+  }
+}
+
+TEST_F(ResultDataTest, NonConvergingCaseIsAResultWithoutResults) {
+  const std::vector<std::string> noLength = {"R1=0.5", "R2=0.5", "R3=0.5", "L1=0.001", "L2=0", "n=1", "Pin=1e6"};
+  std::vector<std::string> args = noLength;
+  args.insert(args.end(), {"--no-report", "--json", PathOf("r.json")});
+  ASSERT_EQ(Run(args), kExitNotConverged);
+  const Json document = Json::parse(testing::ReadBytes(PathOf("r.json")));
+  EXPECT_EQ(document["converged"], false);
+  EXPECT_TRUE(document["results"].is_null());
+  EXPECT_EQ(document["error"], "Sorry, this case does not converge!");
+  EXPECT_EQ(document["passes"], 300);
+}
+
+TEST_F(ResultDataTest, UnwritableFilesExitFourWithAMessage) {
+  for (const char* option : {"--json", "--csv"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(Run({option, PathOf("missing/r.out"), "--no-report"}), kExitReportNotOpened);
+    EXPECT_NE(err.str().find("missing/r.out"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
+    // The calculation converged: its lines are printed all the same.
+    EXPECT_NE(out.str().find("Flow Rate"), std::string::npos);
+  }
+}
+
+TEST_F(ResultDataTest, OptionsTakeTheirValueInEitherForm) {
+  ASSERT_EQ(Run({"--json=" + PathOf("a.json"), "--no-report", "--method=classic"}), kExitConverged) << err.str();
+  ASSERT_EQ(Run({"--json", PathOf("b.json"), "--no-report", "--method", "classic"}), kExitConverged) << err.str();
+  EXPECT_EQ(testing::ReadBytes(PathOf("a.json")), testing::ReadBytes(PathOf("b.json")));
+  EXPECT_EQ(Run({"--method", "exact"}), kExitUsage);
+  EXPECT_EQ(Run({"--json", "-", "--csv", "-"}), kExitUsage);
+  EXPECT_EQ(Run({"--data="}), kExitUsage);
+  EXPECT_EQ(Run({"--data", ""}), kExitUsage);
+}
+
+}  // namespace
+}  // namespace veltrano
