@@ -1,0 +1,121 @@
+// The command-line program as a process: reports that are never mixed or
+// half-written, interrupted and killed runs, and output that cannot be
+// written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/test_support.h"
+
+namespace veltrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = VELTRANO_CLI;
+
+int Shell(const std::string& command) {
+  const int status = std::system(("bash -c '" + command + "'").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Starts the program with `args` (already quoted), its output to files in
+// `dir`; returns its process id.
+pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(120);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kProgram.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(kProgram.c_str(), argv.data());
+    ::_exit(121);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits until the program has passed its input section (the report holds it).
+void AwaitInputSection(const fs::path& report) {
+  for (int i = 0; i < 1000 && testing::ReadBytes(report).size() < 600; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+class ProcessTest : public testing::TempDirTest {};
+
+// The default die at 1e6 Pa runs for seconds before it gives up: long enough
+// to act on it while it runs.
+const std::vector<std::string> kLongRun = {"Pin=1e6"};
+
+TEST_F(ProcessTest, SecondRunOnTheSameReportIsRefusedAndCtrlCEndsTheFirstCleanly) {
+  const fs::path report = dir / "mix.txt";
+  std::vector<std::string> args = kLongRun;
+  args.insert(args.end(), {"--output", report.string()});
+  const pid_t first = Start(dir, args);
+  AwaitInputSection(report);
+  const std::string second = "cd \"" + dir.string() + "\" && \"" + kProgram + "\" --output mix.txt U=1 2>err2.txt";
+  EXPECT_EQ(Shell(second), 4);
+  EXPECT_EQ(testing::ReadBytes(dir / "err2.txt"), "File can not open!\n");
+  ::kill(first, SIGINT);
+  EXPECT_EQ(Wait(first), 130);
+  // As after any failed calculation: the first run's input section alone.
+  const std::string bytes = testing::ReadBytes(report);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 14);
+  EXPECT_NE(bytes.find("Inlet Pressure Pin (Pa)            = 1000000"), std::string::npos);
+  // The report and the three captured outputs; no lock or temporary file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+TEST_F(ProcessTest, KilledRunNeverLeavesAHalfWrittenReport) {
+  const fs::path report = dir / "r.txt";
+  const std::string defaultReport =
+      testing::ReadBytes(fs::path(VELTRANO_SOURCE_DIR) / "tests/fixtures/reports/default.txt");
+  const std::string inputSection = defaultReport.substr(0, defaultReport.find("\r\n\r\n\r\n") + 2);
+  std::mt19937 random(7);
+  for (int round = 0; round < 12; ++round) {
+    const pid_t pid = Start(dir, {"--output", report.string()});
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(random)));
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    const std::string bytes = testing::ReadBytes(report);
+    // Nothing yet, the input section alone, or the whole report.
+    EXPECT_TRUE(bytes.empty() || bytes == inputSection || bytes == defaultReport) << round << ": " << bytes.size();
+  }
+  // The next run clears whatever a killed one left beside the report.
+  ASSERT_EQ(Wait(Start(dir, {"--output", report.string()})), 0);
+  EXPECT_EQ(testing::ReadBytes(report), defaultReport);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "r.txt" || name == "out.txt" || name == "err.txt") << name;
+  }
+}
+
+TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
+  const std::string cd = "cd \"" + dir.string() + "\" && ";
+  EXPECT_EQ(Shell(cd + "\"" + kProgram + "\" --no-report > /dev/full 2>/dev/null"), 6);
+  EXPECT_EQ(Shell(cd + "\"" + kProgram + "\" --help > /dev/full"), 2);
+  EXPECT_EQ(Shell(cd + "\"" + kProgram + "\" --json - --no-report > /dev/full 2>/dev/null"), 6);
+  // A file-size limit below the report's size: a write error, not a silent death.
+  EXPECT_EQ(Shell(cd + "ulimit -f 30; \"" + kProgram + "\" --output r.txt 2>err.txt"), 6);
+  EXPECT_EQ(testing::ReadBytes(dir / "err.txt"), "Error writing the report file \"r.txt\": File too large.\n");
+  const std::string bytes = testing::ReadBytes(dir / "r.txt");
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 14);  // the input section, whole
+}
+
+}  // namespace
+}  // namespace veltrano
