@@ -10,6 +10,7 @@ namespace veltrano::testing {
 struct FixtureDie {
   const char* fixture;              // file name under tests/fixtures/reports
   std::vector<std::string> inputs;  // NAME=TEXT assignments over the defaults
+  bool slow = false;                // a second or more per run
 };
 
 inline const std::vector<FixtureDie>& FixtureDies() {
@@ -19,7 +20,11 @@ inline const std::vector<FixtureDie>& FixtureDies() {
       {"fast_wire.txt", {"U=10000"}},
       {"second_taper_narrowing.txt", {"R3=0.1"}},
       {"no_second_taper.txt", {"L2=0", "R3=0.1"}},
-      {"long_die.txt", {"L1=7.5", "L2=2"}},
+      {"long_die.txt", {"L1=7.5", "L2=2"}, true},
+      // Accepted at pass 123, after the tolerance has been tripled once.
+      {"loop_123.txt", {"Pin=7e5"}, true},
+      // Four distinct melt constants: each must reach its own place.
+      {"melt_constants.txt", {"eta0=150", "gamma0=5", "gammacr=20", "n=0.45"}},
   };
   return dies;
 }

@@ -36,9 +36,9 @@ TEST(ConcurrencyTest, TwoThreadsGiveTheSerialResultsBitForBit) {
   std::vector<ParameterSet> dies;
   std::vector<std::string> serial;
   for (const testing::FixtureDie& die : testing::FixtureDies()) {
-    // The long die alone would make the run under the thread sanitizer slow
+    // The slow dies would make the run under the thread sanitizer long
     // without adding anything the others do not show.
-    if (die.inputs.size() == 2 && die.inputs[0] == "L1=7.5") continue;
+    if (die.slow) continue;
     dies.push_back(InputsOf(die));
     serial.push_back(Fingerprint(dies.back()));
   }

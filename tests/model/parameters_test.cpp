@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "report/report_text.h"
 #include "tests/test_support.h"
 
 namespace veltrano {
@@ -137,6 +138,89 @@ TEST(ReadParametersTest, CommaSeparatorRejectsDotTextsAtTheFirstBox) {
   ParameterSet params;
   EXPECT_EQ(ReadParameters(DefaultParameterTexts(), ',', params), 0);
   EXPECT_EQ(params.WireRadius, 0);
+}
+
+}  // namespace
+}  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// Twelve distinct inputs: a value stored into another input's field, or
+// echoed on another input's line, cannot hide behind an equal neighbour.
+struct DistinctInput {
+  const char* name;
+  const char* text;
+  double value;
+  const char* reportLine;  // the report's echo of it
+};
+
+TEST(InputsTableTest, EachOfTwelveDistinctInputsLandsInItsOwnFieldAndLine) {
+  const DistinctInput inputs[kParameterCount] = {
+      {"R", "0.041", 0.041, "    Wire Radius R (cm)                 = 0.04100"},
+      {"R1", "0.31", 0.31, "    Die Radius R1 (cm)                 = 0.31000"},
+      {"R2", "0.17", 0.17, "    Die Radius R2 (cm)                 = 0.17000"},
+      {"R3", "0.13", 0.13, "    Die Radius R3 (cm)                 = 0.13000"},
+      {"L1", "1.3", 1.3, "    Die Length L1 (cm)                 = 1.3000"},
+      {"L2", "0.7", 0.7, "    Die Length L2 (cm)                 = 0.7000"},
+      {"U", "1900", 1900, "    Wire Speed U (cm/s)                = 1900.00"},
+      {"Pin", "123000", 123000, "    Inlet Pressure Pin (Pa)            = 123000"},
+      {"eta0", "150", 150, "    Standard Viscosity \x83\xC5" "0 (Pa.s)      = 150"},
+      {"gamma0", "5", 5, "    Standard Shear Rate \x83\xC1" "0 (1/s)      = 5.0000"},
+      {"gammacr", "20", 20, "    Critical Shear Rate \x83\xC1" "cr (1/s)     = 20.0000"},
+      {"n", "0.45", 0.45, "    Power Law Index n (-)              = 0.450"},
+  };
+  ParameterTexts texts;
+  for (const DistinctInput& input : inputs) texts[ParameterRow(input.name)] = input.text;
+  ParameterSet params;
+  ASSERT_EQ(ReadParameters(texts, '.', params), std::nullopt);
+  const ParameterSet byName = {.WireRadius = 0.041, .DieRadius1 = 0.31, .DieRadius2 = 0.17, .DieRadius3 = 0.13,
+                               .DieLength1 = 1.3, .DieLength2 = 0.7, .WireSpeed = 1900, .InletPressure = 123000,
+                               .Eta0 = 150, .Gamma0 = 5, .GammaCr = 20, .PowerIndex = 0.45};
+  const std::vector<std::string> echo = InputSectionLines(params, '.');
+  ASSERT_EQ(echo.size(), 2u + kParameterCount);
+  for (int row = 0; row < kParameterCount; ++row) {
+    SCOPED_TRACE(inputs[row].name);
+    EXPECT_EQ(kParameters[row].name, inputs[row].name);  // the table lists them in reading order
+    EXPECT_EQ(params.*kParameters[row].field, inputs[row].value);
+    EXPECT_EQ(byName.*kParameters[row].field, inputs[row].value);
+    EXPECT_EQ(echo[2 + row], inputs[row].reportLine);
+  }
+}
+
+struct GeometryCase {
+  const char* assignment;
+  std::optional<std::string> problem;
+};
+
+TEST(GeometryProblemTest, RefusesOnlyDiesThatCannotExist) {
+  const GeometryCase cases[] = {
+      {"L2=-0.5", "The die length L2 = -0.5 cm is negative."},
+      {"L1=-0.01", "The die length L1 = -0.01 cm is negative."},
+      {"R=0", "The wire radius R = 0 cm is not positive."},
+      {"R=-0.05", "The wire radius R = -0.05 cm is not positive."},
+      {"R2=0.05", "The die radius R2 = 0.05 cm is not larger than the wire radius R = 0.05 cm."},
+      {"R3=0.01", "The die radius R3 = 0.01 cm is not larger than the wire radius R = 0.05 cm."},
+      {"U=0", "The wire speed U = 0 cm/s is not positive."},
+      {"U=-2000", "The wire speed U = -2000 cm/s is not positive."},
+      // Odd but possible, and calculated today.
+      {"R3=0.4", std::nullopt},
+      {"R2=0.35", std::nullopt},
+      {"L2=0", std::nullopt},
+      {"L2=-0", std::nullopt},
+  };
+  for (const GeometryCase& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    ParameterTexts texts = DefaultParameterTexts();
+    const std::string assignment = c.assignment;
+    const std::size_t equals = assignment.find('=');
+    texts[ParameterRow(assignment.substr(0, equals))] = assignment.substr(equals + 1);
+    ParameterSet params;
+    ASSERT_EQ(ReadParameters(texts, '.', params), std::nullopt);
+    const std::optional<InputProblem> problem = GeometryProblem(params);
+    EXPECT_EQ(problem ? std::optional<std::string>(problem->message) : std::nullopt, c.problem);
+    if (problem) EXPECT_EQ(kParameters[problem->row].name, assignment.substr(0, equals));
+  }
 }
 
 }  // namespace

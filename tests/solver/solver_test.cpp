@@ -195,6 +195,29 @@ TEST(SolveInletPressureTest, AcceptsWhenTheInletPressureLiesBetweenItsNeighbours
   EXPECT_EQ(s->WireTension, 0);  // no station beyond the inlet
 }
 
+TEST(SolveInletPressureTest, PinExactlyAtTheNeighbourPressureIsAccepted) {
+  // A straight bore; pass 1 does not depend on Pin, so its P[-1] is known
+  // before. With Pin exactly there the bracketing product is zero, and only
+  // "<= 0" accepts it: the tolerance test alone would not.
+  ParameterSet params = DefaultParameters();
+  params.DieRadius1 = params.DieRadius2 = params.DieRadius3 = 0.15;
+  CalculationContext firstPassContext(params);
+  auto firstPass = std::make_unique<SolverState>();
+  ClearSolverState(*firstPass);
+  BuildGrid(params, *firstPass);
+  StartExitSection(firstPassContext, *firstPass);
+  RecordingView quiet;
+  MarchUpstream(firstPassContext, *firstPass, quiet);
+  params.InletPressure = firstPass->Pressure[-1];
+  ASSERT_GT(std::fabs(firstPass->Pressure[0] - params.InletPressure), firstPass->PressureTolerance);
+
+  RecordingView view;
+  auto s = SolveCase(params, view);
+  EXPECT_TRUE(s->RunConverged);
+  EXPECT_EQ(s->LoopCount, 1);
+  EXPECT_EQ(s->Pressure[-1], params.InletPressure);
+}
+
 struct FaultCase {
   const char* name;
   void (*change)(ParameterSet&);
