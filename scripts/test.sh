@@ -1,11 +1,45 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the suite of the Release build, the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets over their seed corpora.
-set -euo pipefail
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# concurrency test under ThreadSanitizer, and the fuzz targets over their
+# seed corpora. Every stage runs even when an earlier one fails; the last
+# line sums them all up.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
-scripts/sanitize.sh
-scripts/fuzz.sh
+scripts/setup.sh || exit 1
+scripts/build.sh || exit 1
+
+passed=0
+failed=0
+# Adds up ctest's "... tests failed out of N" lines of a stage's log; a stage
+# that failed without a failed test (a build error, a crash) counts as one
+# failure.
+count_ctest() {
+  local log=$1 status=$2 stage_failed=0
+  while read -r bad total; do
+    passed=$((passed + total - bad))
+    stage_failed=$((stage_failed + bad))
+  done < <(sed -n 's/.* \([0-9][0-9]*\) tests* failed out of \([0-9][0-9]*\).*/\1 \2/p' "$log")
+  if [ "$status" -ne 0 ] && [ "$stage_failed" -eq 0 ]; then
+    stage_failed=1
+  fi
+  failed=$((failed + stage_failed))
+}
+
+mkdir -p build/logs
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 2>&1 |
+  tee build/logs/release.log
+count_ctest build/logs/release.log "${PIPESTATUS[0]}"
+
+scripts/sanitize.sh 2>&1 | tee build/logs/sanitize.log
+count_ctest build/logs/sanitize.log "${PIPESTATUS[0]}"
+
+scripts/fuzz.sh 2>&1 | tee build/logs/fuzz.log
+fuzz_status=${PIPESTATUS[0]}
+fuzz_passed=$(grep -c 'seed inputs passed' build/logs/fuzz.log)
+passed=$((passed + fuzz_passed))
+[ "$fuzz_status" -ne 0 ] && failed=$((failed + 1))
+
+echo
+echo "total: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

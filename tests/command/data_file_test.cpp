@@ -218,11 +218,11 @@ TEST_F(DataFileTest, ReportInputSectionReadsBackWithoutItsFirstTwoLines) {
 
 TEST(DataFileExamplesTest, ExampleFilesGiveTheirValues) {
   const fs::path examples = fs::path(__FILE__).parent_path() / ".." / ".." / "examples";
-  ParameterTexts thin = DefaultParameterTexts();
-  thin[0] = "0.08";
+  ParameterTexts thick = DefaultParameterTexts();
+  thick[0] = "0.08";
   const std::vector<std::pair<std::string, ParameterTexts>> rows = {
       {"default.txt", DefaultParameterTexts()},
-      {"thin_wire.txt", thin},
+      {"thick_wire.txt", thick},
   };
   for (const auto& [name, expected] : rows) {
     const std::string path = (examples / name).string();
