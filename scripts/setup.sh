@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core fonts-wine fonts-ipafont-gothic
   xvfb xauth
   clang libclang-rt-14-dev
+  nlohmann-json3-dev libcli11-dev libboost-math-dev
+  locales
 )
 
 missing=()
@@ -19,7 +21,23 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Locales the decimal-symbol tests run in: a comma (de_DE) and a symbol of
+# several bytes (ps_AF, U+066B).
+generate_locales() {
+  local name
+  for name in de_DE ps_AF; do
+    if ! locale -a 2>/dev/null | grep -qx "$name.utf8"; then
+      "${as_root[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8" || echo "setup: could not generate $name.UTF-8" >&2
+    fi
+  done
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  as_root=()
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && as_root=(sudo)
+  generate_locales
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
@@ -34,3 +52,4 @@ echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locales

@@ -2,10 +2,12 @@
 // half-written, interrupted and killed runs, and output that cannot be
 // written.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -115,6 +117,28 @@ TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(testing::ReadBytes(dir / "err.txt"), "Error writing the report file \"r.txt\": File too large.\n");
   const std::string bytes = testing::ReadBytes(dir / "r.txt");
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 14);  // the input section, whole
+}
+
+TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
+  const std::string fixture =
+      testing::ReadBytes(fs::path(VELTRANO_SOURCE_DIR) / "tests/fixtures/reports/default.txt");
+  std::string withCommas = fixture;
+  std::replace(withCommas.begin(), withCommas.end(), '.', ',');
+  withCommas[withCommas.find("(Pa,s)") + 3] = '.';  // a label, not a number
+  struct Case {
+    const char* locale;
+    const std::string& report;
+  };
+  for (const Case& c : {Case{"de_DE.UTF-8", withCommas}, Case{"ps_AF.UTF-8", fixture}}) {
+    SCOPED_TRACE(c.locale);
+    if (::newlocale(LC_NUMERIC_MASK, c.locale, static_cast<locale_t>(0)) == static_cast<locale_t>(0)) {
+      GTEST_SKIP() << c.locale << " is missing (scripts/setup.sh makes it)";
+    }
+    const std::string command = "cd \"" + dir.string() + "\" && LC_ALL=" + c.locale + " \"" + kProgram +
+                                "\" --output r.txt >/dev/null";
+    ASSERT_EQ(Shell(command), 0);
+    EXPECT_EQ(testing::ReadBytes(dir / "r.txt"), c.report);
+  }
 }
 
 }  // namespace
