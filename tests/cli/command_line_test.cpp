@@ -94,6 +94,7 @@ TEST_F(CommandLineTest, DataFileSetsTheEightInputsAndNamesOverrideIt) {
 TEST_F(CommandLineTest, ExitStatusesAndMessages) {
   const std::string report = (dir / "r.txt").string();
   std::ofstream(dir / "short.txt") << "R = 0.05\n";
+  std::ofstream(dir / "bad\x1b[1m.txt") << "R = 0.05\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -104,13 +105,23 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages) {
       {{"X=1"}, kExitUsage, "veltrano-cli: unknown input name \"X\""},
       {{"--output"}, kExitUsage, "veltrano-cli: --output needs a file name"},
       {{"R=abc", "--output", report}, kExitInvalidInput, "Invalid input data!\n"},
+      // The input is named, its text shown with control characters escaped.
+      {{"R2=1\x1b[2J", "--output", report}, kExitInvalidInput,
+       "Invalid input data!\nThe input R2 = \"1\\x1B[2J\" is not a number"},
+      {{"\x1b]0;X=1"}, kExitUsage, "veltrano-cli: unknown input name \"\\x1B]0;X\""},
+      {{"--data", (dir / "no\nline.txt").string()}, kExitDataFile, "Data file can not open!\n"},
+      {{"--data", ""}, kExitUsage, "veltrano-cli: --data needs a file name"},
+      {{"--data="}, kExitUsage, "veltrano-cli: --data needs a file name"},
+      {{"L2=-0.5", "--output", report}, kExitInvalidInput, "The die length L2 = -0.5 cm is negative.\n"},
       {{"--output", (dir / "missing" / "r.txt").string()}, kExitReportNotOpened, "File can not open!\n"},
       {{"U=0", "--output", report}, kExitInvalidInput, "The wire speed U = 0 cm/s is not positive.\n"},
       {{"gamma0=0", "--output", report}, kExitCalculationError, "Floating point"},
       {{"L1=10", "L2=1", "--output", report}, kExitCalculationError, "The die is too long"},
       {{"--data", (dir / "none.txt").string()}, kExitDataFile, "Data file can not open!\n"},
       {{"--data", (dir / "short.txt").string()}, kExitDataFile,
-       "\"" + (dir / "short.txt").string() + "\" is not a correct data file!\n"},
+       "\"" + (dir / "short.txt").string() + "\" is not a correct data file!\nLine 2 has no \"=\".\n"},
+      {{"--data", (dir / "bad\x1b[1m.txt").string()}, kExitDataFile,
+       "\"" + (dir / "bad\\x1B[1m.txt").string() + "\" is not a correct data file!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
