@@ -12,6 +12,10 @@ using Real = long double;
 
 inline constexpr Real kPi = 3.141592653589793238462643383279502884L;
 
+// The rounding rule of the calculation: a formula is evaluated in long
+// double, and its value is rounded to double when it is stored.
+constexpr double Store(Real value) { return static_cast<double>(value); }
+
 // The floating-point exceptions that count as faults (underflow and inexact
 // results do not).
 inline constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;

@@ -67,10 +67,10 @@ struct BracketedSecantSearch {
   bool Update(double& argument, double residual, double positiveSideStep, double nonPositiveSideStep) {
     switch (Record(argument, residual)) {
       case Move::PositiveSideStep:
-        argument = static_cast<double>(static_cast<Real>(argument) + positiveSideStep);
+        argument = Store(static_cast<Real>(argument) + positiveSideStep);
         return false;
       case Move::NonPositiveSideStep:
-        argument = static_cast<double>(static_cast<Real>(argument) + nonPositiveSideStep);
+        argument = Store(static_cast<Real>(argument) + nonPositiveSideStep);
         return false;
       case Move::Secant:
         break;
@@ -81,11 +81,11 @@ struct BracketedSecantSearch {
 
   // The zero of the straight line through the two remembered points.
   double SecantRoot() {
-    secantSlope = static_cast<double>((static_cast<Real>(positiveResidual) - nonPositiveResidual) /
+    secantSlope = Store((static_cast<Real>(positiveResidual) - nonPositiveResidual) /
                                       (static_cast<Real>(positiveArgument) - nonPositiveArgument));
     secantIntercept =
-        static_cast<double>(static_cast<Real>(positiveResidual) - static_cast<Real>(secantSlope) * positiveArgument);
-    return static_cast<double>(-static_cast<Real>(secantIntercept) / secantSlope);
+        Store(static_cast<Real>(positiveResidual) - static_cast<Real>(secantSlope) * positiveArgument);
+    return Store(-static_cast<Real>(secantIntercept) / secantSlope);
   }
 };
 

@@ -41,7 +41,7 @@ int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio
                           double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
                           SectionNodes& nodes, double stressConstantStep, CalculationContext& context) {
   flowRate = startFlowRate;
-  double residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
+  double residual = Store(static_cast<Real>(targetFlowRate) - flowRate);
   BracketedSecantSearch search;
   for (int trials = 0;; ++trials) {
     if (flowRate == 0) {
@@ -58,7 +58,7 @@ int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio
     SolveStressConstant(wireRadius, wireSpeed, radiusRatio, pressureGradient, stressConstant, nodes,
                         stressConstantStep, context);
     flowRate = SectionFlowRate(nodes.NodeVelocity, wireRadius, radiusRatio);
-    residual = static_cast<double>(static_cast<Real>(targetFlowRate) - flowRate);
+    residual = Store(static_cast<Real>(targetFlowRate) - flowRate);
     // Too little flow asks for a steeper pressure drop.
     search.Update(pressureGradient, residual, -1e6, 1e6);
     CheckArithmeticFaults("the flow-rate search at the die exit");

@@ -22,9 +22,9 @@ void SectionStressProfile(double wireRadius, double radiusRatio, double stressCo
                           CalculationContext& context, SectionNodes& nodes) {
   const Real R = wireRadius;
   for (int i = 0; i < kNodeCount; ++i) {
-    const double r = static_cast<double>(((radiusRatio - 1.0L) * R) * kNodeFraction[i] + R);
+    const double r = Store(((radiusRatio - 1.0L) * R) * kNodeFraction[i] + R);
     nodes.NodeStress[i] =
-        static_cast<double>((pressureGradient * static_cast<Real>(r)) / 2.0L - stressConstant / static_cast<Real>(r));
+        Store((pressureGradient * static_cast<Real>(r)) / 2.0L - stressConstant / static_cast<Real>(r));
   }
   ShearRatesForStresses(nodes.NodeStress, context, nodes.NodeViscosity, nodes.NodeShearRate);
 }
@@ -32,25 +32,25 @@ void SectionStressProfile(double wireRadius, double radiusRatio, double stressCo
 void IntegrateVelocity(const NodeArray& shearRates, NodeArray& velocities, double wireRadius, double radiusRatio,
                        double wireSpeed) {
   velocities[0] = wireSpeed;
-  const double dr = static_cast<double>(((radiusRatio - 1.0L) * wireRadius) / 20.0L);
+  const double dr = Store(((radiusRatio - 1.0L) * wireRadius) / 20.0L);
   for (int i = 0; i < kNodeCount - 1; ++i) {
-    velocities[i + 1] = static_cast<double>(static_cast<Real>(shearRates[i]) * dr + velocities[i]);
+    velocities[i + 1] = Store(static_cast<Real>(shearRates[i]) * dr + velocities[i]);
   }
 }
 
 double SectionFlowRate(const NodeArray& velocities, double wireRadius, double radiusRatio) {
   const Real R = wireRadius;
-  const double dr = static_cast<double>(((radiusRatio - 1.0L) * R) / 20.0L);
+  const double dr = Store(((radiusRatio - 1.0L) * R) / 20.0L);
   NodeArray r;
   for (int i = 0; i < kNodeCount; ++i) {
-    r[i] = static_cast<double>((((radiusRatio - 1.0L) * R) / 20.0L) * static_cast<Real>(i) + R);
+    r[i] = Store((((radiusRatio - 1.0L) * R) / 20.0L) * static_cast<Real>(i) + R);
   }
   double q = 0;
   for (int k = 0; k < 10; ++k) {
     const Real sum = static_cast<Real>(velocities[2 * k]) * r[2 * k] +
                      (4.0L * velocities[2 * k + 1]) * r[2 * k + 1] +
                      static_cast<Real>(velocities[2 * k + 2]) * r[2 * k + 2];
-    q = static_cast<double>((dr / 3.0L) * 2.0L * kPi * sum + q);
+    q = Store((dr / 3.0L) * 2.0L * kPi * sum + q);
   }
   return q;
 }

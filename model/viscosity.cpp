@@ -17,7 +17,7 @@ double ViscosityAt(double shearRate, double gamma0, double eta0, double gammaCr,
   const double g = std::fabs(shearRate);
   const Real base = g > gammaCr ? static_cast<Real>(g) / gamma0 : static_cast<Real>(std::fabs(gammaCr)) / gamma0;
   const Real exponent = static_cast<Real>(powerIndex) - 1.0L;
-  return static_cast<double>(eta0 * Power(base, exponent));
+  return Store(eta0 * Power(base, exponent));
 }
 
 namespace {
@@ -45,7 +45,7 @@ struct ShearRateSearch {
     f = Residual();
   }
 
-  double Residual() const { return static_cast<double>(magnitude - static_cast<Real>(t) * eta); }
+  double Residual() const { return Store(magnitude - static_cast<Real>(t) * eta); }
 
   bool GoesOn() const {
     const Real size = std::fabs(static_cast<Real>(f));
@@ -70,7 +70,7 @@ struct ShearRateSearch {
         t = ViscosityLaw::StepRate(step);
         eta = law.AtStep(step);
       } else {
-        t = static_cast<double>((up ? 10.0L : 0.1L) * t);
+        t = Store((up ? 10.0L : 0.1L) * t);
         eta = law.At(t);
       }
     } else {
@@ -82,7 +82,7 @@ struct ShearRateSearch {
 
   void Finish(double& viscosity, double& shearRate, SearchUsage& usage) const {
     viscosity = eta;
-    shearRate = static_cast<double>(static_cast<Real>(stress) / eta);
+    shearRate = Store(static_cast<Real>(stress) / eta);
     SearchUsage::Note(usage.shearRateUpdates, updates);
   }
 };

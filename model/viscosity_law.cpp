@@ -18,12 +18,12 @@ struct StepRates {
     double t = 1;
     rate[ViscosityLaw::kMaxDownSteps] = t;
     for (int j = 1; j <= ViscosityLaw::kMaxUpSteps; ++j) {
-      t = static_cast<double>(10.0L * t);
+      t = Store(10.0L * t);
       rate[ViscosityLaw::kMaxDownSteps + j] = t;
     }
     t = 1;
     for (int j = 1; j <= ViscosityLaw::kMaxDownSteps; ++j) {
-      t = static_cast<double>(0.1L * t);
+      t = Store(0.1L * t);
       rate[ViscosityLaw::kMaxDownSteps - j] = t;
     }
   }
@@ -99,7 +99,7 @@ double ViscosityLaw::At(double shearRate) {
       // two doubles, both round to the same double; otherwise the exact
       // formula decides.
       const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
-      const double rounded = static_cast<double>(cheap);
+      const double rounded = Store(cheap);
       std::uint64_t bits;
       const double size = std::fabs(rounded);
       std::memcpy(&bits, &size, sizeof bits);

@@ -16,9 +16,9 @@ void StartExitSection(CalculationContext& context, SolverState& state) {
   const double kappa = state.RadiusRatio[exit];
 
   context.StartWorkLimit();
-  const double initialStressConstant = static_cast<double>(static_cast<Real>(params.Eta0) * U / (kappa - 1.0L));
+  const double initialStressConstant = Store(static_cast<Real>(params.Eta0) * U / (kappa - 1.0L));
   CheckArithmeticFaults("the exit-section start-up (is the exit radius R3 equal to the wire radius?)");
-  state.StressConstantStep = static_cast<double>(0.11L * initialStressConstant);
+  state.StressConstantStep = Store(0.11L * initialStressConstant);
 
   // Pure drag flow: no pressure gradient.
   SectionNodes drag;
@@ -28,7 +28,7 @@ void StartExitSection(CalculationContext& context, SolverState& state) {
   const double dragFlowRate = SectionFlowRate(drag.NodeVelocity, R, kappa);
 
   // The flow rate 5 % above drag flow.
-  const double targetFlowRate = static_cast<double>(1.05L * dragFlowRate);
+  const double targetFlowRate = Store(1.05L * dragFlowRate);
   SectionNodes fitted;
   double exitGradient = 0;
   double exitStressConstant = dragStressConstant;
@@ -41,12 +41,12 @@ void StartExitSection(CalculationContext& context, SolverState& state) {
 
   const Real gradientSize = std::fabs(static_cast<Real>(exitGradient));
   state.StressConstantStep =
-      static_cast<double>(0.11L * std::fabs(static_cast<Real>(exitStressConstant) - dragStressConstant));
-  state.FirstGradientStep = static_cast<double>(0.195L * gradientSize);
-  state.LaterGradientStep = static_cast<double>(0.071L * gradientSize);
-  state.PressureTolerance = static_cast<double>((gradientSize * 0.2L) * 0.002L);
-  state.FirstExitGradientStep = static_cast<double>(5.3L * gradientSize);
-  state.LaterExitGradientStep = static_cast<double>(0.11L * state.FirstExitGradientStep);
+      Store(0.11L * std::fabs(static_cast<Real>(exitStressConstant) - dragStressConstant));
+  state.FirstGradientStep = Store(0.195L * gradientSize);
+  state.LaterGradientStep = Store(0.071L * gradientSize);
+  state.PressureTolerance = Store((gradientSize * 0.2L) * 0.002L);
+  state.FirstExitGradientStep = Store(5.3L * gradientSize);
+  state.LaterExitGradientStep = Store(0.11L * state.FirstExitGradientStep);
   CheckArithmeticFaults("the exit-section start-up");
 }
 

@@ -11,13 +11,13 @@ void BuildGrid(const ParameterSet& params, SolverState& state) {
   const Real steps = RoundHalfEven((static_cast<Real>(params.DieLength1) + params.DieLength2) / kStationSpacing);
   if (steps > kMaxStepCount) {
     throw GridCapacityError("The die is too long: L1 + L2 = " +
-                            ShortNumber(static_cast<double>(static_cast<Real>(params.DieLength1) + params.DieLength2)) +
+                            ShortNumber(Store(static_cast<Real>(params.DieLength1) + params.DieLength2)) +
                             " cm, but the grid holds at most " + std::to_string(kMaxStepCount) +
                             " steps of 0.005 cm (10 cm).");
   }
   if (steps < kFirstStation) {
     throw GridCapacityError("The die length L1 + L2 = " +
-                            ShortNumber(static_cast<double>(static_cast<Real>(params.DieLength1) + params.DieLength2)) +
+                            ShortNumber(Store(static_cast<Real>(params.DieLength1) + params.DieLength2)) +
                             " cm is negative; the grid cannot be laid out.");
   }
   state.StepCount = static_cast<int>(steps);
@@ -34,18 +34,18 @@ void BuildDieProfile(StationValues& positions, StationValues& radii, StationValu
   const Real R1 = params.DieRadius1, R2 = params.DieRadius2, R3 = params.DieRadius3;
   const Real L1 = params.DieLength1, L2 = params.DieLength2;
   for (int k = kFirstStation; k <= stepCount; ++k) {
-    positions[k] = static_cast<double>(static_cast<Real>(k) * kStationSpacing);
+    positions[k] = Store(static_cast<Real>(k) * kStationSpacing);
     const Real z = positions[k];
     if (z <= L1) {
-      radii[k] = static_cast<double>(R2 + (R1 - R2) * ((L1 - z) / L1));
+      radii[k] = Store(R2 + (R1 - R2) * ((L1 - z) / L1));
     } else if (L2 == 0) {
       radii[k] = params.DieRadius3;
     } else if (L1 + L2 <= z) {
       radii[k] = params.DieRadius3;
     } else {
-      radii[k] = static_cast<double>(R3 + (R2 - R3) * ((L1 + L2 - z) / L2));
+      radii[k] = Store(R3 + (R2 - R3) * ((L1 + L2 - z) / L2));
     }
-    ratios[k] = static_cast<double>(static_cast<Real>(radii[k]) / wireRadius);
+    ratios[k] = Store(static_cast<Real>(radii[k]) / wireRadius);
   }
 }
 

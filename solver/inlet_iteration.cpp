@@ -15,13 +15,13 @@ void ComputeResults(const ParameterSet& params, SolverState& state) {
   const Real R = params.WireRadius;
   state.FinalFlowRate = state.FlowRate[exit];
   state.CoatingThickness =
-      static_cast<double>(std::sqrt(R * R + state.FinalFlowRate / (kPi * params.WireSpeed)) - R);
+      Store(std::sqrt(R * R + state.FinalFlowRate / (kPi * params.WireSpeed)) - R);
   state.WireTension = 0;
   for (int k = exit; k >= 1; --k) {
-    state.WireTension = static_cast<double>(static_cast<Real>(state.WireTension) -
+    state.WireTension = Store(static_cast<Real>(state.WireTension) -
                                             ((2.0L * kPi * R) * state.StressField[k][0]) * 0.005L);
   }
-  state.WireTension = static_cast<double>(static_cast<Real>(state.WireTension) / 10000.0L);
+  state.WireTension = Store(static_cast<Real>(state.WireTension) / 10000.0L);
   CheckArithmeticFaults("the results (flow rate, coating thickness, wire tension)");
 }
 
@@ -48,9 +48,9 @@ void SolveInletPressure(CalculationContext& context, SolverState& state, Calcula
       view.ShowPass(state.LoopCount);
     }
     if (state.LoopCount == 100) {
-      state.PressureTolerance = static_cast<double>(3.0L * state.PressureTolerance);
+      state.PressureTolerance = Store(3.0L * state.PressureTolerance);
     } else if (state.LoopCount == 200) {
-      state.PressureTolerance = static_cast<double>(3.0L * state.PressureTolerance);
+      state.PressureTolerance = Store(3.0L * state.PressureTolerance);
     } else if (state.LoopCount >= kPassLimit) {
       state.RunConverged = false;
       return;
@@ -58,7 +58,7 @@ void SolveInletPressure(CalculationContext& context, SolverState& state, Calcula
 
     MarchUpstream(context, state, view);
 
-    const double pressureResidual = static_cast<double>(static_cast<Real>(state.Pressure[0]) - inletPressure);
+    const double pressureResidual = Store(static_cast<Real>(state.Pressure[0]) - inletPressure);
     CheckArithmeticFaults("the inlet-pressure iteration");
     if (std::fabs(static_cast<Real>(pressureResidual)) <= state.PressureTolerance) break;
     // Pin lies between the pressures one step either side of the inlet.

@@ -56,7 +56,7 @@ void SolveStation(int k, CalculationContext& context, SolverState& state, MarchW
       SearchUsage::Note(context.Usage().stationTrials, trials);
       return;
     }
-    const double flowResidual = static_cast<double>(static_cast<Real>(state.FlowRate[k]) - work.exitFlowRate);
+    const double flowResidual = Store(static_cast<Real>(state.FlowRate[k]) - work.exitFlowRate);
     CheckArithmeticFaults("the upstream march");
     if (work.exitFlowRate == 0) {
       throw ArithmeticFault("Floating point division by zero in the upstream march: the exit flow rate is zero.");
@@ -93,7 +93,7 @@ void MarchUpstream(CalculationContext& context, SolverState& state, CalculationV
     state.StressField[k] = work.section.NodeStress;
   }
   for (int k = exit; k >= -1; --k) {
-    runningPressure = static_cast<double>(static_cast<Real>(runningPressure) - 0.005L * state.PressureGradient[k]);
+    runningPressure = Store(static_cast<Real>(runningPressure) - 0.005L * state.PressureGradient[k]);
     state.Pressure[k - 1] = runningPressure;
   }
   CheckArithmeticFaults("the pressure integration");
