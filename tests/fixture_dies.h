@@ -2,6 +2,7 @@
 // The dies whose classic reports are kept byte for byte in
 // tests/fixtures/reports, as command-line assignments.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct FixtureDie {
   std::vector<std::string> inputs;  // NAME=TEXT assignments over the defaults
   bool slow = false;                // a second or more per run
 };
+
+// Test names show the fixture, not the bytes of the row.
+inline void PrintTo(const FixtureDie& die, std::ostream* os) { *os << die.fixture; }
 
 inline const std::vector<FixtureDie>& FixtureDies() {
   static const std::vector<FixtureDie> dies = {

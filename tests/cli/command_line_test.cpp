@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/fixture_dies.h"
+#include "tests/test_support.h"
 
 namespace veltrano {
 namespace {
@@ -16,23 +17,10 @@ namespace fs = std::filesystem;
 
 const fs::path kSourceDir = VELTRANO_SOURCE_DIR;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::ReadBytes;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public testing::TempDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("veltrano-cli-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   int Run(std::vector<std::string> args, char separator = '.') {
     out.str("");
     err.str("");
@@ -41,7 +29,6 @@ class CommandLineTest : public ::testing::Test {
     return RunCommandLine(args, out, err, environment);
   }
 
-  fs::path dir;
   std::ostringstream out, err;
 };
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace veltrano {
 namespace {
 
@@ -40,28 +42,20 @@ std::string NumberedFile(int count, const std::string& lineEnd) {
   return text;
 }
 
-class DataFileTest : public ::testing::Test {
+class DataFileTest : public testing::TempDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("veltrano_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     std::error_code ignored;
-    fs::permissions(dir_ / "locked.txt", fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
+    fs::permissions(dir / "locked.txt", fs::perms::owner_all, ignored);
+    TempDirTest::TearDown();
   }
 
   std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
+    const fs::path path = dir / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
 
-  fs::path dir_;
 };
 
 TEST(DataFileValuesTest, ValueIsTextAfterFirstEqualsUpToFirstBlank) {
@@ -162,8 +156,8 @@ TEST_F(DataFileTest, ShortFilesAreRejectedLongOnesCut) {
 }
 
 TEST_F(DataFileTest, MissingFileOrDirectoryGivesNothing) {
-  EXPECT_FALSE(ReadDataLines((dir_ / "missing.txt").string()).has_value());
-  EXPECT_FALSE(ReadDataLines(dir_.string()).has_value());
+  EXPECT_FALSE(ReadDataLines((dir / "missing.txt").string()).has_value());
+  EXPECT_FALSE(ReadDataLines(dir.string()).has_value());
 }
 
 TEST_F(DataFileTest, EndlessSourceIsGivenUpNotReadForever) {

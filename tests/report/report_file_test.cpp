@@ -77,10 +77,7 @@ std::string ResultLines(char separator = '.') {
   });
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadAll(const fs::path& path) { return testing::ReadBytes(path); }
 
 std::size_t OpenDescriptorCount() {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
@@ -119,17 +116,13 @@ bool WriteReport(const std::string& file, char separator, const CalculationResul
   return result == nullptr || report->WriteResults(*result, separator);
 }
 
-class ReportFileTest : public ::testing::Test {
+class ReportFileTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "veltrano-report-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    file = (dir / "Result.txt").string();
+    TempDirTest::SetUp();
+    file = PathOf("Result.txt");
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  fs::path dir;
   std::string file;
 };
 
