@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "cli/study_commands.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
@@ -69,7 +71,9 @@ class CommandLineHost : public CalculationHost {
 
 // The inputs and exit statuses, below the options in --help.
 std::string HelpFooter() {
-  std::string text = "Inputs (NAME=TEXT; default, unit, meaning):\n";
+  std::string text =
+      "Studies: veltrano-cli sweep --help, veltrano-cli target --help.\n\n"
+      "Inputs (NAME=TEXT; default, unit, meaning):\n";
   for (const ParameterInfo& info : kParameters) {
     std::string line = "  " + std::string(info.name);
     line.resize(11, ' ');
@@ -135,6 +139,11 @@ bool OutputReached(std::ostream& out) {
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const CommandLineEnvironment& environment) {
+  if (!args.empty() && (args.front() == "sweep" || args.front() == "target")) {
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    return args.front() == "sweep" ? RunSweepCommand(rest, out, err, environment)
+                                   : RunTargetCommand(rest, out, err, environment);
+  }
   CLI::App app("Calculates a pressure-type wire-coating die and writes its report.", "veltrano-cli");
   Options options;
   DefineOptions(app, options);
