@@ -118,6 +118,7 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
   app.add_option("--vary", varies,
                  "an input and its values: NAME=START:STOP:COUNT, NAME=START:STOP:COUNT:log or NAME=V1,V2,...")
       ->type_name("AXIS")
+      ->allow_extra_args(false)  // one axis per --vary; NAME=TEXT after it stays an assignment
       ->required();
   app.add_option("--method", methodName, "classic (default) or precise")
       ->type_name("METHOD")
