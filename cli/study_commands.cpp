@@ -114,7 +114,7 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
   std::string methodName = "classic", csvFile, jsonFile, points;
   double tolerance = 1e-10;
   int jobs = 0;
-  bool noHeader = false;
+  bool noHeader = false, countOnly = false;
   app.add_option("--vary", varies,
                  "an input and its values: NAME=START:STOP:COUNT, NAME=START:STOP:COUNT:log or NAME=V1,V2,...")
       ->type_name("AXIS")
@@ -131,6 +131,7 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
   app.add_option("--json", jsonFile, "the points as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--points", points, "only points I to J-1 (from 0), for split runs")->type_name("I:J");
   app.add_flag("--no-header", noHeader, "CSV without its header line, for the later parts of a split run");
+  app.add_flag("--count", countOnly, "print the number of points and stop (for splitting a sweep)");
   app.add_option("assignments", assignments, "fixed inputs, e.g. R3=0.12")->type_name("NAME=TEXT");
   app.footer(
       "Points run in order, the last --vary fastest. Each row: the varied inputs, status\n"
@@ -163,6 +164,10 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
     total = SweepPointCount(spec);
   } catch (const std::invalid_argument& problem) {
     return Usage(err, "sweep", problem.what());
+  }
+  if (countOnly) {
+    out << total << '\n';
+    return Finish(out, err, kExitConverged);
   }
   std::size_t first = 0, last = total;
   if (!points.empty() && !ParsePoints(points, first, last)) {

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   nlohmann-json3-dev libcli11-dev libboost-math-dev
-  locales
+  locales parallel
 )
 
 missing=()
