@@ -1,8 +1,10 @@
 #include "gui/main_form.h"
 
 #include <QCoreApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -96,9 +98,10 @@ TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWid
          available.y() + (available.height() - kOuterSize.height()) / 2);
   }
   Edit1->setFocus();
+  connect(&calculation_, &CalculationThread::Finished, this, &TForm1::CalculationEnded);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { calculation_.Stop(); }
 
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
@@ -120,6 +123,11 @@ void TForm1::BuildControls() {
   ProgressBar1->setRange(ProgressBarModel::kMin, ProgressBarModel::kMax);
   ProgressBar1->setValue(bar_.position);
   ProgressBar1->setTextVisible(false);
+  // Under the bar, only while a calculation runs.
+  CancelButton = named(new QPushButton(QStringLiteral("Cancel"), Panel2), "CancelButton", 209, 32, 56, 14);
+  CancelButton->setFont(TahomaFont(9));
+  CancelButton->setFocusPolicy(Qt::NoFocus);
+  CancelButton->hide();
 
   // The inputs. The group's maroon Tahoma 12 is what its boxes inherit; the
   // labels are blue.
@@ -219,9 +227,15 @@ void TForm1::BuildControls() {
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
   connect(InputData, &QPushButton::clicked, this, &TForm1::InputDataClick);
+  connect(CancelButton, &QPushButton::clicked, this, &TForm1::CancelCalculation);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && calculating_) {
+    event->accept();
+    CancelCalculation();
+    return;
+  }
   // OK is the default button: Enter that no control took runs it.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->accept();
@@ -229,6 +243,16 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The run must not outlive the window: cancel it and wait for its thread.
+  if (calculating_) {
+    calculation_.Stop();
+    LockForCalculation(false);
+    emit calculationFinished();
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -253,15 +277,47 @@ void TForm1::ReportingErrors(Command command, const char* unknownError) {
 }
 
 void TForm1::BitBtn1Click() {
+  if (calculating_) return;
   ReportingErrors(
       [this] {
         CalculationRequest request;
         for (int row = 0; row < kParameterCount; ++row) request.inputTexts[row] = inputBoxes_[row]->text().toStdString();
         request.reportName = ToLocal(Edit20->text());
         request.decimalSeparator = decimalSeparator_;
-        RunCalculation(session_, request, *this);
+        LockForCalculation(true);
+        if (!calculation_.Start(session_, request)) LockForCalculation(false);
       },
       "The calculation ended with an unknown error.");
+}
+
+void TForm1::CancelCalculation() { calculation_.Cancel(); }
+
+void TForm1::WaitForCalculation() {
+  if (!calculating_) return;
+  QEventLoop loop;
+  connect(this, &TForm1::calculationFinished, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void TForm1::LockForCalculation(bool locked) {
+  // No input may change and no command may start while the worker reads
+  // the session; Close stays, and cancels the run.
+  calculating_ = locked;
+  if (locked) focusBeforeRun_ = focusWidget();
+  for (int row = 0; row < kEditableParameterCount; ++row) inputBoxes_[row]->setEnabled(!locked);
+  for (QWidget* control : std::initializer_list<QWidget*>{Edit20, BitBtn1, InputData, DriveComboBox1,
+                                                          DirectoryListBox1, FileListBox1}) {
+    control->setEnabled(!locked);
+  }
+  CancelButton->setVisible(locked);
+  if (!locked && focusBeforeRun_ != nullptr) focusBeforeRun_->setFocus();
+}
+
+void TForm1::CalculationEnded(const CalculationEnd& end) {
+  LockForCalculation(false);
+  // A cancelled run is no error: it just ends.
+  if (end.error) ErrorReport(*end.error);
+  emit calculationFinished();
 }
 
 void TForm1::InputDataClick() {

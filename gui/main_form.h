@@ -2,6 +2,7 @@
 // Form1: the main window. The user types or imports the inputs, picks the
 // report's folder with the folder browser and runs the calculation.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "command/calculation_command.h"
 #include "command/data_file.h"
+#include "gui/calculation_thread.h"
 #include "model/parameters.h"
 #include "model/calculation_view.h"
 
@@ -62,6 +64,7 @@ class TForm1 : public QWidget, public CalculationHost {
   QLineEdit *Edit8, *Edit9, *Edit10, *Edit11;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
+  QPushButton* CancelButton;
   BevelPanel* Panel1;
   DiePicture* Image1;
   QPushButton* InputData;
@@ -73,8 +76,15 @@ class TForm1 : public QWidget, public CalculationHost {
   QFileDialog* OpenDialog1;
   TFinishForm* FinishForm;
 
-  // The calculation command (OK, or Enter in the window).
+  // The calculation command (OK, or Enter in the window): starts the run on
+  // a worker thread and returns; the inputs and commands stay locked until
+  // calculationFinished.
   void BitBtn1Click();
+  bool IsCalculating() const { return calculating_; }
+  // Ends the run going on through its cancel flag (Cancel, or Esc).
+  void CancelCalculation();
+  // Returns once no calculation is running, handling events meanwhile.
+  void WaitForCalculation();
   // The data file import ("Input Data File").
   void InputDataClick();
   // Puts the values of DataLines into the enabled input boxes, all or none.
@@ -91,8 +101,13 @@ class TForm1 : public QWidget, public CalculationHost {
   void ShowCompletion(const CalculationResult& result) override;
   void RefreshFileList() override;
 
+ signals:
+  // A run has ended, its boxes answered, and the window takes input again.
+  void calculationFinished();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -105,6 +120,8 @@ class TForm1 : public QWidget, public CalculationHost {
   // The data file import behind InputDataClick.
   void ImportDataFile();
   void ShowProgress();
+  void LockForCalculation(bool locked);
+  void CalculationEnded(const CalculationEnd& end);
 
   ModalRunner& modal_;
   DecimalSymbolSource decimalSymbol_;
@@ -115,6 +132,9 @@ class TForm1 : public QWidget, public CalculationHost {
   // The input boxes in the order in which the inputs are read.
   std::array<QLineEdit*, kParameterCount> inputBoxes_{};
   ProgressBarModel bar_;
+  CalculationThread calculation_{*this};
+  bool calculating_ = false;
+  QPointer<QWidget> focusBeforeRun_;
 
   // The latest import's file and lines.
   QString DataFileName;

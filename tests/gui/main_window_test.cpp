@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -29,6 +32,8 @@ using veltrano::gui::TForm1;
 using veltrano::gui::testing::ScriptedModalRunner;
 using veltrano::gui::testing::ShownBox;
 using FinishAnswer = ScriptedModalRunner::FinishAnswer;
+using FormAction = std::function<void(TForm1&)>;
+Q_DECLARE_METATYPE(FormAction)
 
 namespace {
 
@@ -66,6 +71,48 @@ QStringList BoxTexts(const TForm1& form) {
 
 const QStringList kDefaultTexts = {"0.05", "0.3", "0.15", "0.15", "1.5", "0.5",
                                    "2000.0", "100000.0", "100.0", "10.0", "10.0", "0.5"};
+
+// The report as a failed calculation leaves it: the input section alone.
+QByteArray InputSection(const QByteArray& report) {
+  return report.left(report.indexOf("\r\n", report.indexOf("Power Law Index")) + 2);
+}
+
+// The controls that take input or start a command, and whether each does.
+QMap<QString, bool> Enabled(const TForm1& form) {
+  QMap<QString, bool> enabled;
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20",
+                           "BitBtn1", "InputData", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn2"}) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
+    enabled[QString::fromLatin1(name)] = widget != nullptr && widget->isEnabled();
+  }
+  return enabled;
+}
+
+// Runs an action once from the event loop after the pass counter first
+// shows `caption`. The worker then waits for the GUI thread to show the
+// next pass, which comes after the action: the run is surely going on.
+class AtCaption : public QObject {
+ public:
+  AtCaption(QLabel& counter, QString caption, std::function<void()> action)
+      : counter_(counter), caption_(std::move(caption)), action_(std::move(action)) {
+    counter_.installEventFilter(this);
+  }
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !fired && counter_.text() == caption_) {
+      fired = true;
+      QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QLabel& counter_;
+  QString caption_;
+  std::function<void()> action_;
+};
 
 ShownBox Message(const QString& text) {
   return {veltrano::gui::ApplicationTitle(QCoreApplication::applicationFilePath()), text, QMessageBox::NoIcon, {"OK"}};
@@ -124,6 +171,9 @@ class MainWindowTest : public QObject {
   void eachRunShowsItsOwnPassCount_data();
   void eachRunShowsItsOwnPassCount();
   void passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput();
+  void runGoesOnBehindTheWindowWithInputsAndCommandsLocked();
+  void cancelledRunKeepsTheInputSectionAndShowsNothing_data();
+  void cancelledRunKeepsTheInputSectionAndShowsNothing();
   void reportIsByteIdenticalToTheCommandLines();
   void invalidInputShowsTheMessageAndLeavesNoReport();
   void reportInAMissingFolderCannotOpen();
@@ -283,6 +333,7 @@ void MainWindowTest::enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDial
     reportWrittenBeforeDialog = QFile::exists(s.Path("Result.txt"));
   };
   QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes.size(), 0);
@@ -310,10 +361,12 @@ void MainWindowTest::eachRunShowsItsOwnPassCount() {
   QStringList listedAfterFirst;
 
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
   listedAfterFirst = Entries(*form.FileListBox1);
   // A faster wire takes more passes; its report replaces the first one.
   form.Edit6->setText("10000");
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]", "[ Converged at LOOP 7 ]"}));
@@ -349,6 +402,7 @@ void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
   QString edit2WhenDone;
   s.runner.whileShown = [&](QDialog&) { edit2WhenDone = form.Edit2->text(); };
   QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QCOMPARE(edit2WhenDone, QStringLiteral("0.3"));
@@ -360,6 +414,93 @@ void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
   QVERIFY(log.positions.contains(100));
 }
 
+void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
+  Session s;
+  TForm1& form = *s.form;
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelButton"));
+  QVERIFY(cancel != nullptr);
+  QCOMPARE(cancel->parentWidget(), form.Panel2);
+  QVERIFY(!cancel->isVisible());
+  QMap<QString, bool> allEnabled = Enabled(form);
+  QVERIFY(!allEnabled.values().contains(false));
+  QMap<QString, bool> locked;
+  for (auto it = allEnabled.cbegin(); it != allEnabled.cend(); ++it) locked[it.key()] = it.key() == "BitBtn2";
+
+  // While the run goes on, typing, Enter, OK and the import do nothing.
+  bool cancelShown = false;
+  QMap<QString, bool> enabledDuringRun;
+  AtCaption atPass2(*form.StaticText1, QStringLiteral("LOOP : 2"), [&] {
+    cancelShown = cancel->isVisible();
+    enabledDuringRun = Enabled(form);
+    QTest::keyClick(form.windowHandle(), Qt::Key_7);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(form.InputData, Qt::LeftButton);
+  });
+  form.BitBtn1Click();
+  QVERIFY(form.IsCalculating());
+  QCOMPARE(s.runner.completionTexts, QStringList());
+  form.WaitForCalculation();
+
+  QVERIFY(atPass2.fired);
+  QVERIFY(cancelShown);
+  QCOMPARE(enabledDuringRun, locked);
+  QVERIFY(!form.IsCalculating());
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QCOMPARE(s.runner.fileDialogs, 0);
+  QCOMPARE(BoxTexts(form), kDefaultTexts);
+  QCOMPARE(Enabled(form), allEnabled);
+  QVERIFY(!cancel->isVisible());
+  QCOMPARE(form.focusWidget(), form.Edit1);
+}
+
+void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing_data() {
+  QTest::addColumn<FormAction>("stop");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("Esc") << FormAction([](TForm1& form) {
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+  }) << false;
+  QTest::newRow("Cancel") << FormAction([](TForm1& form) {
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+  }) << false;
+  QTest::newRow("window closed") << FormAction([](TForm1& form) {
+    form.windowHandle()->close();
+  }) << true;
+}
+
+void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
+  QFETCH(FormAction, stop);
+  QFETCH(bool, closes);
+  Session s;
+  TForm1& form = *s.form;
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  AtCaption atPass2(*form.StaticText1, QStringLiteral("LOOP : 2"), [&] { stop(form); });
+  QSignalSpy finished(&form, &TForm1::calculationFinished);
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
+
+  QVERIFY(atPass2.fired);
+  QCOMPARE(finished.count(), 1);
+  QVERIFY(!form.IsCalculating());
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.boxes, QList<ShownBox>());
+  QCOMPARE(s.runner.completionTexts, QStringList());
+  const QByteArray expected = ReadBytes(kFixtures + "default.txt");
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), InputSection(expected));
+  QCOMPARE(form.isVisible(), !closes);
+  if (closes) return;
+
+  // The window works on.
+  QVERIFY(!form.findChild<QPushButton*>(QStringLiteral("CancelButton"))->isVisible());
+  QCOMPARE(form.focusWidget(), form.Edit1);
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), expected);
+}
+
 void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
   Session s;
   TForm1& form = *s.form;
@@ -369,6 +510,7 @@ void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
   form.Edit12->clear();
   QTest::keyClicks(form.Edit12, "0.12");
   QTest::keyClick(form.Edit12, Qt::Key_Enter);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts.size(), 1);
 
   std::ostringstream out, err;
@@ -385,6 +527,7 @@ void MainWindowTest::invalidInputShowsTheMessageAndLeavesNoReport() {
   TForm1& form = *s.form;
   form.Edit4->setText("abc");
   QTest::keyClick(form.Edit4, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
@@ -398,6 +541,7 @@ void MainWindowTest::reportInAMissingFolderCannotOpen() {
   TForm1& form = *s.form;
   form.Edit20->setText("missing/Result.txt");
   QTest::keyClick(form.Edit20, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("File can not open!")}));
   QCOMPARE(s.runner.completionTexts, QStringList());
@@ -410,6 +554,7 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   TForm1& form = *s.form;
   form.Edit6->setText("0");
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes.size(), 1);
   const ShownBox& report = s.runner.boxes.front();
@@ -421,6 +566,7 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
 
   form.Edit6->setText("2000.0");
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.boxes.size(), 1);
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "default.txt"));
@@ -437,6 +583,7 @@ void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
 
   // The defaults are written with "." and no longer read.
   QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
 }
 
@@ -479,6 +626,7 @@ void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
   QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
 
   QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts.size(), 1);
   QCOMPARE(ReadBytes(s.Path("runs/Result.txt")), ReadBytes(kFixtures + "default.txt"));
   QVERIFY(!QFile::exists(s.Path("Result.txt")));
