@@ -19,6 +19,7 @@
 #include <exception>
 #include <limits>
 
+#include "command/decimal_symbol.h"
 #include "gui/bevel_panel.h"
 #include "gui/die_picture.h"
 #include "gui/finish_form.h"
@@ -66,15 +67,16 @@ void SetColour(QWidget& widget, const QColor& colour) {
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
+// The core's rule, so that the window and the command line always agree.
+char SeparatorOf(const QString& decimalSymbol) {
+  const QByteArray utf8 = decimalSymbol.toUtf8();
+  return DecimalSeparatorOf(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
 }  // namespace
 
 QString SystemDecimalSymbol() { return QLocale::system().decimalPoint(); }
 
-char DecimalSeparatorOf(const QString& decimalSymbol) {
-  if (decimalSymbol.isEmpty()) return '.';
-  const char16_t first = decimalSymbol.front().unicode();
-  return first > 0x20 && first < 0x7F ? static_cast<char>(first) : '.';
-}
 
 TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWidget* parent)
     : QWidget(parent),
@@ -82,7 +84,7 @@ TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWid
       decimalSymbol_(std::move(decimalSymbol)),
       title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
   RegisterFallbackFonts();
-  decimalSeparator_ = DecimalSeparatorOf(decimalSymbol_());
+  decimalSeparator_ = SeparatorOf(decimalSymbol_());
   BuildControls();
 
   // The browser starts in the folder the program was started in.
@@ -139,9 +141,10 @@ void TForm1::BuildControls() {
   static constexpr const char* kLabelNames[kParameterCount] = {"Label1", "Label2",  "Label3",  "Label8",
                                                                 "Label4", "Label5",  "Label6",  "Label7",
                                                                 "Label9", "Label10", "Label11", "Label12"};
+  // Written with the locale's symbol, so that OK runs them as they stand.
+  const ParameterTexts defaults = DefaultParameterTexts(decimalSeparator_);
   std::array<QLabel*, kParameterCount> labels{};
   for (int row = 0; row < kParameterCount; ++row) {
-    const ParameterInfo& info = kParameters[row];
     const InputBox& box = kInputBoxes[row];
     const bool fluid = row >= kEditableParameterCount;
     QWidget* group = fluid ? GroupBox3 : GroupBox1;
@@ -153,7 +156,7 @@ void TForm1::BuildControls() {
     SetColour(*label, kBlue);
     labels[row] = label;
 
-    auto* edit = named(new QLineEdit(QString::fromLatin1(info.defaultText.data(), qsizetype(info.defaultText.size())), group),
+    auto* edit = named(new QLineEdit(QString::fromStdString(defaults[row]), group),
                        box.editName, fluid ? 184 : 192, top, 73, 22);
     // A pasted or imported text is kept whole, as typed.
     edit->setMaxLength(std::numeric_limits<int>::max());
@@ -256,7 +259,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) decimalSeparator_ = DecimalSeparatorOf(decimalSymbol_());
+  if (event->type() == QEvent::LocaleChange) decimalSeparator_ = SeparatorOf(decimalSymbol_());
   QWidget::changeEvent(event);
 }
 

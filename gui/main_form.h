@@ -35,11 +35,6 @@ class TFinishForm;
 // The user's regional decimal symbol, as the system reports it now.
 QString SystemDecimalSymbol();
 
-// The character that numbers are read and written with: the first of the
-// decimal symbol, "." when there is none or when it is not a plain ASCII
-// character (the report is written byte by byte).
-char DecimalSeparatorOf(const QString& decimalSymbol);
-
 class TForm1 : public QWidget, public CalculationHost {
   Q_OBJECT
 

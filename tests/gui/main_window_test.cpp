@@ -179,6 +179,8 @@ class MainWindowTest : public QObject {
   void reportInAMissingFolderCannotOpen();
   void arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn();
   void localeChangeSwitchesTheDecimalSeparator();
+  void defaultsAreWrittenWithTheLocalesSymbolAndRun_data();
+  void defaultsAreWrittenWithTheLocalesSymbolAndRun();
   void browserListsThePathSubfoldersAndVisibleFiles();
   void doubleClickOnAFolderMovesTheNextReportThere();
   void importFillsTheEightEditableBoxes_data();
@@ -585,6 +587,41 @@ void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
   QTest::keyClick(form.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+}
+
+void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<char>("separator");
+  QTest::newRow("comma") << QStringLiteral(",") << ',';
+  QTest::newRow("Arabic decimal separator, two bytes") << QStringLiteral("\u066B") << '.';
+  QTest::newRow("a letter of the exponent") << QStringLiteral("e") << '.';
+  QTest::newRow("two characters") << QStringLiteral(",,") << '.';
+}
+
+void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun() {
+  QFETCH(QString, symbol);
+  QFETCH(char, separator);
+  QTemporaryDir folder;
+  QDir::setCurrent(folder.path());
+  ScriptedModalRunner runner;
+  TForm1 form(runner, [&] { return symbol; });
+  form.show();
+  QCOMPARE(form.DecimalSeparator(), separator);
+  QStringList expected = kDefaultTexts;
+  expected.replaceInStrings(QStringLiteral("."), QString(QLatin1Char(separator)));
+  QCOMPARE(BoxTexts(form), expected);
+
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
+  QCOMPARE(runner.boxes, QList<ShownBox>());
+  QCOMPARE(runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  std::ostringstream out, err;
+  veltrano::CommandLineEnvironment environment;
+  environment.decimalSeparator = separator;
+  const QString cliReport = folder.filePath("cli.txt");
+  QCOMPARE(veltrano::RunCommandLine({"--output", cliReport.toStdString()}, out, err, environment),
+           int(veltrano::kExitConverged));
+  QCOMPARE(ReadBytes(folder.filePath("Result.txt")), ReadBytes(cliReport));
 }
 
 void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
