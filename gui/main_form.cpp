@@ -318,6 +318,14 @@ void TForm1::LockForCalculation(bool locked) {
 
 void TForm1::CalculationEnded(const CalculationEnd& end) {
   LockForCalculation(false);
+  // The box to correct, ready to be typed over.
+  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
+    QLineEdit* box = inputBoxes_[*session_.InvalidRow];
+    if (box->isEnabled()) {
+      box->setFocus();
+      box->selectAll();
+    }
+  }
   // A cancelled run is no error: it just ends.
   if (end.error) ErrorReport(*end.error);
   emit calculationFinished();

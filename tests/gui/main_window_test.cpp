@@ -176,6 +176,8 @@ class MainWindowTest : public QObject {
   void cancelledRunKeepsTheInputSectionAndShowsNothing();
   void reportIsByteIdenticalToTheCommandLines();
   void invalidInputShowsTheMessageAndLeavesNoReport();
+  void invalidInputPutsTheFocusInTheFirstWrongBox_data();
+  void invalidInputPutsTheFocusInTheFirstWrongBox();
   void reportInAMissingFolderCannotOpen();
   void arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn();
   void localeChangeSwitchesTheDecimalSeparator();
@@ -536,6 +538,32 @@ void MainWindowTest::invalidInputShowsTheMessageAndLeavesNoReport() {
   QCOMPARE(s.runner.completionTexts, QStringList());
   QVERIFY(!QFile::exists(s.Path("Result.txt")));
   QCOMPARE(Entries(*form.FileListBox1), QStringList());
+}
+
+void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox_data() {
+  QTest::addColumn<QStringList>("typed");  // box name, text, box name, text ...
+  QTest::addColumn<QString>("wrong");
+  QTest::newRow("the first box") << QStringList({"Edit1", "abc"}) << "Edit1";
+  QTest::newRow("R3 is read before L1") << QStringList({"Edit4", "x", "Edit12", "1,5"}) << "Edit12";
+  QTest::newRow("beyond the double range") << QStringList({"Edit7", "1e999"}) << "Edit7";
+}
+
+void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
+  QFETCH(QStringList, typed);
+  QFETCH(QString, wrong);
+  Session s;
+  TForm1& form = *s.form;
+  for (int k = 0; k < typed.size(); k += 2) form.findChild<QLineEdit*>(typed[k])->setText(typed[k + 1]);
+  form.Edit20->setFocus();
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
+
+  QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+  QVERIFY(form.focusWidget() != nullptr);
+  QCOMPARE(form.focusWidget()->objectName(), wrong);
+  auto* box = form.findChild<QLineEdit*>(wrong);
+  QVERIFY(box->hasSelectedText());
+  QCOMPARE(box->selectedText(), box->text());
 }
 
 void MainWindowTest::reportInAMissingFolderCannotOpen() {
