@@ -26,9 +26,11 @@
 #include "gui/folder_browser.h"
 #include "gui/main_form.h"
 #include "gui/modal_runner.h"
+#include "form_controls.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;
+using veltrano::gui::testing::FormControls;
 using veltrano::gui::testing::ScriptedModalRunner;
 using veltrano::gui::testing::ShownBox;
 using FinishAnswer = ScriptedModalRunner::FinishAnswer;
@@ -61,9 +63,10 @@ QString Canonical(const QString& path) { return QDir(path).canonicalPath(); }
 
 // What the eight editable boxes and the four fixed ones hold, in reading order.
 QStringList BoxTexts(const TForm1& form) {
+  const FormControls c(form);
   QStringList texts;
-  for (QLineEdit* box : {form.Edit1, form.Edit2, form.Edit3, form.Edit12, form.Edit4, form.Edit5, form.Edit6,
-                         form.Edit7, form.Edit8, form.Edit9, form.Edit10, form.Edit11}) {
+  for (QLineEdit* box : {c.Edit1, c.Edit2, c.Edit3, c.Edit12, c.Edit4, c.Edit5, c.Edit6,
+                         c.Edit7, c.Edit8, c.Edit9, c.Edit10, c.Edit11}) {
     texts << box->text();
   }
   return texts;
@@ -199,6 +202,7 @@ class MainWindowTest : public QObject {
 void MainWindowTest::startsWithTheFormsControlsInPlace() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QCOMPARE(form.objectName(), QStringLiteral("Form1"));
   QCOMPARE(form.windowTitle(), QStringLiteral("Veltrano"));
 
@@ -269,31 +273,31 @@ void MainWindowTest::startsWithTheFormsControlsInPlace() {
   }
 
   // The fixed fluid constants, the default button, the progress bar's range.
-  for (QLineEdit* box : {form.Edit8, form.Edit9, form.Edit10, form.Edit11}) QVERIFY(!box->isEnabled());
-  QVERIFY(form.BitBtn1->isDefault());
-  QCOMPARE(form.ProgressBar1->minimum(), 0);
-  QCOMPARE(form.ProgressBar1->maximum(), 100);
-  QCOMPARE(form.ProgressBar1->value(), 0);
-  QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
-  QCOMPARE(form.DirectoryListBox1->sizeHintForRow(0), 16);
+  for (QLineEdit* box : {c.Edit8, c.Edit9, c.Edit10, c.Edit11}) QVERIFY(!box->isEnabled());
+  QVERIFY(c.BitBtn1->isDefault());
+  QCOMPARE(c.ProgressBar1->minimum(), 0);
+  QCOMPARE(c.ProgressBar1->maximum(), 100);
+  QCOMPARE(c.ProgressBar1->value(), 0);
+  QCOMPARE(c.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
+  QCOMPARE(c.DirectoryListBox1->sizeHintForRow(0), 16);
 
   // Colours and fonts that the form sets.
   const QColor maroon(0x80, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
-  QCOMPARE(form.GroupBox1->palette().color(QPalette::WindowText), maroon);
-  QCOMPARE(form.GroupBox1->font().pixelSize(), 12);
-  QCOMPARE(form.GroupBox2->palette().color(QPalette::WindowText), maroon);
-  QCOMPARE(form.GroupBox3->palette().color(QPalette::WindowText), maroon);
-  QCOMPARE(form.InputData->palette().color(QPalette::ButtonText), maroon);
-  QCOMPARE(form.Label1->palette().color(QPalette::WindowText), blue);
-  QCOMPARE(form.Label1->font().pixelSize(), 12);
-  QCOMPARE(form.Label12->palette().color(QPalette::WindowText), blue);
-  QCOMPARE(form.Edit20->palette().color(QPalette::Text), black);
-  QCOMPARE(form.Edit20->font().pixelSize(), 11);
-  QCOMPARE(form.BitBtn1->font().pixelSize(), 13);
+  QCOMPARE(c.GroupBox1->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(c.GroupBox1->font().pixelSize(), 12);
+  QCOMPARE(c.GroupBox2->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(c.GroupBox3->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(c.InputData->palette().color(QPalette::ButtonText), maroon);
+  QCOMPARE(c.Label1->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(c.Label1->font().pixelSize(), 12);
+  QCOMPARE(c.Label12->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(c.Edit20->palette().color(QPalette::Text), black);
+  QCOMPARE(c.Edit20->font().pixelSize(), 11);
+  QCOMPARE(c.BitBtn1->font().pixelSize(), 13);
   QCOMPARE(form.font().pixelSize(), 11);
 
   // The completion dialog, hidden until a run finishes.
-  veltrano::gui::TFinishForm& finish = *form.FinishForm;
+  veltrano::gui::TFinishForm& finish = *c.FinishForm;
   QVERIFY(!finish.isVisible());
   QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
   QCOMPARE(finish.size(), QSize(285, 200));
@@ -314,8 +318,9 @@ void MainWindowTest::startsWithTheFormsControlsInPlace() {
 void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  QCOMPARE(QApplication::focusWidget(), form.Edit1);
+  QCOMPARE(QApplication::focusWidget(), c.Edit1);
   QStringList visited;
   for (int i = 0; i < 9; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -327,16 +332,17 @@ void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1() {
 void MainWindowTest::enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDialog() {
   Session s;
   TForm1& form = *s.form;
-  QCOMPARE(form.focusWidget(), form.Edit1);
-  QCOMPARE(Canonical(form.DirectoryListBox1->Directory()), s.home);
+  const FormControls c(form);
+  QCOMPARE(form.focusWidget(), c.Edit1);
+  QCOMPARE(Canonical(c.DirectoryListBox1->Directory()), s.home);
 
   QStringList listedWhileDialogOpen;
   bool reportWrittenBeforeDialog = false;
   s.runner.whileShown = [&](QDialog&) {
-    listedWhileDialogOpen = Entries(*form.FileListBox1);
+    listedWhileDialogOpen = Entries(*c.FileListBox1);
     reportWrittenBeforeDialog = QFile::exists(s.Path("Result.txt"));
   };
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
@@ -344,10 +350,10 @@ void MainWindowTest::enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDial
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QVERIFY(reportWrittenBeforeDialog);
   QVERIFY(!listedWhileDialogOpen.contains("Result.txt"));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"Result.txt"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "default.txt"));
-  QCOMPARE(form.StaticText1->text(), QStringLiteral("LOOP : 5"));
-  QVERIFY(!form.FinishForm->isVisible());
+  QCOMPARE(c.StaticText1->text(), QStringLiteral("LOOP : 5"));
+  QVERIFY(!c.FinishForm->isVisible());
 }
 
 void MainWindowTest::eachRunShowsItsOwnPassCount_data() {
@@ -361,51 +367,53 @@ void MainWindowTest::eachRunShowsItsOwnPassCount() {
   QFETCH(FinishAnswer, answer);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   s.runner.finishAnswer = answer;
   QStringList listedAfterFirst;
 
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
   form.WaitForCalculation();
-  listedAfterFirst = Entries(*form.FileListBox1);
+  listedAfterFirst = Entries(*c.FileListBox1);
   // A faster wire takes more passes; its report replaces the first one.
-  form.Edit6->setText("10000");
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  c.Edit6->setText("10000");
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]", "[ Converged at LOOP 7 ]"}));
   QCOMPARE(listedAfterFirst, QStringList({"Result.txt"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "fast_wire.txt"));
-  QVERIFY(!form.FinishForm->isVisible());
+  QVERIFY(!c.FinishForm->isVisible());
 }
 
 void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowExposed(&form));
 
   // Record what the counter and the bar show each time they are painted.
   struct PaintLog : QObject {
-    TForm1* form;
+    const FormControls* c;
     QStringList captions;
     QList<int> positions;
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Paint) {
-        if (watched == form->StaticText1) captions << form->StaticText1->text();
-        if (watched == form->ProgressBar1) positions << form->ProgressBar1->value();
+        if (watched == c->StaticText1) captions << c->StaticText1->text();
+        if (watched == c->ProgressBar1) positions << c->ProgressBar1->value();
       }
       return false;
     }
   } log;
-  log.form = &form;
-  form.StaticText1->installEventFilter(&log);
-  form.ProgressBar1->installEventFilter(&log);
+  log.c = &c;
+  c.StaticText1->installEventFilter(&log);
+  c.ProgressBar1->installEventFilter(&log);
 
   // A key already waiting in the queue must not reach a box during the run.
-  QCoreApplication::postEvent(form.Edit2, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
+  QCoreApplication::postEvent(c.Edit2, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
   QString edit2WhenDone;
-  s.runner.whileShown = [&](QDialog&) { edit2WhenDone = form.Edit2->text(); };
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  s.runner.whileShown = [&](QDialog&) { edit2WhenDone = c.Edit2->text(); };
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
@@ -421,10 +429,11 @@ void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
 void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
   auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelButton"));
   QVERIFY(cancel != nullptr);
-  QCOMPARE(cancel->parentWidget(), form.Panel2);
+  QCOMPARE(cancel->parentWidget(), c.Panel2);
   QVERIFY(!cancel->isVisible());
   QMap<QString, bool> allEnabled = Enabled(form);
   QVERIFY(!allEnabled.values().contains(false));
@@ -434,13 +443,13 @@ void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
   // While the run goes on, typing, Enter, OK and the import do nothing.
   bool cancelShown = false;
   QMap<QString, bool> enabledDuringRun;
-  AtCaption atPass2(*form.StaticText1, QStringLiteral("LOOP : 2"), [&] {
+  AtCaption atPass2(*c.StaticText1, QStringLiteral("LOOP : 2"), [&] {
     cancelShown = cancel->isVisible();
     enabledDuringRun = Enabled(form);
     QTest::keyClick(form.windowHandle(), Qt::Key_7);
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    QTest::mouseClick(form.InputData, Qt::LeftButton);
+    QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(c.InputData, Qt::LeftButton);
   });
   form.BitBtn1Click();
   QVERIFY(form.IsCalculating());
@@ -457,7 +466,7 @@ void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
   QCOMPARE(BoxTexts(form), kDefaultTexts);
   QCOMPARE(Enabled(form), allEnabled);
   QVERIFY(!cancel->isVisible());
-  QCOMPARE(form.focusWidget(), form.Edit1);
+  QCOMPARE(form.focusWidget(), c.Edit1);
 }
 
 void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing_data() {
@@ -479,10 +488,11 @@ void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
   QFETCH(bool, closes);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  AtCaption atPass2(*form.StaticText1, QStringLiteral("LOOP : 2"), [&] { stop(form); });
+  AtCaption atPass2(*c.StaticText1, QStringLiteral("LOOP : 2"), [&] { stop(form); });
   QSignalSpy finished(&form, &TForm1::calculationFinished);
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
 
   QVERIFY(atPass2.fired);
@@ -498,8 +508,8 @@ void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
 
   // The window works on.
   QVERIFY(!form.findChild<QPushButton*>(QStringLiteral("CancelButton"))->isVisible());
-  QCOMPARE(form.focusWidget(), form.Edit1);
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QCOMPARE(form.focusWidget(), c.Edit1);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), expected);
@@ -508,12 +518,13 @@ void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
 void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   // A thin wire, typed into the boxes.
-  form.Edit1->clear();
-  QTest::keyClicks(form.Edit1, "0.02");
-  form.Edit12->clear();
-  QTest::keyClicks(form.Edit12, "0.12");
-  QTest::keyClick(form.Edit12, Qt::Key_Enter);
+  c.Edit1->clear();
+  QTest::keyClicks(c.Edit1, "0.02");
+  c.Edit12->clear();
+  QTest::keyClicks(c.Edit12, "0.12");
+  QTest::keyClick(c.Edit12, Qt::Key_Enter);
   form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts.size(), 1);
 
@@ -529,15 +540,16 @@ void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
 void MainWindowTest::invalidInputShowsTheMessageAndLeavesNoReport() {
   Session s;
   TForm1& form = *s.form;
-  form.Edit4->setText("abc");
-  QTest::keyClick(form.Edit4, Qt::Key_Return);
+  const FormControls c(form);
+  c.Edit4->setText("abc");
+  QTest::keyClick(c.Edit4, Qt::Key_Return);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
   QCOMPARE(s.runner.completionTexts, QStringList());
   QVERIFY(!QFile::exists(s.Path("Result.txt")));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList());
+  QCOMPARE(Entries(*c.FileListBox1), QStringList());
 }
 
 void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox_data() {
@@ -553,9 +565,10 @@ void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
   QFETCH(QString, wrong);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   for (int k = 0; k < typed.size(); k += 2) form.findChild<QLineEdit*>(typed[k])->setText(typed[k + 1]);
-  form.Edit20->setFocus();
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  c.Edit20->setFocus();
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
@@ -569,21 +582,23 @@ void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
 void MainWindowTest::reportInAMissingFolderCannotOpen() {
   Session s;
   TForm1& form = *s.form;
-  form.Edit20->setText("missing/Result.txt");
-  QTest::keyClick(form.Edit20, Qt::Key_Return);
+  const FormControls c(form);
+  c.Edit20->setText("missing/Result.txt");
+  QTest::keyClick(c.Edit20, Qt::Key_Return);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("File can not open!")}));
   QCOMPARE(s.runner.completionTexts, QStringList());
   QCOMPARE(QDir(s.home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-  QCOMPARE(form.StaticText1->text(), QStringLiteral("LOOP : 1"));
+  QCOMPARE(c.StaticText1->text(), QStringLiteral("LOOP : 1"));
 }
 
 void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   Session s;
   TForm1& form = *s.form;
-  form.Edit6->setText("0");
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  const FormControls c(form);
+  c.Edit6->setText("0");
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes.size(), 1);
@@ -594,8 +609,8 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   QVERIFY2(report.text.startsWith("Floating point division by zero"), qPrintable(report.text));
   QCOMPARE(s.runner.completionTexts, QStringList());
 
-  form.Edit6->setText("2000.0");
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  c.Edit6->setText("2000.0");
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
   form.WaitForCalculation();
   QCOMPARE(s.runner.boxes.size(), 1);
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
@@ -605,6 +620,7 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
 void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QCOMPARE(form.DecimalSeparator(), '.');
   s.decimalSymbol = QStringLiteral(",");
   QEvent localeChange(QEvent::LocaleChange);
@@ -612,7 +628,7 @@ void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
   QCOMPARE(form.DecimalSeparator(), ',');
 
   // The defaults are written with "." and no longer read.
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
 }
@@ -633,13 +649,14 @@ void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun() {
   QDir::setCurrent(folder.path());
   ScriptedModalRunner runner;
   TForm1 form(runner, [&] { return symbol; });
+  const FormControls c(form);
   form.show();
   QCOMPARE(form.DecimalSeparator(), separator);
   QStringList expected = kDefaultTexts;
   expected.replaceInStrings(QStringLiteral("."), QString(QLatin1Char(separator)));
   QCOMPARE(BoxTexts(form), expected);
 
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
   QCOMPARE(runner.boxes, QList<ShownBox>());
   QCOMPARE(runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
@@ -658,44 +675,46 @@ void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
   for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) WriteBytes(s.Path(file), "x");
   QDir::setCurrent(s.home);
   TForm1 form(s.runner, [] { return QStringLiteral("."); });
+  const FormControls c(form);
   form.show();
 
   QStringList path = {"/"};
   path += s.home.split('/', Qt::SkipEmptyParts);
-  QCOMPARE(Entries(*form.DirectoryListBox1), path + QStringList({"Alpha", "zeta"}));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"A.dat", "b.txt", "no-extension"}));
-  QCOMPARE(form.FileListBox1->sizeHintForRow(0), 13);
-  QCOMPARE(form.DriveComboBox1->currentText(), QStringLiteral("/"));
+  QCOMPARE(Entries(*c.DirectoryListBox1), path + QStringList({"Alpha", "zeta"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"A.dat", "b.txt", "no-extension"}));
+  QCOMPARE(c.FileListBox1->sizeHintForRow(0), 13);
+  QCOMPARE(c.DriveComboBox1->currentText(), QStringLiteral("/"));
 
   // A single click only selects; a double click on a level of the path opens it.
-  QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {},
-                    form.DirectoryListBox1->visualItemRect(form.DirectoryListBox1->item(path.size())).center());
+  QTest::mouseClick(c.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                    c.DirectoryListBox1->visualItemRect(c.DirectoryListBox1->item(path.size())).center());
   QCOMPARE(Canonical(QDir::currentPath()), s.home);
-  DoubleClickEntry(*form.DirectoryListBox1, path.at(path.size() - 2));
+  DoubleClickEntry(*c.DirectoryListBox1, path.at(path.size() - 2));
   const QString parent = Canonical(s.home + "/..");
   QCOMPARE(Canonical(QDir::currentPath()), parent);
-  QCOMPARE(Canonical(form.FileListBox1->Directory()), parent);
-  QCOMPARE(Entries(*form.DirectoryListBox1).mid(0, path.size() - 1), path.mid(0, path.size() - 1));
-  QVERIFY(Entries(*form.DirectoryListBox1).contains(path.back()));
+  QCOMPARE(Canonical(c.FileListBox1->Directory()), parent);
+  QCOMPARE(Entries(*c.DirectoryListBox1).mid(0, path.size() - 1), path.mid(0, path.size() - 1));
+  QVERIFY(Entries(*c.DirectoryListBox1).contains(path.back()));
 }
 
 void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("runs"));
   WriteBytes(s.Path("runs/Result.txt"), "an older report");
-  form.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
+  c.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
 
-  DoubleClickEntry(*form.DirectoryListBox1, "runs");
+  DoubleClickEntry(*c.DirectoryListBox1, "runs");
   QCOMPARE(Canonical(QDir::currentPath()), s.Path("runs"));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"Result.txt"}));
 
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts.size(), 1);
   QCOMPARE(ReadBytes(s.Path("runs/Result.txt")), ReadBytes(kFixtures + "default.txt"));
   QVERIFY(!QFile::exists(s.Path("Result.txt")));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"Result.txt"}));
 }
 
 void MainWindowTest::importFillsTheEightEditableBoxes_data() {
@@ -718,9 +737,10 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
   QFETCH(QStringList, expected);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("data"));
   WriteBytes(s.Path("data/case.txt"), content);
-  form.DirectoryListBox1->SetDirectory(s.Path("data"));
+  c.DirectoryListBox1->SetDirectory(s.Path("data"));
 
   QString title, directory;
   QStringList filters;
@@ -733,7 +753,7 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
     directory = Canonical(files.directory().path());
   };
   s.runner.fileAnswers.push_back(s.Path("data/case.txt"));
-  QTest::mouseClick(form.InputData, Qt::LeftButton);
+  QTest::mouseClick(c.InputData, Qt::LeftButton);
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes, QList<ShownBox>());
@@ -762,10 +782,11 @@ void MainWindowTest::rejectedImportChangesNoBox() {
   QFETCH(QString, message);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   const QString chosen = s.Path("chosen.txt");
   if (!content.isEmpty()) WriteBytes(chosen, content);
   s.runner.fileAnswers.push_back(cancel ? std::nullopt : std::optional<QString>(chosen));
-  QTest::mouseClick(form.InputData, Qt::LeftButton);
+  QTest::mouseClick(c.InputData, Qt::LeftButton);
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.fileDialogs, 1);
