@@ -291,8 +291,9 @@ void TForm1::BitBtn1Click() {
         }
         request.reportName = ToLocal(reportNameEdit_->text());
         request.decimalSeparator = decimalSeparator_;
-        LockForCalculation(true);
-        if (!calculation_.Start(session_, request)) LockForCalculation(false);
+        // The worker's calls wait in the queue until this handler returns:
+        // locking after the start leaves no moment unlocked.
+        if (calculation_.Start(session_, request)) LockForCalculation(true);
       },
       "The calculation ended with an unknown error.");
 }
