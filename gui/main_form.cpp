@@ -261,6 +261,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && selectOnActivation_ != nullptr) {
+    if (focusWidget() == selectOnActivation_) selectOnActivation_->selectAll();
+    selectOnActivation_ = nullptr;
+  }
   if (event->type() == QEvent::LocaleChange) decimalSeparator_ = SeparatorOf(decimalSymbol_());
   QWidget::changeEvent(event);
 }
@@ -329,6 +333,9 @@ void TForm1::CalculationEnded(const CalculationEnd& end) {
     if (box->isEnabled()) {
       box->setFocus();
       box->selectAll();
+      // A box without focus drops its selection when its window is
+      // activated; this window may become active only after the message.
+      if (!isActiveWindow()) selectOnActivation_ = box;
     }
   }
   // A cancelled run is no error: it just ends.

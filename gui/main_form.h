@@ -140,6 +140,7 @@ class TForm1 : public QWidget, public CalculationHost {
   CalculationThread calculation_{*this};
   bool calculating_ = false;
   QPointer<QWidget> focusBeforeRun_;
+  QPointer<QLineEdit> selectOnActivation_;
 
   // The latest import's file and lines.
   QString dataFileName_;

@@ -572,6 +572,11 @@ void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
   form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+  // As the user sees it: the window active again after the message (the
+  // window manager's part), its pending events handled.
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QCoreApplication::processEvents();
   QVERIFY(form.focusWidget() != nullptr);
   QCOMPARE(form.focusWidget()->objectName(), wrong);
   auto* box = form.findChild<QLineEdit*>(wrong);
