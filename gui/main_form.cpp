@@ -143,10 +143,10 @@ void TForm1::BuildControls() {
 
   // The boxes by meaning, in reading order.
   QLineEdit* TForm1::*const boxMembers[kParameterCount] = {
-      &TForm1::wireRadiusEdit_,  &TForm1::dieRadius1Edit_, &TForm1::dieRadius2Edit_,
-      &TForm1::dieRadius3Edit_,  &TForm1::dieLength1Edit_, &TForm1::dieLength2Edit_,
-      &TForm1::wireSpeedEdit_,   &TForm1::inletPressureEdit_, &TForm1::viscosityEdit_,
-      &TForm1::shearRateEdit_,   &TForm1::criticalShearRateEdit_, &TForm1::powerLawIndexEdit_};
+      &TForm1::wireRadiusEdit_, &TForm1::dieRadius1Edit_,    &TForm1::dieRadius2Edit_,
+      &TForm1::dieRadius3Edit_, &TForm1::dieLength1Edit_,    &TForm1::dieLength2Edit_,
+      &TForm1::wireSpeedEdit_,  &TForm1::inletPressureEdit_, &TForm1::viscosityEdit_,
+      &TForm1::shearRateEdit_,  &TForm1::criticalShearRateEdit_, &TForm1::powerLawIndexEdit_};
   // Written with the locale's symbol, so that OK runs them as they stand.
   const ParameterTexts defaults = DefaultParameterTexts(decimalSeparator_);
   for (int row = 0; row < kParameterCount; ++row) {
