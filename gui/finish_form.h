@@ -14,6 +14,8 @@ namespace veltrano::gui {
 class BevelPanel;
 
 class TFinishForm : public QDialog {
+  Q_OBJECT
+
  public:
   explicit TFinishForm(QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 // Form1: the main window. The user types or imports the inputs, picks the
 // report's folder with the folder browser and runs the calculation.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "command/calculation_command.h"
 #include "command/data_file.h"
+#include "gui/calculation_thread.h"
 #include "model/parameters.h"
 #include "model/calculation_view.h"
 
@@ -33,11 +35,6 @@ class TFinishForm;
 // The user's regional decimal symbol, as the system reports it now.
 QString SystemDecimalSymbol();
 
-// The character that numbers are read and written with: the first of the
-// decimal symbol, "." when there is none or when it is not a plain ASCII
-// character (the report is written byte by byte).
-char DecimalSeparatorOf(const QString& decimalSymbol);
-
 class TForm1 : public QWidget, public CalculationHost {
   Q_OBJECT
 
@@ -50,34 +47,18 @@ class TForm1 : public QWidget, public CalculationHost {
                   QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The controls, by their form names.
-  BevelPanel* Panel2;
-  QLabel* StaticText1;
-  QProgressBar* ProgressBar1;
-  QGroupBox* GroupBox1;
-  QLabel *Label1, *Label2, *Label3, *Label8, *Label4, *Label5, *Label6, *Label7;
-  QLineEdit *Edit1, *Edit2, *Edit3, *Edit12, *Edit4, *Edit5, *Edit6, *Edit7;
-  QGroupBox* GroupBox3;
-  QLabel *Label9, *Label10, *Label11, *Label12;
-  QLineEdit *Edit8, *Edit9, *Edit10, *Edit11;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
-  BevelPanel* Panel1;
-  DiePicture* Image1;
-  QPushButton* InputData;
-  QGroupBox* GroupBox2;
-  QLineEdit* Edit20;
-  DriveComboBox* DriveComboBox1;
-  DirectoryListBox* DirectoryListBox1;
-  FileListBox* FileListBox1;
-  QFileDialog* OpenDialog1;
-  TFinishForm* FinishForm;
-
-  // The calculation command (OK, or Enter in the window).
+  // The calculation command (OK, or Enter in the window): starts the run on
+  // a worker thread and returns; the inputs and commands stay locked until
+  // calculationFinished.
   void BitBtn1Click();
+  bool IsCalculating() const { return calculating_; }
+  // Ends the run going on through its cancel flag (Cancel, or Esc).
+  void CancelCalculation();
+  // Returns once no calculation is running, handling events meanwhile.
+  void WaitForCalculation();
   // The data file import ("Input Data File").
   void InputDataClick();
-  // Puts the values of DataLines into the enabled input boxes, all or none.
+  // Puts the values of the latest import's lines into the enabled input boxes, all or none.
   void ApplyDataFile();
 
   QString Title() const { return title_; }
@@ -91,8 +72,13 @@ class TForm1 : public QWidget, public CalculationHost {
   void ShowCompletion(const CalculationResult& result) override;
   void RefreshFileList() override;
 
+ signals:
+  // A run has ended, its boxes answered, and the window takes input again.
+  void calculationFinished();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -105,6 +91,42 @@ class TForm1 : public QWidget, public CalculationHost {
   // The data file import behind InputDataClick.
   void ImportDataFile();
   void ShowProgress();
+  void LockForCalculation(bool locked);
+  void CalculationEnded(const CalculationEnd& end);
+
+  // The controls; each keeps its object name from the original form (in
+  // brackets), by which tests and automation find it.
+  BevelPanel* loopPanel_;       // Panel2
+  QLabel* loopCaption_;         // StaticText1: "LOOP : N"
+  QProgressBar* progressBar_;   // ProgressBar1
+  QPushButton* cancelButton_;   // CancelButton, shown while a calculation runs
+  QGroupBox* inputGroup_;       // GroupBox1
+  QGroupBox* fluidGroup_;       // GroupBox3, the fixed fluid constants
+  std::array<QLabel*, kParameterCount> inputLabels_{};  // Label1..Label12, in reading order
+  QLineEdit* wireRadiusEdit_;         // Edit1
+  QLineEdit* dieRadius1Edit_;         // Edit2
+  QLineEdit* dieRadius2Edit_;         // Edit3
+  QLineEdit* dieRadius3Edit_;         // Edit12
+  QLineEdit* dieLength1Edit_;         // Edit4
+  QLineEdit* dieLength2Edit_;         // Edit5
+  QLineEdit* wireSpeedEdit_;          // Edit6
+  QLineEdit* inletPressureEdit_;      // Edit7
+  QLineEdit* viscosityEdit_;          // Edit8
+  QLineEdit* shearRateEdit_;          // Edit9
+  QLineEdit* criticalShearRateEdit_;  // Edit10
+  QLineEdit* powerLawIndexEdit_;      // Edit11
+  QPushButton* runButton_;            // BitBtn1, "OK"
+  QPushButton* closeButton_;          // BitBtn2
+  BevelPanel* diePanel_;              // Panel1
+  DiePicture* diePicture_;            // Image1
+  QPushButton* importButton_;         // InputData
+  QGroupBox* reportNameGroup_;        // GroupBox2
+  QLineEdit* reportNameEdit_;         // Edit20
+  DriveComboBox* driveBox_;           // DriveComboBox1
+  DirectoryListBox* folderList_;      // DirectoryListBox1
+  FileListBox* fileList_;             // FileListBox1
+  QFileDialog* importDialog_;         // OpenDialog1
+  TFinishForm* finishDialog_;         // FinishForm
 
   ModalRunner& modal_;
   DecimalSymbolSource decimalSymbol_;
@@ -115,10 +137,14 @@ class TForm1 : public QWidget, public CalculationHost {
   // The input boxes in the order in which the inputs are read.
   std::array<QLineEdit*, kParameterCount> inputBoxes_{};
   ProgressBarModel bar_;
+  CalculationThread calculation_{*this};
+  bool calculating_ = false;
+  QPointer<QWidget> focusBeforeRun_;
+  QPointer<QLineEdit> selectOnActivation_;
 
   // The latest import's file and lines.
-  QString DataFileName;
-  ::veltrano::DataLines DataLines{};
+  QString dataFileName_;
+  ::veltrano::DataLines dataLines_{};
 };
 
 }  // namespace veltrano::gui

@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -23,12 +26,16 @@
 #include "gui/folder_browser.h"
 #include "gui/main_form.h"
 #include "gui/modal_runner.h"
+#include "form_controls.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;
+using veltrano::gui::testing::FormControls;
 using veltrano::gui::testing::ScriptedModalRunner;
 using veltrano::gui::testing::ShownBox;
 using FinishAnswer = ScriptedModalRunner::FinishAnswer;
+using FormAction = std::function<void(TForm1&)>;
+Q_DECLARE_METATYPE(FormAction)
 
 namespace {
 
@@ -56,9 +63,10 @@ QString Canonical(const QString& path) { return QDir(path).canonicalPath(); }
 
 // What the eight editable boxes and the four fixed ones hold, in reading order.
 QStringList BoxTexts(const TForm1& form) {
+  const FormControls c(form);
   QStringList texts;
-  for (QLineEdit* box : {form.Edit1, form.Edit2, form.Edit3, form.Edit12, form.Edit4, form.Edit5, form.Edit6,
-                         form.Edit7, form.Edit8, form.Edit9, form.Edit10, form.Edit11}) {
+  for (QLineEdit* box : {c.Edit1, c.Edit2, c.Edit3, c.Edit12, c.Edit4, c.Edit5, c.Edit6,
+                         c.Edit7, c.Edit8, c.Edit9, c.Edit10, c.Edit11}) {
     texts << box->text();
   }
   return texts;
@@ -66,6 +74,48 @@ QStringList BoxTexts(const TForm1& form) {
 
 const QStringList kDefaultTexts = {"0.05", "0.3", "0.15", "0.15", "1.5", "0.5",
                                    "2000.0", "100000.0", "100.0", "10.0", "10.0", "0.5"};
+
+// The report as a failed calculation leaves it: the input section alone.
+QByteArray InputSection(const QByteArray& report) {
+  return report.left(report.indexOf("\r\n", report.indexOf("Power Law Index")) + 2);
+}
+
+// The controls that take input or start a command, and whether each does.
+QMap<QString, bool> Enabled(const TForm1& form) {
+  QMap<QString, bool> enabled;
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20",
+                           "BitBtn1", "InputData", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn2"}) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
+    enabled[QString::fromLatin1(name)] = widget != nullptr && widget->isEnabled();
+  }
+  return enabled;
+}
+
+// Runs an action once from the event loop after the pass counter first
+// shows `caption`. The worker then waits for the GUI thread to show the
+// next pass, which comes after the action: the run is surely going on.
+class AtCaption : public QObject {
+ public:
+  AtCaption(QLabel& counter, QString caption, std::function<void()> action)
+      : counter_(counter), caption_(std::move(caption)), action_(std::move(action)) {
+    counter_.installEventFilter(this);
+  }
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !fired && counter_.text() == caption_) {
+      fired = true;
+      QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QLabel& counter_;
+  QString caption_;
+  std::function<void()> action_;
+};
 
 ShownBox Message(const QString& text) {
   return {veltrano::gui::ApplicationTitle(QCoreApplication::applicationFilePath()), text, QMessageBox::NoIcon, {"OK"}};
@@ -124,11 +174,18 @@ class MainWindowTest : public QObject {
   void eachRunShowsItsOwnPassCount_data();
   void eachRunShowsItsOwnPassCount();
   void passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput();
+  void runGoesOnBehindTheWindowWithInputsAndCommandsLocked();
+  void cancelledRunKeepsTheInputSectionAndShowsNothing_data();
+  void cancelledRunKeepsTheInputSectionAndShowsNothing();
   void reportIsByteIdenticalToTheCommandLines();
   void invalidInputShowsTheMessageAndLeavesNoReport();
+  void invalidInputPutsTheFocusInTheFirstWrongBox_data();
+  void invalidInputPutsTheFocusInTheFirstWrongBox();
   void reportInAMissingFolderCannotOpen();
   void arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn();
   void localeChangeSwitchesTheDecimalSeparator();
+  void defaultsAreWrittenWithTheLocalesSymbolAndRun_data();
+  void defaultsAreWrittenWithTheLocalesSymbolAndRun();
   void browserListsThePathSubfoldersAndVisibleFiles();
   void doubleClickOnAFolderMovesTheNextReportThere();
   void importFillsTheEightEditableBoxes_data();
@@ -145,6 +202,7 @@ class MainWindowTest : public QObject {
 void MainWindowTest::startsWithTheFormsControlsInPlace() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QCOMPARE(form.objectName(), QStringLiteral("Form1"));
   QCOMPARE(form.windowTitle(), QStringLiteral("Veltrano"));
 
@@ -215,31 +273,31 @@ void MainWindowTest::startsWithTheFormsControlsInPlace() {
   }
 
   // The fixed fluid constants, the default button, the progress bar's range.
-  for (QLineEdit* box : {form.Edit8, form.Edit9, form.Edit10, form.Edit11}) QVERIFY(!box->isEnabled());
-  QVERIFY(form.BitBtn1->isDefault());
-  QCOMPARE(form.ProgressBar1->minimum(), 0);
-  QCOMPARE(form.ProgressBar1->maximum(), 100);
-  QCOMPARE(form.ProgressBar1->value(), 0);
-  QCOMPARE(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
-  QCOMPARE(form.DirectoryListBox1->sizeHintForRow(0), 16);
+  for (QLineEdit* box : {c.Edit8, c.Edit9, c.Edit10, c.Edit11}) QVERIFY(!box->isEnabled());
+  QVERIFY(c.BitBtn1->isDefault());
+  QCOMPARE(c.ProgressBar1->minimum(), 0);
+  QCOMPARE(c.ProgressBar1->maximum(), 100);
+  QCOMPARE(c.ProgressBar1->value(), 0);
+  QCOMPARE(c.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
+  QCOMPARE(c.DirectoryListBox1->sizeHintForRow(0), 16);
 
   // Colours and fonts that the form sets.
   const QColor maroon(0x80, 0, 0), blue(0, 0, 0xFF), black(0, 0, 0);
-  QCOMPARE(form.GroupBox1->palette().color(QPalette::WindowText), maroon);
-  QCOMPARE(form.GroupBox1->font().pixelSize(), 12);
-  QCOMPARE(form.GroupBox2->palette().color(QPalette::WindowText), maroon);
-  QCOMPARE(form.GroupBox3->palette().color(QPalette::WindowText), maroon);
-  QCOMPARE(form.InputData->palette().color(QPalette::ButtonText), maroon);
-  QCOMPARE(form.Label1->palette().color(QPalette::WindowText), blue);
-  QCOMPARE(form.Label1->font().pixelSize(), 12);
-  QCOMPARE(form.Label12->palette().color(QPalette::WindowText), blue);
-  QCOMPARE(form.Edit20->palette().color(QPalette::Text), black);
-  QCOMPARE(form.Edit20->font().pixelSize(), 11);
-  QCOMPARE(form.BitBtn1->font().pixelSize(), 13);
+  QCOMPARE(c.GroupBox1->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(c.GroupBox1->font().pixelSize(), 12);
+  QCOMPARE(c.GroupBox2->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(c.GroupBox3->palette().color(QPalette::WindowText), maroon);
+  QCOMPARE(c.InputData->palette().color(QPalette::ButtonText), maroon);
+  QCOMPARE(c.Label1->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(c.Label1->font().pixelSize(), 12);
+  QCOMPARE(c.Label12->palette().color(QPalette::WindowText), blue);
+  QCOMPARE(c.Edit20->palette().color(QPalette::Text), black);
+  QCOMPARE(c.Edit20->font().pixelSize(), 11);
+  QCOMPARE(c.BitBtn1->font().pixelSize(), 13);
   QCOMPARE(form.font().pixelSize(), 11);
 
   // The completion dialog, hidden until a run finishes.
-  veltrano::gui::TFinishForm& finish = *form.FinishForm;
+  veltrano::gui::TFinishForm& finish = *c.FinishForm;
   QVERIFY(!finish.isVisible());
   QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
   QCOMPARE(finish.size(), QSize(285, 200));
@@ -260,8 +318,9 @@ void MainWindowTest::startsWithTheFormsControlsInPlace() {
 void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  QCOMPARE(QApplication::focusWidget(), form.Edit1);
+  QCOMPARE(QApplication::focusWidget(), c.Edit1);
   QStringList visited;
   for (int i = 0; i < 9; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -273,26 +332,28 @@ void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1() {
 void MainWindowTest::enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDialog() {
   Session s;
   TForm1& form = *s.form;
-  QCOMPARE(form.focusWidget(), form.Edit1);
-  QCOMPARE(Canonical(form.DirectoryListBox1->Directory()), s.home);
+  const FormControls c(form);
+  QCOMPARE(form.focusWidget(), c.Edit1);
+  QCOMPARE(Canonical(c.DirectoryListBox1->Directory()), s.home);
 
   QStringList listedWhileDialogOpen;
   bool reportWrittenBeforeDialog = false;
   s.runner.whileShown = [&](QDialog&) {
-    listedWhileDialogOpen = Entries(*form.FileListBox1);
+    listedWhileDialogOpen = Entries(*c.FileListBox1);
     reportWrittenBeforeDialog = QFile::exists(s.Path("Result.txt"));
   };
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes.size(), 0);
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QVERIFY(reportWrittenBeforeDialog);
   QVERIFY(!listedWhileDialogOpen.contains("Result.txt"));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"Result.txt"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "default.txt"));
-  QCOMPARE(form.StaticText1->text(), QStringLiteral("LOOP : 5"));
-  QVERIFY(!form.FinishForm->isVisible());
+  QCOMPARE(c.StaticText1->text(), QStringLiteral("LOOP : 5"));
+  QVERIFY(!c.FinishForm->isVisible());
 }
 
 void MainWindowTest::eachRunShowsItsOwnPassCount_data() {
@@ -306,49 +367,54 @@ void MainWindowTest::eachRunShowsItsOwnPassCount() {
   QFETCH(FinishAnswer, answer);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   s.runner.finishAnswer = answer;
   QStringList listedAfterFirst;
 
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  listedAfterFirst = Entries(*form.FileListBox1);
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
+  listedAfterFirst = Entries(*c.FileListBox1);
   // A faster wire takes more passes; its report replaces the first one.
-  form.Edit6->setText("10000");
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  c.Edit6->setText("10000");
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]", "[ Converged at LOOP 7 ]"}));
   QCOMPARE(listedAfterFirst, QStringList({"Result.txt"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "fast_wire.txt"));
-  QVERIFY(!form.FinishForm->isVisible());
+  QVERIFY(!c.FinishForm->isVisible());
 }
 
 void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowExposed(&form));
 
   // Record what the counter and the bar show each time they are painted.
   struct PaintLog : QObject {
-    TForm1* form;
+    const FormControls* c;
     QStringList captions;
     QList<int> positions;
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Paint) {
-        if (watched == form->StaticText1) captions << form->StaticText1->text();
-        if (watched == form->ProgressBar1) positions << form->ProgressBar1->value();
+        if (watched == c->StaticText1) captions << c->StaticText1->text();
+        if (watched == c->ProgressBar1) positions << c->ProgressBar1->value();
       }
       return false;
     }
   } log;
-  log.form = &form;
-  form.StaticText1->installEventFilter(&log);
-  form.ProgressBar1->installEventFilter(&log);
+  log.c = &c;
+  c.StaticText1->installEventFilter(&log);
+  c.ProgressBar1->installEventFilter(&log);
 
   // A key already waiting in the queue must not reach a box during the run.
-  QCoreApplication::postEvent(form.Edit2, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
+  QCoreApplication::postEvent(c.Edit2, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
   QString edit2WhenDone;
-  s.runner.whileShown = [&](QDialog&) { edit2WhenDone = form.Edit2->text(); };
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  s.runner.whileShown = [&](QDialog&) { edit2WhenDone = c.Edit2->text(); };
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QCOMPARE(edit2WhenDone, QStringLiteral("0.3"));
@@ -360,15 +426,106 @@ void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
   QVERIFY(log.positions.contains(100));
 }
 
+void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
+  Session s;
+  TForm1& form = *s.form;
+  const FormControls c(form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelButton"));
+  QVERIFY(cancel != nullptr);
+  QCOMPARE(cancel->parentWidget(), c.Panel2);
+  QVERIFY(!cancel->isVisible());
+  QMap<QString, bool> allEnabled = Enabled(form);
+  QVERIFY(!allEnabled.values().contains(false));
+  QMap<QString, bool> locked;
+  for (auto it = allEnabled.cbegin(); it != allEnabled.cend(); ++it) locked[it.key()] = it.key() == "BitBtn2";
+
+  // While the run goes on, typing, Enter, OK and the import do nothing.
+  bool cancelShown = false;
+  QMap<QString, bool> enabledDuringRun;
+  AtCaption atPass2(*c.StaticText1, QStringLiteral("LOOP : 2"), [&] {
+    cancelShown = cancel->isVisible();
+    enabledDuringRun = Enabled(form);
+    QTest::keyClick(form.windowHandle(), Qt::Key_7);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(c.InputData, Qt::LeftButton);
+  });
+  form.BitBtn1Click();
+  QVERIFY(form.IsCalculating());
+  QCOMPARE(s.runner.completionTexts, QStringList());
+  form.WaitForCalculation();
+
+  QVERIFY(atPass2.fired);
+  QVERIFY(cancelShown);
+  QCOMPARE(enabledDuringRun, locked);
+  QVERIFY(!form.IsCalculating());
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QCOMPARE(s.runner.fileDialogs, 0);
+  QCOMPARE(BoxTexts(form), kDefaultTexts);
+  QCOMPARE(Enabled(form), allEnabled);
+  QVERIFY(!cancel->isVisible());
+  QCOMPARE(form.focusWidget(), c.Edit1);
+}
+
+void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing_data() {
+  QTest::addColumn<FormAction>("stop");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("Esc") << FormAction([](TForm1& form) {
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+  }) << false;
+  QTest::newRow("Cancel") << FormAction([](TForm1& form) {
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+  }) << false;
+  QTest::newRow("window closed") << FormAction([](TForm1& form) {
+    form.windowHandle()->close();
+  }) << true;
+}
+
+void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
+  QFETCH(FormAction, stop);
+  QFETCH(bool, closes);
+  Session s;
+  TForm1& form = *s.form;
+  const FormControls c(form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  AtCaption atPass2(*c.StaticText1, QStringLiteral("LOOP : 2"), [&] { stop(form); });
+  QSignalSpy finished(&form, &TForm1::calculationFinished);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
+
+  QVERIFY(atPass2.fired);
+  QCOMPARE(finished.count(), 1);
+  QVERIFY(!form.IsCalculating());
+  QCOMPARE(s.runner.problems, QStringList());
+  QCOMPARE(s.runner.boxes, QList<ShownBox>());
+  QCOMPARE(s.runner.completionTexts, QStringList());
+  const QByteArray expected = ReadBytes(kFixtures + "default.txt");
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), InputSection(expected));
+  QCOMPARE(form.isVisible(), !closes);
+  if (closes) return;
+
+  // The window works on.
+  QVERIFY(!form.findChild<QPushButton*>(QStringLiteral("CancelButton"))->isVisible());
+  QCOMPARE(form.focusWidget(), c.Edit1);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), expected);
+}
+
 void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   // A thin wire, typed into the boxes.
-  form.Edit1->clear();
-  QTest::keyClicks(form.Edit1, "0.02");
-  form.Edit12->clear();
-  QTest::keyClicks(form.Edit12, "0.12");
-  QTest::keyClick(form.Edit12, Qt::Key_Enter);
+  c.Edit1->clear();
+  QTest::keyClicks(c.Edit1, "0.02");
+  c.Edit12->clear();
+  QTest::keyClicks(c.Edit12, "0.12");
+  QTest::keyClick(c.Edit12, Qt::Key_Enter);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts.size(), 1);
 
   std::ostringstream out, err;
@@ -383,34 +540,72 @@ void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
 void MainWindowTest::invalidInputShowsTheMessageAndLeavesNoReport() {
   Session s;
   TForm1& form = *s.form;
-  form.Edit4->setText("abc");
-  QTest::keyClick(form.Edit4, Qt::Key_Return);
+  const FormControls c(form);
+  c.Edit4->setText("abc");
+  QTest::keyClick(c.Edit4, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
   QCOMPARE(s.runner.completionTexts, QStringList());
   QVERIFY(!QFile::exists(s.Path("Result.txt")));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList());
+  QCOMPARE(Entries(*c.FileListBox1), QStringList());
+}
+
+void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox_data() {
+  QTest::addColumn<QStringList>("typed");  // box name, text, box name, text ...
+  QTest::addColumn<QString>("wrong");
+  QTest::newRow("the first box") << QStringList({"Edit1", "abc"}) << "Edit1";
+  QTest::newRow("R3 is read before L1") << QStringList({"Edit4", "x", "Edit12", "1,5"}) << "Edit12";
+  QTest::newRow("beyond the double range") << QStringList({"Edit7", "1e999"}) << "Edit7";
+}
+
+void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
+  QFETCH(QStringList, typed);
+  QFETCH(QString, wrong);
+  Session s;
+  TForm1& form = *s.form;
+  const FormControls c(form);
+  for (int k = 0; k < typed.size(); k += 2) form.findChild<QLineEdit*>(typed[k])->setText(typed[k + 1]);
+  c.Edit20->setFocus();
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
+
+  QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+  // As the user sees it: the window active again after the message (the
+  // window manager's part), its pending events handled.
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QCoreApplication::processEvents();
+  QVERIFY(form.focusWidget() != nullptr);
+  QCOMPARE(form.focusWidget()->objectName(), wrong);
+  auto* box = form.findChild<QLineEdit*>(wrong);
+  QVERIFY(box->hasSelectedText());
+  QCOMPARE(box->selectedText(), box->text());
 }
 
 void MainWindowTest::reportInAMissingFolderCannotOpen() {
   Session s;
   TForm1& form = *s.form;
-  form.Edit20->setText("missing/Result.txt");
-  QTest::keyClick(form.Edit20, Qt::Key_Return);
+  const FormControls c(form);
+  c.Edit20->setText("missing/Result.txt");
+  QTest::keyClick(c.Edit20, Qt::Key_Return);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("File can not open!")}));
   QCOMPARE(s.runner.completionTexts, QStringList());
   QCOMPARE(QDir(s.home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-  QCOMPARE(form.StaticText1->text(), QStringLiteral("LOOP : 1"));
+  QCOMPARE(c.StaticText1->text(), QStringLiteral("LOOP : 1"));
 }
 
 void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   // No first taper: the die profile divides by its length.
-  form.Edit4->setText("0");
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  c.Edit4->setText("0");
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
 
   QCOMPARE(s.runner.boxes.size(), 1);
   const ShownBox& report = s.runner.boxes.front();
@@ -420,8 +615,9 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   QVERIFY2(report.text.startsWith("Floating point division by zero"), qPrintable(report.text));
   QCOMPARE(s.runner.completionTexts, QStringList());
 
-  form.Edit4->setText("1.5");
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  c.Edit4->setText("1.5");
+  QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.boxes.size(), 1);
   QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
   QCOMPARE(ReadBytes(s.Path("Result.txt")), ReadBytes(kFixtures + "default.txt"));
@@ -430,6 +626,7 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
 void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QCOMPARE(form.DecimalSeparator(), '.');
   s.decimalSymbol = QStringLiteral(",");
   QEvent localeChange(QEvent::LocaleChange);
@@ -437,8 +634,45 @@ void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
   QCOMPARE(form.DecimalSeparator(), ',');
 
   // The defaults are written with "." and no longer read.
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.boxes, QList<ShownBox>({Message("Invalid input data!")}));
+}
+
+void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<char>("separator");
+  QTest::newRow("comma") << QStringLiteral(",") << ',';
+  QTest::newRow("Arabic decimal separator, two bytes") << QStringLiteral("\u066B") << '.';
+  QTest::newRow("a letter of the exponent") << QStringLiteral("e") << '.';
+  QTest::newRow("two characters") << QStringLiteral(",,") << '.';
+}
+
+void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun() {
+  QFETCH(QString, symbol);
+  QFETCH(char, separator);
+  QTemporaryDir folder;
+  QDir::setCurrent(folder.path());
+  ScriptedModalRunner runner;
+  TForm1 form(runner, [&] { return symbol; });
+  const FormControls c(form);
+  form.show();
+  QCOMPARE(form.DecimalSeparator(), separator);
+  QStringList expected = kDefaultTexts;
+  expected.replaceInStrings(QStringLiteral("."), QString(QLatin1Char(separator)));
+  QCOMPARE(BoxTexts(form), expected);
+
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
+  QCOMPARE(runner.boxes, QList<ShownBox>());
+  QCOMPARE(runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  std::ostringstream out, err;
+  veltrano::CommandLineEnvironment environment;
+  environment.decimalSeparator = separator;
+  const QString cliReport = folder.filePath("cli.txt");
+  QCOMPARE(veltrano::RunCommandLine({"--output", cliReport.toStdString()}, out, err, environment),
+           int(veltrano::kExitConverged));
+  QCOMPARE(ReadBytes(folder.filePath("Result.txt")), ReadBytes(cliReport));
 }
 
 void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
@@ -447,43 +681,46 @@ void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
   for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) WriteBytes(s.Path(file), "x");
   QDir::setCurrent(s.home);
   TForm1 form(s.runner, [] { return QStringLiteral("."); });
+  const FormControls c(form);
   form.show();
 
   QStringList path = {"/"};
   path += s.home.split('/', Qt::SkipEmptyParts);
-  QCOMPARE(Entries(*form.DirectoryListBox1), path + QStringList({"Alpha", "zeta"}));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"A.dat", "b.txt", "no-extension"}));
-  QCOMPARE(form.FileListBox1->sizeHintForRow(0), 13);
-  QCOMPARE(form.DriveComboBox1->currentText(), QStringLiteral("/"));
+  QCOMPARE(Entries(*c.DirectoryListBox1), path + QStringList({"Alpha", "zeta"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"A.dat", "b.txt", "no-extension"}));
+  QCOMPARE(c.FileListBox1->sizeHintForRow(0), 13);
+  QCOMPARE(c.DriveComboBox1->currentText(), QStringLiteral("/"));
 
   // A single click only selects; a double click on a level of the path opens it.
-  QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {},
-                    form.DirectoryListBox1->visualItemRect(form.DirectoryListBox1->item(path.size())).center());
+  QTest::mouseClick(c.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                    c.DirectoryListBox1->visualItemRect(c.DirectoryListBox1->item(path.size())).center());
   QCOMPARE(Canonical(QDir::currentPath()), s.home);
-  DoubleClickEntry(*form.DirectoryListBox1, path.at(path.size() - 2));
+  DoubleClickEntry(*c.DirectoryListBox1, path.at(path.size() - 2));
   const QString parent = Canonical(s.home + "/..");
   QCOMPARE(Canonical(QDir::currentPath()), parent);
-  QCOMPARE(Canonical(form.FileListBox1->Directory()), parent);
-  QCOMPARE(Entries(*form.DirectoryListBox1).mid(0, path.size() - 1), path.mid(0, path.size() - 1));
-  QVERIFY(Entries(*form.DirectoryListBox1).contains(path.back()));
+  QCOMPARE(Canonical(c.FileListBox1->Directory()), parent);
+  QCOMPARE(Entries(*c.DirectoryListBox1).mid(0, path.size() - 1), path.mid(0, path.size() - 1));
+  QVERIFY(Entries(*c.DirectoryListBox1).contains(path.back()));
 }
 
 void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("runs"));
   WriteBytes(s.Path("runs/Result.txt"), "an older report");
-  form.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
+  c.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
 
-  DoubleClickEntry(*form.DirectoryListBox1, "runs");
+  DoubleClickEntry(*c.DirectoryListBox1, "runs");
   QCOMPARE(Canonical(QDir::currentPath()), s.Path("runs"));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"Result.txt"}));
 
-  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  form.WaitForCalculation();
   QCOMPARE(s.runner.completionTexts.size(), 1);
   QCOMPARE(ReadBytes(s.Path("runs/Result.txt")), ReadBytes(kFixtures + "default.txt"));
   QVERIFY(!QFile::exists(s.Path("Result.txt")));
-  QCOMPARE(Entries(*form.FileListBox1), QStringList({"Result.txt"}));
+  QCOMPARE(Entries(*c.FileListBox1), QStringList({"Result.txt"}));
 }
 
 void MainWindowTest::importFillsTheEightEditableBoxes_data() {
@@ -506,9 +743,10 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
   QFETCH(QStringList, expected);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("data"));
   WriteBytes(s.Path("data/case.txt"), content);
-  form.DirectoryListBox1->SetDirectory(s.Path("data"));
+  c.DirectoryListBox1->SetDirectory(s.Path("data"));
 
   QString title, directory;
   QStringList filters;
@@ -521,7 +759,7 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
     directory = Canonical(files.directory().path());
   };
   s.runner.fileAnswers.push_back(s.Path("data/case.txt"));
-  QTest::mouseClick(form.InputData, Qt::LeftButton);
+  QTest::mouseClick(c.InputData, Qt::LeftButton);
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes, QList<ShownBox>());
@@ -550,10 +788,11 @@ void MainWindowTest::rejectedImportChangesNoBox() {
   QFETCH(QString, message);
   Session s;
   TForm1& form = *s.form;
+  const FormControls c(form);
   const QString chosen = s.Path("chosen.txt");
   if (!content.isEmpty()) WriteBytes(chosen, content);
   s.runner.fileAnswers.push_back(cancel ? std::nullopt : std::optional<QString>(chosen));
-  QTest::mouseClick(form.InputData, Qt::LeftButton);
+  QTest::mouseClick(c.InputData, Qt::LeftButton);
 
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.fileDialogs, 1);

@@ -12,9 +12,11 @@
 #include <functional>
 
 #include "gui/main_form.h"
+#include "form_controls.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;
+using veltrano::gui::testing::FormControls;
 
 class ProgramCloseTest : public QObject {
   Q_OBJECT
@@ -30,7 +32,9 @@ Q_DECLARE_METATYPE(CloseAction)
 void ProgramCloseTest::closingEndsTheEventLoop_data() {
   QTest::addColumn<CloseAction>("close");
   QTest::newRow("Alt+C") << CloseAction([](TForm1& form) { QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier); });
-  QTest::newRow("Close button") << CloseAction([](TForm1& form) { QTest::mouseClick(form.BitBtn2, Qt::LeftButton); });
+  QTest::newRow("Close button") << CloseAction([](TForm1& form) {
+    QTest::mouseClick(FormControls(form).BitBtn2, Qt::LeftButton);
+  });
   QTest::newRow("close box") << CloseAction([](TForm1& form) { form.windowHandle()->close(); });
 }
 
@@ -40,9 +44,10 @@ void ProgramCloseTest::closingEndsTheEventLoop() {
   QDir::setCurrent(folder.path());
   veltrano::gui::testing::ScriptedModalRunner runner;
   TForm1 form(runner, [] { return QStringLiteral("."); });
+  const FormControls c(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  form.Edit1->setText("0.07");  // changed inputs are not asked about
+  c.Edit1->setText("0.07");  // changed inputs are not asked about
 
   // The program's own loop, as main() runs it; the close comes from inside it.
   // The guard only ends a loop that failed to end, so a fault cannot hang
