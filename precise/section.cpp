@@ -20,11 +20,13 @@ namespace {
 constexpr double kPi = 3.141592653589793238462643383279502884;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// A subinterval may be kGrading times as long as its distance from the
-// nearest singular point: Gauss-Legendre then converges at least like
-// 5.8^(-2m), m the order (measured: 1e-13 relative for n = 0.5, 1e-11 for
-// n = 0.3 at m = 10, against m = 30).
-constexpr double kGrading = 1.0;
+// A subinterval may be `grading` times as long as its distance from the
+// nearest singular point: Gauss-Legendre of order m then converges at least
+// like rho^(-2m), rho = 5.8 for the sections' 1 (measured: 1e-13 relative
+// for n = 0.5, 1e-11 for n = 0.3 at m = 10, against m = 30), 15 for the
+// velocities' 0.3, which take short node intervals whole.
+constexpr double kSectionGrading = 1.0;
+constexpr double kProfileGrading = 0.3;
 // Grading toward a singular end point stops at this fraction of the piece;
 // the power-law shear rate vanishes there, so the rest contributes nothing
 // visible.
@@ -60,7 +62,7 @@ int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* 
 
 }  // namespace
 
-Partition::Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi) {
+Partition::Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi, double grading) {
   Add(lo);
   if (!(hi > lo)) return;
   // tau = c where (G/2) r^2 - c r - C1 = 0.
@@ -78,7 +80,7 @@ Partition::Partition(const FlowLaw& law, const StressConstants& s, double lo, do
   double a = lo;
   for (int i = 0; i <= count; ++i) {
     const double b = i < count ? kinks[i] : hi;
-    if (b > a) AddPiece(law, s, a, b);
+    if (b > a) AddPiece(law, s, a, b, grading);
     a = std::max(a, b);
   }
 }
@@ -91,7 +93,7 @@ void Partition::Add(double x) {
   point_[count_++] = x;
 }
 
-void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b) {
+void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b, double grading) {
   double left = 0;  // the pole of C1 / r
   double right = kInfinity;
   const double middle = 0.5 * (a + b);
@@ -107,8 +109,8 @@ void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a,
   const double smallest = kSmallestStep * (b - a);
   double x = a;
   while (x < b) {
-    double y = x + kGrading * (x - left);
-    if (right < kInfinity) y = std::min(y, (x + kGrading * right) / (1 + kGrading));
+    double y = x + grading * (x - left);
+    if (right < kInfinity) y = std::min(y, (x + grading * right) / (1 + grading));
     y = std::min(std::max(y, x + smallest), b);
     Add(y);
     x = y;
@@ -117,7 +119,7 @@ void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a,
 
 SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s,
                              std::uint64_t& evaluations) {
-  const Partition partition(law, s, gap.wireRadius, gap.boreRadius);
+  const Partition partition(law, s, gap.wireRadius, gap.boreRadius, kSectionGrading);
   const auto& rule = Gauss<kSectionOrder>();
   const double R = gap.wireRadius;
   SectionSums sums;
@@ -144,7 +146,7 @@ SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressCon
 }
 
 double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, double b, std::uint64_t& evaluations) {
-  const Partition partition(law, s, a, b);
+  const Partition partition(law, s, a, b, kProfileGrading);
   const auto& rule = Gauss<kProfileOrder>();
   double sum = 0;
   for (int i = 0; i < partition.Count(); ++i) {

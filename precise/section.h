@@ -33,14 +33,16 @@ class Partition {
  public:
   static constexpr int kMaxPoints = 512;
 
-  Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi);
+  // A subinterval is at most `grading` times as long as its distance from
+  // the nearest singular point.
+  Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi, double grading);
 
   int Count() const { return count_ - 1; }
   double Start(int i) const { return point_[i]; }
   double End(int i) const { return point_[i + 1]; }
 
  private:
-  void AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b);
+  void AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b, double grading);
   void Add(double x);
 
   std::array<double, kMaxPoints> point_{};
