@@ -248,8 +248,8 @@ double DieIteration::SolveFlowRate(double flowRate) {
         zeroChecked = true;
         const double atZero = Evaluate(0).inletPressure - target;
         if (atZero >= 0) {
-          throw CalculationError("No flow rate gives a coating: even at zero flow the die builds an inlet pressure of " +
-                                 ShortNumber(atZero + target) + " Pa, not below Pin = " + ShortNumber(target) +
+          throw CalculationError("No flow rate gives a coating: even at zero flow the die's inlet pressure is " +
+                                 ShortNumber(atZero + target) + " Pa, above Pin = " + ShortNumber(target) +
                                  " Pa; the inlet pressure is too low for this wire speed and die.");
         }
         low = 0;

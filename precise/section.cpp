@@ -30,7 +30,7 @@ constexpr double kProfileGrading = 0.3;
 // Grading toward a singular end point stops at this fraction of the piece;
 // the power-law shear rate vanishes there, so the rest contributes nothing
 // visible.
-constexpr double kSmallestStep = 1e-10;
+constexpr double kSmallestStep = 1e-9;
 
 // Order of the Gauss sums across the gap and across one node interval of a
 // velocity profile (a tenth of the gap or less, so fewer nodes suffice).
@@ -106,7 +106,8 @@ void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a,
       right = std::max(zero, b);
     }
   }
-  const double smallest = kSmallestStep * (b - a);
+  // Never below a few units in the last place, so that x always moves.
+  const double smallest = std::max(kSmallestStep * (b - a), 8 * std::numeric_limits<double>::epsilon() * b);
   double x = a;
   while (x < b) {
     double y = x + grading * (x - left);

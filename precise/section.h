@@ -31,7 +31,7 @@ inline double Stress(const StressConstants& s, double r) { return 0.5 * s.gradie
 // for a non-integer 1/n, toward the zero of tau beside a power-law piece.
 class Partition {
  public:
-  static constexpr int kMaxPoints = 512;
+  static constexpr int kMaxPoints = 2048;
 
   // A subinterval is at most `grading` times as long as its distance from
   // the nearest singular point.
