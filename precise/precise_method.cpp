@@ -41,6 +41,7 @@ constexpr double kMaxStations = 200000;          // 1000 cm of die
 constexpr int kPassCap = 200;
 // Axial intervals; a smooth die needs one or two per taper.
 constexpr std::size_t kIntervalCap = 4096;
+constexpr int kMovesCap = 4;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
@@ -95,6 +96,7 @@ struct AxialNode {
 struct Interval {
   double start = 0, end = 0;
   bool cutAtChange = false;  // its start is where the flow pattern changes
+  int moves = 0;             // of its start, to follow the change
   std::array<AxialNode, KronrodRule::kSize> nodes;
 };
 
@@ -404,11 +406,15 @@ bool DieIteration::Refine(const DieSums& sums) {
                  nearest > 0 ? intervals_[nearest - 1].end - intervals_[nearest - 1].start : kInfinity);
     const double offset = std::fabs(z - boundary);
     // A change found again where the die was cut for it: left alone when
-    // close enough for the sums not to notice, moved when it drifted with Q.
-    if (offset <= 1e-7 * shorter) continue;
+    // close enough for the sums not to notice (a kink 1e-5 of the interval
+    // inside it costs about 1e-15), moved when it drifted with Q, but only a
+    // few times, for the move itself shifts Q and with it the change.
+    if (offset <= 1e-5 * shorter) continue;
     if (intervals_[nearest].cutAtChange && offset <= 0.1 * shorter) {
-      moves.push_back({nearest, z});
-      cut = true;
+      if (intervals_[nearest].moves < kMovesCap) {
+        moves.push_back({nearest, z});
+        cut = true;
+      }
       continue;
     }
     for (std::size_t k = 0; k < intervals_.size(); ++k) {
@@ -452,7 +458,10 @@ bool DieIteration::Refine(const DieSums& sums) {
     starts[k] = intervals_[k].start;
     ends[k] = intervals_[k].end;
   }
+  std::vector<int> moveCounts(intervals_.size());
+  for (std::size_t k = 0; k < intervals_.size(); ++k) moveCounts[k] = intervals_[k].moves;
   for (const Move& move : moves) {
+    ++moveCounts[move.interval];
     starts[move.interval] = move.to;
     ends[move.interval - 1] = move.to;
     moved[move.interval] = moved[move.interval - 1] = true;
@@ -476,6 +485,7 @@ bool DieIteration::Refine(const DieSums& sums) {
     } else {
       refined.push_back(Child(parent, series[k], start, ends[k]));
       refined.back().cutAtChange = atChange;
+      if (start == starts[k]) refined.back().moves = moveCounts[k];
     }
   }
   if (refined.size() > kIntervalCap) {
