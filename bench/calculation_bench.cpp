@@ -66,6 +66,24 @@ void BM_DefaultCalculation(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultCalculation)->Unit(benchmark::kMillisecond);
 
+// The default die by the precise method at its default tolerance.
+void BM_PreciseDefault(benchmark::State& state) {
+  SolveOptions options;
+  options.method = Method::Precise;
+  SilentView view;
+  std::uint64_t calls = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    const CalculationResult result = Solve(DefaultParameters(), view, options);
+    calls += result.viscosityEvaluations;
+    passes = result.passes;
+    benchmark::DoNotOptimize(result.flowRate);
+  }
+  ReportEvaluations(state, calls);
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_PreciseDefault)->Unit(benchmark::kMillisecond);
+
 // All 299 passes, ending in "Sorry, this case does not converge!".
 void BM_NonConvergingCalculation(benchmark::State& state) {
   ParameterTexts texts = DefaultParameterTexts();

@@ -2,6 +2,7 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "precise/precise_method.h"
 #include "report/number_format.h"
 #include "report/report_file.h"
 #include "solver/classic_method.h"
@@ -19,9 +20,9 @@ CalculationResult Solve(const ParameterSet& params, CalculationView& view, const
     case Method::Classic:
       return SolveClassic(context, view);
     case Method::Precise:
-      break;
+      return SolvePrecise(context, view, options.tolerance);
   }
-  throw CalculationError("The precise method is not available in this build.");
+  throw CalculationError("Unknown calculation method.");
 }
 
 namespace {

@@ -1,0 +1,57 @@
+#pragma once
+// The solved die: the flow rate and, on each axial interval, the stress
+// constants as Legendre series through its 15 Kronrod nodes. Any section
+// is solved again from the series' guess, so the flow is known at every
+// (r, z); the pressure is the series' integral. Immutable once built and
+// shared read-only by any number of threads.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/calculation_result.h"
+#include "model/parameters.h"
+#include "precise/flow_law.h"
+#include "precise/quadrature_rules.h"
+#include "precise/section.h"
+
+namespace veltrano::precise {
+
+// The bore radius along the die: linear from R1 to R2 over L1, then to R3 over L2.
+double BoreRadiusAt(const ParameterSet& params, double z);
+
+struct AxialInterval {
+  double start = 0, end = 0;  // cm
+  LegendreSeries gradient, constant, dGdQ, dC1dQ;
+  double endPressure = 0;  // Pa
+};
+
+class DieSolution final : public FlowField {
+ public:
+  DieSolution(const ParameterSet& params, double flowRate, std::vector<AxialInterval> intervals);
+
+  double FlowRate() const { return flowRate_; }
+  const FlowLaw& Law() const { return law_; }
+  Gap GapAt(double z) const;
+
+  // The constants at z from the series, a start for solving the section.
+  StressConstants GuessAt(double z) const;
+  SectionSolution SectionAt(double z, std::uint64_t& evaluations) const;
+
+  double DieLength() const override { return length_; }
+  double BoreRadius(double z) const override;
+  double Pressure(double z) const override;
+  double PressureGradient(double z) const override;
+  LocalFlow At(double r, double z) const override;
+
+ private:
+  const AxialInterval& IntervalAt(double z) const;
+  double Clamp(double z) const;
+
+  ParameterSet params_;
+  FlowLaw law_;
+  double flowRate_;
+  double length_;
+  std::vector<AxialInterval> intervals_;
+};
+
+}  // namespace veltrano::precise

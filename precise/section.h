@@ -1,0 +1,90 @@
+#pragma once
+// One cross-section of the gap, R < r < Rd, in fully developed flow: the
+// stress tau(r) = G r / 2 - C1 / r, the shear rate from the law, the wire
+// moving at U and the wall at rest. Integrals across it are Gauss-Legendre
+// sums over pieces on which the integrand is analytic.
+
+#include <array>
+#include <cstdint>
+
+#include "precise/flow_law.h"
+
+namespace veltrano::precise {
+
+struct Gap {
+  double wireRadius = 0;  // R, cm
+  double boreRadius = 0;  // Rd, cm
+  double wireSpeed = 0;   // U, cm/s
+};
+
+// The two constants of a section's stress.
+struct StressConstants {
+  double gradient = 0;  // G = dP/dz, Pa/cm
+  double constant = 0;  // C1, Pa.cm
+};
+
+inline double Stress(const StressConstants& s, double r) { return 0.5 * s.gradient * r - s.constant / r; }
+
+// The subintervals of [lo, hi] on which the shear rate is analytic and each
+// Gauss sum converges fast: split where tau is 0 or +-critical (the law's
+// kinks), and graded geometrically toward r = 0 (the pole of C1 / r) and,
+// for a non-integer 1/n, toward the zero of tau beside a power-law piece.
+class Partition {
+ public:
+  static constexpr int kMaxPoints = 2048;
+
+  // A subinterval is at most `grading` times as long as its distance from
+  // the nearest singular point.
+  Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi, double grading);
+
+  int Count() const { return count_ - 1; }
+  double Start(int i) const { return point_[i]; }
+  double End(int i) const { return point_[i + 1]; }
+
+ private:
+  void AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b, double grading);
+  void Add(double x);
+
+  std::array<double, kMaxPoints> point_{};
+  int count_ = 0;
+};
+
+// The section's integrals at given (G, C1) and their derivatives.
+struct SectionSums {
+  double rateIntegral = 0;  // I0 = int rate dr = u(Rd) - U
+  double rateMoment = 0;    // I2 = int rate (r^2 - R^2) dr = -Q / pi
+  double dI0dG = 0, dI0dC1 = 0, dI2dG = 0, dI2dC1 = 0;
+};
+
+SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s,
+                             std::uint64_t& evaluations);
+
+// int_a^b rate dr, R <= a <= b <= Rd.
+double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, double b, std::uint64_t& evaluations);
+
+// The velocities u(r_j) at the 21 equally spaced nodes from R to Rd, from
+// u(R) = U outward; the last is the wall's, zero by construction.
+std::array<double, 21> VelocityProfile(const FlowLaw& law, const Gap& gap, const StressConstants& s,
+                                       std::uint64_t& evaluations);
+
+// A solved section: its constants and their rates of change with the flow rate.
+struct SectionSolution {
+  StressConstants constants;
+  double dGdQ = 0, dC1dQ = 0;
+  int iterations = 0;
+  bool bracketed = false;  // the safeguard found it, not Newton's method
+};
+
+// The constants at which the section carries `flowRate` with the melt at
+// rest at the wall, starting from `guess`. Newton's method on both
+// equations at once; should it fail to settle, nested bracketing searches
+// that cannot fail when a solution exists. Throws CalculationError when no
+// finite solution can be found.
+SectionSolution SolveSection(const FlowLaw& law, const Gap& gap, double flowRate, const StressConstants& guess,
+                             std::uint64_t& evaluations, bool newton = true);
+
+// The constants of a Newtonian melt of viscosity eta in closed form: a start
+// for the searches.
+StressConstants NewtonianConstants(const Gap& gap, double flowRate, double viscosity);
+
+}  // namespace veltrano::precise
