@@ -276,7 +276,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return kExitNotConverged;
   }
   if (!documentOnStandardOutput) {
-    out << CompletionText(result.passes) << '\n';
+    out << CompletionText(result) << '\n';
     for (const std::string& line : ResultLines(result, environment.decimalSeparator)) out << line << '\n';
   }
   if (!OutputReached(out)) {

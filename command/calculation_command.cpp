@@ -13,6 +13,10 @@ std::string LoopCaption(int pass) { return "LOOP : " + FormatInteger(pass); }
 
 std::string CompletionText(int loopCount) { return "[ Converged at LOOP " + FormatInteger(loopCount) + " ]"; }
 
+std::string CompletionText(const CalculationResult& result) {
+  return result.method == Method::Precise ? "[ Precise method converged ]" : CompletionText(result.passes);
+}
+
 CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
   CalculationContext context(params, options.evaluationLimit);
   context.SetCancelFlag(options.cancel);
@@ -75,7 +79,9 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
   session.Result = Solve(session.Parameters, host, request.solve);
   const CalculationResult& result = *session.Result;
   if (!result.converged) {
-    Show(host, kNotConvergedMessage);
+    // The classic method's "Sorry, this case does not converge!", or why the
+    // precise method found no solution.
+    Show(host, result.failure);
     return CalculationOutcome::NotConverged;
   }
 

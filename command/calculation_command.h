@@ -54,7 +54,7 @@ enum class CalculationOutcome {
   Completed,          // report complete, completion shown
   InvalidInput,       // "Invalid input data!", or the geometry's problem, shown
   ReportNotCreated,   // "File can not open!" shown
-  NotConverged,       // "Sorry, this case does not converge!" shown
+  NotConverged,       // "Sorry, this case does not converge!" (or the precise method's reason) shown
   ResultsNotWritten,  // "Result file can not open!" shown, completion shown all the same
 };
 
@@ -78,5 +78,8 @@ std::string LoopCaption(int pass);
 
 // "[ Converged at LOOP N ]", the completion dialog's line.
 std::string CompletionText(int loopCount);
+// The completion line of a result: the line above for the classic method,
+// "[ Precise method converged ]" for the precise one.
+std::string CompletionText(const CalculationResult& result);
 
 }  // namespace veltrano

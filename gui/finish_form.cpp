@@ -71,7 +71,7 @@ TFinishForm::TFinishForm(QWidget* parent)
 }
 
 void TFinishForm::FormShow() {
-  Label6->setText(QString::fromStdString(CompletionText(passes_)));
+  Label6->setText(QString::fromStdString(completion_));
   SizeLabelToText(*Label6);
 }
 

@@ -7,6 +7,9 @@
 class QLabel;
 class QPushButton;
 
+#include <string>
+
+#include "command/calculation_command.h"
 #include "model/calculation_result.h"
 
 namespace veltrano::gui {
@@ -20,7 +23,7 @@ class TFinishForm : public QDialog {
   explicit TFinishForm(QWidget* parent = nullptr);
 
   // The run to confirm the next time the dialog is shown.
-  void SetResult(const CalculationResult& result) { passes_ = result.passes; }
+  void SetResult(const CalculationResult& result) { completion_ = CompletionText(result); }
 
   BevelPanel* Panel1;
   QLabel* Label1;
@@ -35,7 +38,7 @@ class TFinishForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  int passes_ = 0;
+  std::string completion_ = "[ Converged at LOOP 0 ]";
 };
 
 }  // namespace veltrano::gui

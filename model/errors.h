@@ -31,6 +31,13 @@ class GridCapacityError : public CalculationError {
   using CalculationError::CalculationError;
 };
 
+// The inputs admit no solution of the model (no flow rate meets the inlet
+// pressure): a foreseen outcome, turned into a result that did not converge.
+class NoSolution : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
 // The user asked the calculation to stop.
 class CalculationCancelled : public CalculationError {
  public:

@@ -250,7 +250,7 @@ double DieIteration::SolveFlowRate(double flowRate) {
         zeroChecked = true;
         const double atZero = Evaluate(0).inletPressure - target;
         if (atZero >= 0) {
-          throw CalculationError("No flow rate gives a coating: even at zero flow the die's inlet pressure is " +
+          throw NoSolution("No flow rate gives a coating: even at zero flow the die's inlet pressure is " +
                                  ShortNumber(atZero + target) + " Pa, above Pin = " + ShortNumber(target) +
                                  " Pa; the inlet pressure is too low for this wire speed and die.");
         }
@@ -597,7 +597,17 @@ CalculationResult SolvePrecise(CalculationContext& context, CalculationView& vie
   ValidateInputs(context.Params(), tolerance);
   context.StartWorkLimit();
   DieIteration iteration(context, view, tolerance);
-  return iteration.Run();
+  try {
+    return iteration.Run();
+  } catch (const NoSolution& none) {
+    CalculationResult result;
+    result.inputs = context.Params();
+    result.method = Method::Precise;
+    result.tolerance = tolerance;
+    result.converged = false;
+    result.failure = none.what();
+    return result;
+  }
 }
 
 }  // namespace veltrano

@@ -58,6 +58,30 @@ ParameterTexts RandomInputs(std::mt19937_64& random) {
   return texts;
 }
 
+enum class PreciseEnding { Converged, NoSolution, Error };
+
+PreciseEnding SolvePreciselyToo(const ParameterSet& params) {
+  SolveOptions options;
+  options.method = Method::Precise;
+  SilentView view;
+  try {
+    const CalculationResult result = Solve(params, view, options);
+    if (!result.converged) {
+      EXPECT_FALSE(result.failure.empty());
+      return PreciseEnding::NoSolution;
+    }
+    EXPECT_TRUE(std::isfinite(result.flowRate) && std::isfinite(result.coatingThickness) &&
+                std::isfinite(result.wireTension) && std::isfinite(result.inletPressure));
+    for (const Station& station : result.stations) {
+      EXPECT_TRUE(std::isfinite(station.p) && std::isfinite(station.dpdz) && std::isfinite(station.u[10]));
+    }
+    return PreciseEnding::Converged;
+  } catch (const CalculationError& error) {
+    EXPECT_GT(std::string(error.what()).size(), 20u);
+    return PreciseEnding::Error;
+  }
+}
+
 class RobustnessTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(RobustnessTest, EveryInputEndsCleanly) {
@@ -66,6 +90,7 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
   const std::string report = (dir / "r.txt").string();
   std::mt19937_64 random(1234567 + GetParam());
   int converged = 0, notConverged = 0, errors = 0, refused = 0;
+  int preciseEndings[3] = {0, 0, 0};
   for (int i = 0; i < 30; ++i) {
     fs::remove(report);
     const ParameterTexts texts = RandomInputs(random);
@@ -91,6 +116,13 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
         continue;
       }
       const CalculationResult& s = *session.Result;
+      // The same inputs by the precise method: a finite result or a clear
+      // error, and a result wherever the classic method has one.
+      const PreciseEnding precise = SolvePreciselyToo(session.Parameters);
+      if (outcome == CalculationOutcome::Completed) {
+        EXPECT_EQ(precise, PreciseEnding::Converged) << "the classic method converged, the precise one did not";
+      }
+      ++preciseEndings[static_cast<int>(precise)];
       if (outcome == CalculationOutcome::Completed) {
         ++converged;
         EXPECT_TRUE(std::isfinite(s.flowRate) && std::isfinite(s.coatingThickness) && std::isfinite(s.wireTension));
@@ -106,6 +138,7 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
       }
     } catch (const CalculationError& error) {
       ++errors;
+      ++preciseEndings[static_cast<int>(SolvePreciselyToo(session.Parameters))];
       EXPECT_GT(std::string(error.what()).size(), 20u);
     }
   }
@@ -117,7 +150,8 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
   RecordProperty("not_converged", notConverged);
   RecordProperty("errors", errors);
   RecordProperty("refused", refused);
-  std::printf("converged %d, not converged %d, errors %d, refused %d\n", converged, notConverged, errors, refused);
+  std::printf("converged %d, not converged %d, errors %d, refused %d; precise: converged %d, no solution %d, errors %d\n",
+              converged, notConverged, errors, refused, preciseEndings[0], preciseEndings[1], preciseEndings[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RobustnessTest, ::testing::Range(0, 6));

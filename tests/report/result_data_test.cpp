@@ -121,6 +121,28 @@ TEST_F(ResultDataTest, UnwritableFilesExitFourWithAMessage) {
   }
 }
 
+TEST_F(ResultDataTest, PreciseMethodWritesTheSameDocumentsAndTheClassicReportLayout) {
+  ASSERT_EQ(Run({"--method", "precise", "--json", "-", "--output", PathOf("r.txt")}), kExitConverged) << err.str();
+  const Json document = Json::parse(out.str());
+  EXPECT_EQ(document["method"], "precise");
+  EXPECT_EQ(document["tolerance"].get<double>(), 1e-10);
+  SilentView view;
+  SolveOptions precise;
+  precise.method = Method::Precise;
+  const CalculationResult result = Solve(DefaultParameters(), view, precise);
+  EXPECT_EQ(document["results"]["flow_rate"].get<double>(), result.flowRate);
+  EXPECT_EQ(document["stations"].size(), 401u);
+  // The report in the classic layout: 424 lines, the precise numbers in it.
+  const std::string report = testing::ReadBytes(PathOf("r.txt"));
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 424);
+  EXPECT_NE(report.find("    Flow Rate (cm3/s)                = 43.28\r\n"), std::string::npos);
+  ASSERT_EQ(Run({"--method", "precise", "--no-report", "--tolerance", "1e-6"}), kExitConverged) << err.str();
+  EXPECT_TRUE(out.str().starts_with("[ Precise method converged ]\n    Flow Rate (cm3/s)                = 43.28\n"));
+  // No flow rate meets a strongly negative inlet pressure: exit 5 with the reason.
+  EXPECT_EQ(Run({"--method", "precise", "--no-report", "Pin=-1e9"}), kExitNotConverged);
+  EXPECT_TRUE(err.str().starts_with("No flow rate gives a coating")) << err.str();
+}
+
 TEST_F(ResultDataTest, OptionsTakeTheirValueInEitherForm) {
   ASSERT_EQ(Run({"--json=" + PathOf("a.json"), "--no-report", "--method=classic"}), kExitConverged) << err.str();
   ASSERT_EQ(Run({"--json", PathOf("b.json"), "--no-report", "--method", "classic"}), kExitConverged) << err.str();
