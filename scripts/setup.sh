@@ -13,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev libcli11-dev libboost-math-dev
   locales parallel
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-distributed python3-hypothesis
+  python3-matplotlib
+  dpkg-dev debootstrap
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the suite of the Release build, the
 # same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# concurrency test under ThreadSanitizer, and the fuzz targets over their
-# seed corpora. Every stage runs even when an earlier one fails; the last
+# concurrency test under ThreadSanitizer, the fuzz targets over their seed
+# corpora, and the Debian package installed into a clean Debian 12 root. Every stage runs even when an earlier one fails; the last
 # line sums them all up.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +39,13 @@ fuzz_status=${PIPESTATUS[0]}
 fuzz_passed=$(grep -c 'seed inputs passed' build/logs/fuzz.log)
 passed=$((passed + fuzz_passed))
 [ "$fuzz_status" -ne 0 ] && failed=$((failed + 1))
+
+scripts/package_test.sh 2>&1 | tee build/logs/package.log
+if [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 
 echo
 echo "total: $passed passed, $failed failed"

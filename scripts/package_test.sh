@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the Debian package from build/ and installs it into a clean Debian 12
+# root (debootstrap, minbase), where the command line, the Python module and
+# the installed files are checked. Needs root and Debian's package mirror; a
+# few minutes. The root's base system is kept in build/package-test/ as a
+# tarball, so later runs skip most of the download.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test: needs root (debootstrap, chroot)" >&2
+  exit 1
+fi
+command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+
+(cd build && cpack -G DEB >/dev/null)
+package=$(ls -t build/veltrano_*_amd64.deb | head -n 1)
+echo "package test: $package"
+dpkg-deb -I "$package" | sed -n 's/^ Depends: /package test: depends on /p'
+
+cache=build/package-test
+mkdir -p "$cache"
+root=$(mktemp -d /tmp/veltrano-root-XXXXXX)
+cleanup() {
+  umount "$root/proc" 2>/dev/null || true
+  rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+
+mirror=http://deb.debian.org/debian
+tarball=$PWD/$cache/bookworm-minbase.tgz
+if [ ! -s "$tarball" ]; then
+  debootstrap --variant=minbase --make-tarball="$tarball" bookworm "$root/tarball-work" "$mirror" >"$cache/debootstrap.log" 2>&1
+  rm -rf "$root/tarball-work"
+fi
+debootstrap --variant=minbase --unpack-tarball="$tarball" bookworm "$root" "$mirror" >>"$cache/debootstrap.log" 2>&1
+
+cp "$package" "$root/tmp/veltrano.deb"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc"
+chroot "$root" /bin/bash -euo pipefail -c '
+  export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends /tmp/veltrano.deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }
+  cd /tmp
+  veltrano-cli --version
+  veltrano-cli --no-report | grep -q "Coating Thickness (cm)           = 0.04596"
+  python3 -c "import veltrano; print(\"python:\", veltrano.__version__, veltrano.solve(method=\"precise\").coating_thickness)"
+  test -f /usr/share/applications/veltrano.desktop
+  test -f /usr/share/icons/hicolor/scalable/apps/veltrano.svg
+  test -f /usr/share/man/man1/veltrano-cli.1
+  test -x /usr/bin/veltrano
+  echo "package test: installed files:"
+  dpkg -L veltrano | sed "s/^/  /"
+'
+echo "package test: passed"
