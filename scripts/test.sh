@@ -2,8 +2,9 @@
 # Sets up, builds and runs every test: the suite of the Release build, the
 # same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # concurrency test under ThreadSanitizer, the fuzz targets over their seed
-# corpora, and the Debian package installed into a clean Debian 12 root. Every stage runs even when an earlier one fails; the last
-# line sums them all up.
+# corpora, and the Debian package installed into a clean Debian 12 root.
+# Every stage runs even when an earlier one fails; the last line sums them
+# all up.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
