@@ -11,6 +11,9 @@
 #include "model/searches.h"
 #include "model/viscosity.h"
 #include "solver/classic_method.h"
+#include "study/sweep.h"
+
+#include <algorithm>
 
 namespace veltrano {
 namespace {
@@ -66,6 +69,20 @@ void BM_DefaultCalculation(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultCalculation)->Unit(benchmark::kMillisecond);
 
+// The default die by the classic method, the solve alone (no report), to
+// set beside the precise one.
+void BM_ClassicDefaultSolve(benchmark::State& state) {
+  SilentView view;
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    const CalculationResult result = Solve(DefaultParameters(), view);
+    calls += result.viscosityEvaluations;
+    benchmark::DoNotOptimize(result.flowRate);
+  }
+  ReportEvaluations(state, calls);
+}
+BENCHMARK(BM_ClassicDefaultSolve)->Unit(benchmark::kMillisecond);
+
 // The default die by the precise method at its default tolerance.
 void BM_PreciseDefault(benchmark::State& state) {
   SolveOptions options;
@@ -83,6 +100,24 @@ void BM_PreciseDefault(benchmark::State& state) {
   state.counters["passes"] = passes;
 }
 BENCHMARK(BM_PreciseDefault)->Unit(benchmark::kMillisecond);
+
+// A 20 x 20 precise sweep of wire speed and inlet pressure around the
+// default die, on 1 and 2 threads.
+void BM_PreciseSweep20x20(benchmark::State& state) {
+  SweepSpec spec;
+  spec.base = DefaultParameters();
+  spec.axes = {ParseSweepAxis("U=1000:3000:20"), ParseSweepAxis("Pin=5e4:2e5:20")};
+  spec.solve.method = Method::Precise;
+  spec.jobs = static_cast<int>(state.range(0));
+  std::size_t converged = 0;
+  for (auto _ : state) {
+    const std::vector<SweepPoint> points = RunSweep(spec, 0, SweepPointCount(spec));
+    converged = static_cast<std::size_t>(std::count_if(
+        points.begin(), points.end(), [](const SweepPoint& p) { return p.status == PointStatus::Converged; }));
+  }
+  state.counters["converged_points"] = static_cast<double>(converged);
+}
+BENCHMARK(BM_PreciseSweep20x20)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // All 299 passes, ending in "Sorry, this case does not converge!".
 void BM_NonConvergingCalculation(benchmark::State& state) {
