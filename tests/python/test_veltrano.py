@@ -128,3 +128,29 @@ def test_no_input_crashes(R, R3, U, Pin, n):
         return
     assert math.isfinite(result.flow_rate) and math.isfinite(result.coating_thickness)
     assert math.isfinite(result.wire_tension)
+
+
+def test_processing_window_example_draws_its_plot(tmp_path):
+    pytest.importorskip("matplotlib")
+    output = tmp_path / "window.png"
+    done = subprocess.run(["/usr/bin/python3", str(SOURCE / "examples" / "processing_window.py"), str(output)],
+                          capture_output=True, text=True, env={**os.environ, "PYTHONPATH": os.pathsep.join(
+                              [str(pathlib.Path(veltrano.__file__).parents[1]), os.environ.get("PYTHONPATH", "")])},
+                          check=False)
+    assert done.returncode == 0, done.stderr
+    assert output.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    assert "gives δ = 0.0500000000 cm" in done.stdout
+
+
+def test_precise_solve_and_profile_follow_the_command_line():
+    result = veltrano.solve(method="precise")
+    document = json.loads(cli_json({}, "--method", "precise"))
+    assert result.to_dict() == document  # the same solver: the same doubles
+    across = veltrano.profile(result, 1.0, points=41)
+    assert across["r"][0] == pytest.approx(0.05) and across["u"][0] == pytest.approx(2000)
+    assert abs(across["u"][-1]) < 1e-6 * 2000  # at rest on the wall
+    assert numpy.allclose(across["tau"], across["viscosity"] * across["shear_rate"], rtol=1e-9)
+    with pytest.raises(ValueError, match="precise"):
+        veltrano.profile(veltrano.solve(), 1.0)
+    found = veltrano.target(("U", 100, 5000), coating_thickness=0.05)
+    assert found["result"].coating_thickness == pytest.approx(0.05, rel=1e-8)
