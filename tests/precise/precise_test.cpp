@@ -193,7 +193,6 @@ TEST(PreciseMethod, BadInputsNameTheirCause) {
       {&ParameterSet::GammaCr, -1, "critical shear rate"},
       {&ParameterSet::PowerIndex, 0, "power-law index"},
       {&ParameterSet::InletPressure, NAN, "not a finite number"},
-      {&ParameterSet::InletPressure, -1e9, "No flow rate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
@@ -206,6 +205,13 @@ TEST(PreciseMethod, BadInputsNameTheirCause) {
       EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << error.what();
     }
   }
+  // No admissible flow rate is a result that did not converge, with the reason.
+  ParameterSet tooLow = DefaultParameters();
+  tooLow.InletPressure = -1e9;
+  const CalculationResult none = Precise(tooLow);
+  EXPECT_FALSE(none.converged);
+  EXPECT_TRUE(none.failure.starts_with("No flow rate gives a coating")) << none.failure;
+
   ParameterSet noLength = DefaultParameters();
   noLength.DieLength1 = noLength.DieLength2 = 0;
   EXPECT_THROW(
