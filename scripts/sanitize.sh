@@ -17,7 +17,7 @@ fi
 cmake -S . -B build-asan-ci -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -g $sanitize -D_GLIBCXX_ASSERTIONS" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-  -DVELTRANO_BUILD_GUI=$gui -DVELTRANO_BUILD_TESTS=ON -DVELTRANO_BUILD_BENCH=OFF >/dev/null
+  -DVELTRANO_BUILD_GUI=$gui -DVELTRANO_BUILD_TESTS=ON -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_PYTHON=OFF >/dev/null
 cmake --build build-asan-ci -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
@@ -29,7 +29,7 @@ ctest --test-dir build-asan-ci --output-on-failure -j"$(nproc)" --timeout 600
 # once must share nothing.
 cmake -S . -B build-tsan-ci -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-  -DVELTRANO_BUILD_GUI=OFF -DVELTRANO_BUILD_TESTS=ON -DVELTRANO_BUILD_BENCH=OFF >/dev/null
+  -DVELTRANO_BUILD_GUI=OFF -DVELTRANO_BUILD_TESTS=ON -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_PYTHON=OFF >/dev/null
 cmake --build build-tsan-ci -j"$(nproc)" --target veltrano_slow_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan-ci --output-on-failure -R ConcurrencyTest --timeout 900
