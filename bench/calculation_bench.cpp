@@ -18,15 +18,6 @@
 namespace veltrano {
 namespace {
 
-class SilentHost : public CalculationHost {
- public:
-  void ShowPass(int) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowCompletion(const CalculationResult&) override {}
-  void RefreshFileList() override {}
-};
 
 void ReportEvaluations(benchmark::State& state, std::uint64_t calls) {
   const double perIteration = static_cast<double>(calls) / static_cast<double>(state.iterations());

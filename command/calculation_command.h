@@ -38,6 +38,17 @@ class CalculationHost : public CalculationView {
   virtual void RefreshFileList() = 0;
 };
 
+// A host that shows nothing: for benchmarks, tests and batch runs.
+class SilentHost : public CalculationHost {
+ public:
+  void ShowPass(int) override {}
+  void SetProgressPosition(int) override {}
+  void StepProgress() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowCompletion(const CalculationResult&) override {}
+  void RefreshFileList() override {}
+};
+
 // What one run of the command leaves behind: the inputs as last converted,
 // the report's name, the stages' flags and the result.
 struct CalculationSession {

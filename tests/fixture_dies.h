@@ -2,9 +2,13 @@
 // The dies whose classic reports are kept byte for byte in
 // tests/fixtures/reports, as command-line assignments.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "model/parameters.h"
 
 namespace veltrano::testing {
 
@@ -31,6 +35,18 @@ inline const std::vector<FixtureDie>& FixtureDies() {
       {"melt_constants.txt", {"eta0=150", "gamma0=5", "gammacr=20", "n=0.45"}},
   };
   return dies;
+}
+
+// The die's inputs: the defaults with its assignments.
+inline ParameterSet FixtureInputs(const FixtureDie& die) {
+  ParameterTexts texts = DefaultParameterTexts();
+  for (const std::string& assignment : die.inputs) {
+    const std::size_t equals = assignment.find('=');
+    texts[ParameterRow(assignment.substr(0, equals))] = assignment.substr(equals + 1);
+  }
+  ParameterSet params;
+  EXPECT_EQ(ReadParameters(texts, '.', params), std::nullopt) << die.fixture;
+  return params;
 }
 
 }  // namespace veltrano::testing

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "command/calculation_command.h"
 #include "model/arithmetic.h"
 #include "model/calculation_context.h"
@@ -52,17 +54,6 @@ class RecordingView : public CalculationHost {
   int refreshes = 0;
 };
 
-// A host that shows nothing.
-class QuietHost : public CalculationHost {
- public:
-  void ShowPass(int) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowCompletion(const CalculationResult&) override {}
-  void RefreshFileList() override {}
-};
-
 // A fresh folder under the system's temporary folder, removed with its
 // content at the end of the test.
 class TempDirTest : public ::testing::Test {
@@ -76,6 +67,19 @@ class TempDirTest : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (dir / name).string(); }
 
   std::filesystem::path dir;
+};
+
+// Runs the command line in-process, its two streams captured.
+class CommandLineRunTest : public TempDirTest {
+ protected:
+  int Run(const std::vector<std::string>& args, char separator = '.') {
+    out.str("");
+    err.str("");
+    CommandLineEnvironment environment;
+    environment.decimalSeparator = separator;
+    return RunCommandLine(args, out, err, environment);
+  }
+  std::ostringstream out, err;
 };
 
 // The whole content of a file, byte for byte; empty when it cannot be read.

@@ -19,18 +19,7 @@ const fs::path kSourceDir = VELTRANO_SOURCE_DIR;
 
 using testing::ReadBytes;
 
-class CommandLineTest : public testing::TempDirTest {
- protected:
-  int Run(std::vector<std::string> args, char separator = '.') {
-    out.str("");
-    err.str("");
-    CommandLineEnvironment environment;
-    environment.decimalSeparator = separator;
-    return RunCommandLine(args, out, err, environment);
-  }
-
-  std::ostringstream out, err;
-};
+using CommandLineTest = testing::CommandLineRunTest;
 
 // Reports of a few dies, kept byte for byte: any change in the arithmetic,
 // the searches or the report layout shows here.

@@ -14,16 +14,6 @@
 namespace veltrano {
 namespace {
 
-ParameterSet InputsOf(const testing::FixtureDie& die) {
-  ParameterTexts texts = DefaultParameterTexts();
-  for (const std::string& assignment : die.inputs) {
-    const std::size_t equals = assignment.find('=');
-    texts[ParameterRow(assignment.substr(0, equals))] = assignment.substr(equals + 1);
-  }
-  ParameterSet params;
-  EXPECT_EQ(ReadParameters(texts, '.', params), std::nullopt);
-  return params;
-}
 
 // Everything a result carries, every double written so that it reads back
 // to the same bits.
@@ -39,7 +29,7 @@ TEST(ConcurrencyTest, TwoThreadsGiveTheSerialResultsBitForBit) {
     // The slow dies would make the run under the thread sanitizer long
     // without adding anything the others do not show.
     if (die.slow) continue;
-    dies.push_back(InputsOf(die));
+    dies.push_back(testing::FixtureInputs(die));
     serial.push_back(Fingerprint(dies.back()));
   }
   constexpr int kRounds = 3;

@@ -31,16 +31,6 @@ constexpr Band kBands[] = {
     {"melt_constants.txt", 0.035, 0.025, 0.06},
 };
 
-ParameterSet InputsOf(const testing::FixtureDie& die) {
-  ParameterTexts texts = DefaultParameterTexts();
-  for (const std::string& assignment : die.inputs) {
-    const std::size_t equals = assignment.find('=');
-    texts[ParameterRow(assignment.substr(0, equals))] = assignment.substr(equals + 1);
-  }
-  ParameterSet params;
-  EXPECT_EQ(ReadParameters(texts, '.', params), std::nullopt);
-  return params;
-}
 
 TEST(PreciseFixtureTest, PreciseResultsExceedTheClassicByItsDiscretisationErrorOnly) {
   ASSERT_EQ(std::size(kBands), testing::FixtureDies().size());
@@ -49,7 +39,7 @@ TEST(PreciseFixtureTest, PreciseResultsExceedTheClassicByItsDiscretisationErrorO
     const Band& band = kBands[i];
     SCOPED_TRACE(die.fixture);
     ASSERT_EQ(std::string(band.fixture), die.fixture);
-    const ParameterSet params = InputsOf(die);
+    const ParameterSet params = testing::FixtureInputs(die);
     SilentView view;
     const CalculationResult classic = Solve(params, view);
     SolveOptions options;

@@ -16,15 +16,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-class ResultDataTest : public testing::TempDirTest {
- protected:
-  int Run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    return RunCommandLine(args, out, err, CommandLineEnvironment{});
-  }
-  std::ostringstream out, err;
-};
+using ResultDataTest = testing::CommandLineRunTest;
 
 double ReadDouble(const std::string& text) {
   double value = 0;

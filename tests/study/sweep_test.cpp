@@ -128,15 +128,7 @@ TEST(SweepTest, CancelStopsWithThePointsFinishedInOrder) {
   }
 }
 
-class StudyCommandTest : public testing::TempDirTest {
- protected:
-  int Run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    return RunCommandLine(args, out, err, CommandLineEnvironment{});
-  }
-  std::ostringstream out, err;
-};
+using StudyCommandTest = testing::CommandLineRunTest;
 
 TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
   const std::vector<std::string> base = {"sweep", "--vary", "U=500:4000:4", "--vary", "Pin=1e4,2e4,5e4",
