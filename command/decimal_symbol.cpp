@@ -13,15 +13,17 @@ char DecimalSeparatorOf(std::string_view decimalSymbol) {
   return printable && !partOfANumber ? c : '.';
 }
 
-char UserDecimalSeparator() {
+std::string UserDecimalSymbol() {
   // A locale object of our own: setlocale would change the whole process,
   // under the feet of other threads.
   const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return '.';
+  if (user == static_cast<locale_t>(0)) return ".";
   const char* symbol = ::nl_langinfo_l(RADIXCHAR, user);
-  const char separator = DecimalSeparatorOf(symbol != nullptr ? std::string_view(symbol) : std::string_view());
+  std::string text = symbol != nullptr ? symbol : "";
   ::freelocale(user);
-  return separator;
+  return text;
 }
+
+char UserDecimalSeparator() { return DecimalSeparatorOf(UserDecimalSymbol()); }
 
 }  // namespace veltrano

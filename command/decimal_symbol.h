@@ -3,6 +3,7 @@
 // user's locale in one way for every program, so that the window and the
 // command line always agree.
 
+#include <string>
 #include <string_view>
 
 namespace veltrano {
@@ -14,8 +15,12 @@ namespace veltrano {
 char DecimalSeparatorOf(std::string_view decimalSymbol);
 
 // The decimal symbol of the user's numeric locale (LC_ALL, LC_NUMERIC,
-// LANG), read without changing the program's own locale; "." when the C
-// library does not know the locale.
+// LANG) as the C library has it, UTF-8, read without changing the program's
+// own locale; "." when the C library does not know the locale. The window
+// and the command line both read it here, so they never disagree.
+std::string UserDecimalSymbol();
+
+// DecimalSeparatorOf(UserDecimalSymbol()).
 char UserDecimalSeparator();
 
 }  // namespace veltrano

@@ -76,7 +76,9 @@ char SeparatorOf(const QString& decimalSymbol) {
 
 }  // namespace
 
-QString SystemDecimalSymbol() { return QLocale::system().decimalPoint(); }
+// The C library's, through the core, as on the command line: Qt's own locale
+// data may know locales the C library lacks, and the two programs must agree.
+QString SystemDecimalSymbol() { return QString::fromStdString(UserDecimalSymbol()); }
 
 
 TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWidget* parent)

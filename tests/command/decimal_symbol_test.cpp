@@ -28,6 +28,7 @@ std::optional<char> SeparatorIn(const char* locale) {
   const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
   ::setenv("LC_ALL", locale, 1);
   const char separator = UserDecimalSeparator();
+  EXPECT_EQ(separator, DecimalSeparatorOf(UserDecimalSymbol()));  // the window reads the symbol itself
   if (saved) {
     ::setenv("LC_ALL", saved->c_str(), 1);
   } else {
