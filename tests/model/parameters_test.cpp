@@ -219,7 +219,9 @@ TEST(GeometryProblemTest, RefusesOnlyDiesThatCannotExist) {
     ASSERT_EQ(ReadParameters(texts, '.', params), std::nullopt);
     const std::optional<InputProblem> problem = GeometryProblem(params);
     EXPECT_EQ(problem ? std::optional<std::string>(problem->message) : std::nullopt, c.problem);
-    if (problem) EXPECT_EQ(kParameters[problem->row].name, assignment.substr(0, equals));
+    if (problem) {
+      EXPECT_EQ(kParameters[problem->row].name, assignment.substr(0, equals));
+    }
   }
 }
 

@@ -122,7 +122,9 @@ TEST(SweepTest, CancelStopsWithThePointsFinishedInOrder) {
         RunSweep(spec, 0, 12, [&](std::size_t done, std::size_t) { cancel.store(done >= 3); });
     // One thread stops right after the third point; with more, a point still
     // running is abandoned and the result ends before it.
-    if (jobs == 1) EXPECT_EQ(points.size(), 3u);
+    if (jobs == 1) {
+      EXPECT_EQ(points.size(), 3u);
+    }
     EXPECT_LT(points.size(), 12u);
     for (std::size_t k = 0; k < points.size(); ++k) EXPECT_EQ(points[k].index, k);
   }
