@@ -138,7 +138,7 @@ TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
   ASSERT_EQ(Run(base), 0) << err.str();
   const std::string whole = out.str();
   std::string joined;
-  for (const std::string& range : {"0:7", "7:12"}) {
+  for (const std::string range : {"0:7", "7:12"}) {
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--points", range});
     if (range != std::string("0:7")) args.push_back("--no-header");
