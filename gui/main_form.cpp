@@ -31,6 +31,7 @@
 #include "gui/look.h"
 #include "gui/melt_constants_dialog.h"
 #include "gui/modal_runner.h"
+#include "gui/profiles_window.h"
 #include "report/result_data.h"
 #include "report/text_file.h"
 
@@ -303,6 +304,9 @@ void TForm1::BuildMenus() {
   classicAction_->setChecked(true);
   meltAction_ = action(calculate, QStringLiteral("Melt &constants..."), "actionMeltConstants");
 
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  profilesAction_ = action(view, QStringLiteral("&Profiles"), "actionProfiles", QKeySequence(Qt::CTRL | Qt::Key_G));
+
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   guideAction_ = action(help, QStringLiteral("&User guide"), "actionUserGuide", QKeySequence::HelpContents);
   aboutAction_ = action(help, QStringLiteral("&About"), "actionAbout");
@@ -316,6 +320,12 @@ void TForm1::BuildMenus() {
   connect(preciseAction_, &QAction::toggled, this,
           [this](bool precise) { method_ = precise ? Method::Precise : Method::Classic; });
   connect(meltAction_, &QAction::triggered, this, &TForm1::MeltConstantsClick);
+  connect(profilesAction_, &QAction::triggered, this, [this] {
+    ProfilesWindow* window = Profiles();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
   connect(guideAction_, &QAction::triggered, this, &TForm1::ShowUserGuide);
   connect(aboutAction_, &QAction::triggered, this, &TForm1::ShowAbout);
   // Nothing to export before the first result.
@@ -346,7 +356,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     emit calculationFinished();
   }
   // The program ends with its main window: no other window of it stays.
-  for (QWidget* window : std::initializer_list<QWidget*>{guide_}) {
+  for (QWidget* window : std::initializer_list<QWidget*>{guide_, profiles_}) {
     if (window != nullptr) window->close();
   }
   QMainWindow::closeEvent(event);
@@ -430,6 +440,7 @@ void TForm1::CalculationEnded(const CalculationEnd& end) {
   if (session_.Result && session_.Result->converged) {
     latest_ = std::make_shared<const CalculationResult>(*session_.Result);
     (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
+    FeedProfiles();
   }
   // The box to correct, ready to be typed over.
   if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
@@ -549,6 +560,21 @@ void TForm1::MeltConstantsClick() {
     box->setText(texts[k]);
     box->setCursorPosition(0);
   }
+}
+
+ProfilesWindow* TForm1::Profiles() {
+  if (profiles_ == nullptr) {
+    profiles_ = new ProfilesWindow(modal_, this);
+    FeedProfiles();
+  }
+  return profiles_;
+}
+
+void TForm1::FeedProfiles() {
+  if (profiles_ == nullptr || latest_ == nullptr) return;
+  // The other method's result is drawn beside only when it answers the same inputs.
+  const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
+  profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
 }
 
 std::shared_ptr<const CalculationResult> TForm1::LastResult(Method method) const {

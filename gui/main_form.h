@@ -76,6 +76,8 @@ class TForm1 : public QMainWindow, public CalculationHost {
   void ExportResultsClick(bool json);
   // Calculate > Melt constants: the four fixed boxes, through a checking dialog.
   void MeltConstantsClick();
+  // The window behind View > Profiles, made at first use.
+  ProfilesWindow* Profiles();
   // The last result of each method, for the profiles and the exports.
   std::shared_ptr<const CalculationResult> LastResult(Method method) const;
   // The numbers of the boxes as they stand, or the first box that is not one.
@@ -105,6 +107,7 @@ class TForm1 : public QMainWindow, public CalculationHost {
   void BuildControls();
   void BuildMenus();
   void ShowUserGuide();
+  void FeedProfiles();
   void ShowAbout();
   // A save dialog run through the modal runner; the chosen path, or nothing.
   std::optional<QString> AskSavePath(const char* objectName, const QString& caption, const QString& filter,
@@ -166,9 +169,11 @@ class TForm1 : public QMainWindow, public CalculationHost {
   QAction* classicAction_;       // actionMethodClassic
   QAction* preciseAction_;       // actionMethodPrecise
   QAction* meltAction_;          // actionMeltConstants
+  QAction* profilesAction_;      // actionProfiles
   QAction* guideAction_;         // actionUserGuide
   QAction* aboutAction_;         // actionAbout
   Method method_ = Method::Classic;
+  QPointer<ProfilesWindow> profiles_;
   QPointer<QWidget> guide_;
   std::shared_ptr<const CalculationResult> lastClassic_, lastPrecise_, latest_;
 
