@@ -31,7 +31,12 @@
 #include "gui/look.h"
 #include "gui/melt_constants_dialog.h"
 #include "gui/modal_runner.h"
+#include "gui/background_job.h"
 #include "gui/profiles_window.h"
+#include "gui/sweep_window.h"
+#include "gui/target_dialog.h"
+#include "model/errors.h"
+#include "study/target.h"
 #include "report/result_data.h"
 #include "report/text_file.h"
 
@@ -112,6 +117,7 @@ TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWid
   decimalSeparator_ = SeparatorOf(decimalSymbol_());
   BuildControls();
   BuildMenus();
+  targetJob_ = new BackgroundJob(this);
 
   // The browser starts in the folder the program was started in.
   folderList_->SetDirectory(QDir::currentPath());
@@ -132,6 +138,7 @@ TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWid
 }
 
 TForm1::~TForm1() {
+  targetJob_->Stop();
   calculation_.Stop();
 }
 
@@ -303,6 +310,9 @@ void TForm1::BuildMenus() {
   }
   classicAction_->setChecked(true);
   meltAction_ = action(calculate, QStringLiteral("Melt &constants..."), "actionMeltConstants");
+  calculate->addSeparator();
+  sweepAction_ = action(calculate, QStringLiteral("&Sweep..."), "actionSweep");
+  targetAction_ = action(calculate, QStringLiteral("&Target thickness..."), "actionTargetThickness");
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   profilesAction_ = action(view, QStringLiteral("&Profiles"), "actionProfiles", QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -326,6 +336,13 @@ void TForm1::BuildMenus() {
     window->raise();
     window->activateWindow();
   });
+  connect(sweepAction_, &QAction::triggered, this, [this] {
+    SweepWindow* window = Sweep();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
+  connect(targetAction_, &QAction::triggered, this, &TForm1::TargetThicknessClick);
   connect(guideAction_, &QAction::triggered, this, &TForm1::ShowUserGuide);
   connect(aboutAction_, &QAction::triggered, this, &TForm1::ShowAbout);
   // Nothing to export before the first result.
@@ -351,12 +368,13 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // The run must not outlive the window: cancel it and wait for its thread.
   if (calculating_) {
+    targetJob_->Stop();
     calculation_.Stop();
     LockForCalculation(false);
     emit calculationFinished();
   }
   // The program ends with its main window: no other window of it stays.
-  for (QWidget* window : std::initializer_list<QWidget*>{guide_, profiles_}) {
+  for (QWidget* window : std::initializer_list<QWidget*>{guide_, profiles_, sweep_}) {
     if (window != nullptr) window->close();
   }
   QMainWindow::closeEvent(event);
@@ -405,7 +423,10 @@ void TForm1::BitBtn1Click() {
       "The calculation ended with an unknown error.");
 }
 
-void TForm1::CancelCalculation() { calculation_.Cancel(); }
+void TForm1::CancelCalculation() {
+  targetJob_->Cancel();
+  calculation_.Cancel();
+}
 
 void TForm1::WaitForCalculation() {
   if (!calculating_) return;
@@ -424,7 +445,8 @@ void TForm1::LockForCalculation(bool locked) {
                                                           folderList_, fileList_}) {
     control->setEnabled(!locked);
   }
-  for (QAction* command : {openAction_, saveInputsAction_, runAction_, classicAction_, preciseAction_, meltAction_}) {
+  for (QAction* command : {openAction_, saveInputsAction_, runAction_, classicAction_, preciseAction_, meltAction_,
+                             targetAction_}) {
     command->setEnabled(!locked);
   }
   // The session belongs to the worker during a run.
@@ -568,6 +590,59 @@ ProfilesWindow* TForm1::Profiles() {
     FeedProfiles();
   }
   return profiles_;
+}
+
+SweepWindow* TForm1::Sweep() {
+  if (sweep_ == nullptr) {
+    sweep_ = new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }},
+                             this);
+  }
+  return sweep_;
+}
+
+void TForm1::TargetThicknessClick() {
+  if (calculating_) return;
+  const std::optional<ParameterSet> base = InputsFromBoxes();
+  if (!base) return;
+  TargetDialog dialog(modal_, title_, decimalSeparator_, *base, this);
+  if (modal_.Exec(dialog) != QDialog::Accepted) return;
+  TargetSpec spec;  // the precise method
+  spec.base = *base;
+  spec.row = dialog.Row();
+  spec.low = dialog.Low();
+  spec.high = dialog.High();
+  spec.quantity = TargetQuantity::CoatingThickness;
+  spec.target = dialog.Target();
+  const bool started = targetJob_->Start([this, spec](const BackgroundJob::Context& context) -> std::function<void()> {
+    TargetSpec run = spec;
+    run.solve.cancel = &context.cancel();
+    try {
+      const double value = SolveTarget(run).value;
+      return [this, row = spec.row, value] { TargetEnded(row, value, {}); };
+    } catch (const CalculationCancelled&) {
+      return [this] { TargetEnded(std::nullopt, 0, {}); };
+    } catch (const std::exception& e) {
+      return [this, error = QString::fromLocal8Bit(e.what())] { TargetEnded(std::nullopt, 0, error); };
+    }
+  });
+  if (started) LockForCalculation(true);
+}
+
+void TForm1::TargetEnded(std::optional<int> row, double value, const QString& error) {
+  LockForCalculation(false);
+  if (!row) {
+    // A cancelled solve just ends; a range without a solution says which
+    // thicknesses it spans.
+    if (!error.isEmpty()) Message(error);
+    emit calculationFinished();
+    return;
+  }
+  // Written with the window's decimal symbol, so that OK reads it back.
+  QLineEdit* box = inputBoxes_[*row];
+  box->setText(QString::fromStdString(ShortestNumber(value)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)));
+  box->setCursorPosition(0);
+  BitBtn1Click();
+  if (!calculating_) emit calculationFinished();
 }
 
 void TForm1::FeedProfiles() {

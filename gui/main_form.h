@@ -76,8 +76,13 @@ class TForm1 : public QMainWindow, public CalculationHost {
   void ExportResultsClick(bool json);
   // Calculate > Melt constants: the four fixed boxes, through a checking dialog.
   void MeltConstantsClick();
-  // The window behind View > Profiles, made at first use.
+  // Calculate > Target thickness: solves for one input off the GUI thread,
+  // writes the value found into its box and runs the calculation: one run
+  // for IsCalculating, CancelCalculation and calculationFinished.
+  void TargetThicknessClick();
+  // The windows behind View > Profiles and Calculate > Sweep, made at first use.
   ProfilesWindow* Profiles();
+  SweepWindow* Sweep();
   // The last result of each method, for the profiles and the exports.
   std::shared_ptr<const CalculationResult> LastResult(Method method) const;
   // The numbers of the boxes as they stand, or the first box that is not one.
@@ -108,6 +113,7 @@ class TForm1 : public QMainWindow, public CalculationHost {
   void BuildMenus();
   void ShowUserGuide();
   void FeedProfiles();
+  void TargetEnded(std::optional<int> row, double value, const QString& error);
   void ShowAbout();
   // A save dialog run through the modal runner; the chosen path, or nothing.
   std::optional<QString> AskSavePath(const char* objectName, const QString& caption, const QString& filter,
@@ -169,11 +175,15 @@ class TForm1 : public QMainWindow, public CalculationHost {
   QAction* classicAction_;       // actionMethodClassic
   QAction* preciseAction_;       // actionMethodPrecise
   QAction* meltAction_;          // actionMeltConstants
+  QAction* sweepAction_;         // actionSweep
+  QAction* targetAction_;        // actionTargetThickness
   QAction* profilesAction_;      // actionProfiles
   QAction* guideAction_;         // actionUserGuide
   QAction* aboutAction_;         // actionAbout
   Method method_ = Method::Classic;
   QPointer<ProfilesWindow> profiles_;
+  QPointer<SweepWindow> sweep_;
+  BackgroundJob* targetJob_;
   QPointer<QWidget> guide_;
   std::shared_ptr<const CalculationResult> lastClassic_, lastPrecise_, latest_;
 

@@ -2,7 +2,6 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -13,13 +12,13 @@
 #include <QScatterSeries>
 #include <QSlider>
 #include <QStatusBar>
-#include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "gui/modal_runner.h"
+#include "gui/save_files.h"
 
 namespace veltrano::gui {
 
@@ -545,41 +544,16 @@ void ProfilesWindow::ResetZoom() {
 
 void ProfilesWindow::ShowReadout(const QString& text) { readout_->setText(text); }
 
-bool ProfilesWindow::SavePlots(const QString& path) const {
-  const QSize size = plotArea_->size();
-  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size);
-    // The screen's resolution: the text keeps its size, and a viewer at 96
-    // pixels per inch shows the picture at the window's size.
-    svg.setResolution(plotArea_->logicalDpiX());
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(windowTitle());
-    QPainter painter;
-    if (!painter.begin(&svg)) return false;
-    plotArea_->render(&painter);
-    return painter.end();
-  }
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  plotArea_->render(&image);
-  return image.save(path, "PNG");
-}
+bool ProfilesWindow::SavePlots(const QString& path) const { return SaveWidgetPicture(*plotArea_, path); }
 
 void ProfilesWindow::AskAndSave(bool svg) {
-  QFileDialog dialog(this, svg ? QStringLiteral("Save Plots as SVG") : QStringLiteral("Save Plots as PNG"));
-  dialog.setObjectName(QStringLiteral("SavePlotsDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(svg ? QStringLiteral("SVG picture (*.svg)") : QStringLiteral("PNG picture (*.png)"));
-  dialog.setDefaultSuffix(svg ? QStringLiteral("svg") : QStringLiteral("png"));
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.selectFile(svg ? QStringLiteral("profiles.svg") : QStringLiteral("profiles.png"));
-  if (modal_.Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1) return;
-  const QString path = dialog.selectedFiles().front();
-  if (!SavePlots(path)) {
-    ShowErrorReport(modal_, this, windowTitle(), QStringLiteral("The plots could not be saved to \"%1\".").arg(path));
+  const std::optional<QString> path =
+      svg ? AskSavePath(modal_, this, "SavePlotsDialog", QStringLiteral("Save Plots as SVG"),
+                        QStringLiteral("SVG picture (*.svg)"), QStringLiteral("profiles.svg"))
+          : AskSavePath(modal_, this, "SavePlotsDialog", QStringLiteral("Save Plots as PNG"),
+                        QStringLiteral("PNG picture (*.png)"), QStringLiteral("profiles.png"));
+  if (path && !SavePlots(*path)) {
+    ShowErrorReport(modal_, this, windowTitle(), QStringLiteral("The plots could not be saved to \"%1\".").arg(*path));
   }
 }
 
