@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSvgRenderer>
+#include <QValueAxis>
 #include <cmath>
 
 #include "gui/flow_profiles.h"
@@ -75,6 +76,7 @@ class ProfilesTest : public QObject {
   void opensAndFollowsTheLatestResultWithBothMethodsOnTheSameInputs();
   void stationFollowsTheSliderAndAClickOnTheSection();
   void classicNodeRatesAreTheMarchsAndPreciseOnesTheFieldsSlope();
+  void rubberBandZoomsAndResetRestores();
   void savedPlotsArePicturesOfThePlotArea_data();
   void savedPlotsArePicturesOfThePlotArea();
 };
@@ -172,6 +174,29 @@ void ProfilesTest::classicNodeRatesAreTheMarchsAndPreciseOnesTheFieldsSlope() {
     QVERIFY2(std::fabs(across.shearRate[i].y() - slope) <= 1e-2 * std::fabs(slope) + 1e-6,
              qPrintable(QStringLiteral("%1 vs %2").arg(across.shearRate[i].y()).arg(slope)));
   }
+}
+
+void ProfilesTest::rubberBandZoomsAndResetRestores() {
+  WindowSession s;
+  s.RunThrough("actionRun");
+  ProfilesWindow* window = s.form->Profiles();
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  auto* view = window->findChild<QChartView*>("alongDieChart");
+  auto* z = static_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).front());
+  QCOMPARE(z->max(), 2.0);
+  // A rectangle over the plot's left half, dragged as a user drags it.
+  const QRectF plot = view->chart()->plotArea();
+  const QPoint from = view->mapFromScene(plot.topLeft() + QPointF(2, 2));
+  const QPoint to = view->mapFromScene(QPointF(plot.center().x(), plot.bottom() - 2));
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(view->viewport(), &move);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+  QVERIFY2(z->max() < 1.2, qPrintable(QString::number(z->max())));
+  window->findChild<QAction*>("actionResetZoom")->trigger();
+  QCOMPARE(z->min(), 0.0);
+  QCOMPARE(z->max(), 2.0);
 }
 
 void ProfilesTest::savedPlotsArePicturesOfThePlotArea_data() {
