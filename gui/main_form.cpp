@@ -12,7 +12,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QActionGroup>
 #include <QLocale>
+#include <QMenuBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -25,7 +29,16 @@
 #include "gui/finish_form.h"
 #include "gui/folder_browser.h"
 #include "gui/look.h"
+#include "gui/melt_constants_dialog.h"
 #include "gui/modal_runner.h"
+#include "gui/background_job.h"
+#include "gui/profiles_window.h"
+#include "gui/sweep_window.h"
+#include "gui/target_dialog.h"
+#include "model/errors.h"
+#include "study/target.h"
+#include "report/result_data.h"
+#include "report/text_file.h"
 
 namespace veltrano::gui {
 
@@ -57,6 +70,22 @@ constexpr InputBox kInputBoxes[kParameterCount] = {
     {"Edit11", "Label12", "Power Law Index n (-)"},
 };
 
+// The labels of a saved data file, one per input in reading order; the
+// import reads only what follows each "=".
+constexpr const char* kDataFileLabels[kParameterCount] = {
+    "Wire Radius R (cm)",    "Die Radius R1 (cm)",      "Die Radius R2 (cm)", "Die Radius R3 (cm)",
+    "Die Length L1 (cm)",    "Die Length L2 (cm)",      "Wire Speed U (cm/s)", "Inlet Pressure Pin (Pa)",
+    "eta0 (Pa.s)",           "gamma0 (1/s)",            "gamma_cr (1/s)",     "n (-)",
+};
+
+// What Help > User guide shows when no README.md is found.
+constexpr const char* kFallbackGuide =
+    "# Veltrano\n\n"
+    "Type the eight geometry and process values into the boxes under *Input Data*, or load them with "
+    "*File > Open data file*. Choose the method under *Calculate > Method* and press OK or Enter. "
+    "*View > Profiles* plots the pressure, the bore and the velocity field of the last results; "
+    "*Calculate > Sweep* and *Calculate > Target thickness* run studies of one or two inputs.\n";
+
 void SetColour(QWidget& widget, const QColor& colour) {
   QPalette palette = widget.palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -82,13 +111,15 @@ QString SystemDecimalSymbol() { return QString::fromStdString(UserDecimalSymbol(
 
 
 TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWidget* parent)
-    : QWidget(parent),
+    : QMainWindow(parent),
       modal_(modalRunner),
       decimalSymbol_(std::move(decimalSymbol)),
       title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
   RegisterFallbackFonts();
   decimalSeparator_ = SeparatorOf(decimalSymbol_());
   BuildControls();
+  BuildMenus();
+  targetJob_ = new BackgroundJob(this);
 
   // The browser starts in the folder the program was started in.
   folderList_->SetDirectory(QDir::currentPath());
@@ -96,17 +127,22 @@ TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWid
   finishDialog_ = new TFinishForm(this);
   finishDialog_->hide();
 
-  resize(kClientSize);
+  // The client area keeps its size; the menu bar comes on top of it.
+  const int menuHeight = menuBar()->sizeHint().height();
+  resize(kClientSize.width(), kClientSize.height() + menuHeight);
   if (QScreen* screen = this->screen()) {
     const QRect available = screen->availableGeometry();
     move(available.x() + (available.width() - kOuterSize.width()) / 2,
-         available.y() + (available.height() - kOuterSize.height()) / 2);
+         available.y() + (available.height() - kOuterSize.height() - menuHeight) / 2);
   }
   wireRadiusEdit_->setFocus();
   connect(&calculation_, &CalculationThread::Finished, this, &TForm1::CalculationEnded);
 }
 
-TForm1::~TForm1() { calculation_.Stop(); }
+TForm1::~TForm1() {
+  targetJob_->Stop();
+  calculation_.Stop();
+}
 
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
@@ -114,6 +150,13 @@ void TForm1::BuildControls() {
   setFont(TahomaFont(11));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
+  // The client area keeps the form's name: automation finds every control
+  // under Form1, at its place from the client area's top-left corner.
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("Form1"));
+  client_->setBackgroundRole(QPalette::Button);
+  client_->setAutoFillBackground(true);
+  setCentralWidget(client_);
 
   auto named = [](auto* widget, const char* name, int x, int y, int width, int height) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -122,7 +165,7 @@ void TForm1::BuildControls() {
   };
 
   // The pass counter and the progress bar.
-  loopPanel_ = named(new BevelPanel(BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, this), "Panel2", 8, 16,
+  loopPanel_ = named(new BevelPanel(BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, client_), "Panel2", 8, 16,
                      281, 49);
   loopCaption_ = named(new QLabel(QStringLiteral("LOOP : 1"), loopPanel_), "StaticText1", 16, 16, 47, 17);
   progressBar_ = named(new QProgressBar(loopPanel_), "ProgressBar1", 88, 16, 177, 15);
@@ -137,7 +180,7 @@ void TForm1::BuildControls() {
 
   // The inputs. The group's maroon Tahoma 12 is what its boxes inherit; the
   // labels are blue.
-  inputGroup_ = named(new QGroupBox(QStringLiteral("Input Data"), this), "GroupBox1", 8, 72, 281, 353);
+  inputGroup_ = named(new QGroupBox(QStringLiteral("Input Data"), client_), "GroupBox1", 8, 72, 281, 353);
   inputGroup_->setFont(TahomaFont(12));
   SetColour(*inputGroup_, kMaroon);
   fluidGroup_ = named(new QGroupBox(QStringLiteral("Truncated  Power-Law Model"), inputGroup_), "GroupBox3", 8, 216,
@@ -174,22 +217,22 @@ void TForm1::BuildControls() {
   }
 
   // The buttons; none takes part in the Tab order.
-  runButton_ = named(new QPushButton(CheckMarkGlyph(), QStringLiteral("OK"), this), "BitBtn1", 16, 440, 161, 40);
+  runButton_ = named(new QPushButton(CheckMarkGlyph(), QStringLiteral("OK"), client_), "BitBtn1", 16, 440, 161, 40);
   runButton_->setFont(TahomaFont(13));
   runButton_->setDefault(true);
-  closeButton_ = named(new QPushButton(CloseGlyph(), QStringLiteral("Close(&C)"), this), "BitBtn2", 200, 440, 98, 40);
+  closeButton_ = named(new QPushButton(CloseGlyph(), QStringLiteral("Close(&C)"), client_), "BitBtn2", 200, 440, 98, 40);
 
   // The die picture, drawn from the panel's top-left corner inside its bevels.
-  diePanel_ = named(new BevelPanel(BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, this), "Panel1", 296, 8,
+  diePanel_ = named(new BevelPanel(BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, client_), "Panel1", 296, 8,
                     385, 233);
   diePicture_ = new DiePicture(diePanel_);
   diePicture_->setObjectName(QStringLiteral("Image1"));
   diePicture_->setGeometry(diePanel_->InnerRect());
 
-  importButton_ = named(new QPushButton(QStringLiteral("Input Data File"), this), "InputData", 312, 256, 169, 33);
+  importButton_ = named(new QPushButton(QStringLiteral("Input Data File"), client_), "InputData", 312, 256, 169, 33);
   SetColour(*importButton_, kMaroon);
 
-  reportNameGroup_ = named(new QGroupBox(QStringLiteral("Save File Name"), this), "GroupBox2", 504, 248, 161, 49);
+  reportNameGroup_ = named(new QGroupBox(QStringLiteral("Save File Name"), client_), "GroupBox2", 504, 248, 161, 49);
   SetColour(*reportNameGroup_, kMaroon);
   reportNameEdit_ = named(new QLineEdit(QStringLiteral("Result.txt"), reportNameGroup_), "Edit20", 24, 16, 113, 21);
   reportNameEdit_->setFont(TahomaFont(11));
@@ -197,9 +240,9 @@ void TForm1::BuildControls() {
   SetColour(*reportNameEdit_, kBlack);
 
   // The folder browser.
-  driveBox_ = named(new DriveComboBox(this), "DriveComboBox1", 312, 304, 169, 19);
-  folderList_ = named(new DirectoryListBox(this), "DirectoryListBox1", 312, 328, 169, 145);
-  fileList_ = named(new FileListBox(this), "FileListBox1", 496, 308, 177, 164);
+  driveBox_ = named(new DriveComboBox(client_), "DriveComboBox1", 312, 304, 169, 19);
+  folderList_ = named(new DirectoryListBox(client_), "DirectoryListBox1", 312, 328, 169, 145);
+  fileList_ = named(new FileListBox(client_), "FileListBox1", 496, 308, 177, 164);
   folderList_->SetFileList(fileList_);
   driveBox_->SetDirList(folderList_);
   connect(folderList_, &DirectoryListBox::FolderError, this, &TForm1::ErrorReport);
@@ -237,6 +280,78 @@ void TForm1::BuildControls() {
   connect(cancelButton_, &QPushButton::clicked, this, &TForm1::CancelCalculation);
 }
 
+void TForm1::BuildMenus() {
+  auto action = [this](QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {}) {
+    QAction* added = menu->addAction(text);
+    added->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) added->setShortcut(shortcut);
+    return added;
+  };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  openAction_ = action(file, QStringLiteral("&Open data file..."), "actionOpenDataFile", QKeySequence::Open);
+  saveInputsAction_ =
+      action(file, QStringLiteral("&Save inputs as data file..."), "actionSaveInputs", QKeySequence::Save);
+  file->addSeparator();
+  exportCsvAction_ = action(file, QStringLiteral("Export results as &CSV..."), "actionExportCsv");
+  exportJsonAction_ = action(file, QStringLiteral("Export results as &JSON..."), "actionExportJson");
+  file->addSeparator();
+  quitAction_ = action(file, QStringLiteral("&Quit"), "actionQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  // Alt+C belongs to the Close(&C) button, so Calculate is reached with Alt+A.
+  QMenu* calculate = menuBar()->addMenu(QStringLiteral("C&alculate"));
+  runAction_ = action(calculate, QStringLiteral("&Run"), "actionRun", QKeySequence(Qt::CTRL | Qt::Key_R));
+  QMenu* method = calculate->addMenu(QStringLiteral("&Method"));
+  auto* methods = new QActionGroup(this);
+  methods->setExclusive(true);
+  classicAction_ = action(method, QStringLiteral("&Classic (report-exact)"), "actionMethodClassic");
+  preciseAction_ = action(method, QStringLiteral("&Precise"), "actionMethodPrecise");
+  for (QAction* choice : {classicAction_, preciseAction_}) {
+    choice->setCheckable(true);
+    methods->addAction(choice);
+  }
+  classicAction_->setChecked(true);
+  meltAction_ = action(calculate, QStringLiteral("Melt &constants..."), "actionMeltConstants");
+  calculate->addSeparator();
+  sweepAction_ = action(calculate, QStringLiteral("&Sweep..."), "actionSweep");
+  targetAction_ = action(calculate, QStringLiteral("&Target thickness..."), "actionTargetThickness");
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  profilesAction_ = action(view, QStringLiteral("&Profiles"), "actionProfiles", QKeySequence(Qt::CTRL | Qt::Key_G));
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  guideAction_ = action(help, QStringLiteral("&User guide"), "actionUserGuide", QKeySequence::HelpContents);
+  aboutAction_ = action(help, QStringLiteral("&About"), "actionAbout");
+
+  connect(openAction_, &QAction::triggered, this, &TForm1::InputDataClick);
+  connect(saveInputsAction_, &QAction::triggered, this, &TForm1::SaveInputsClick);
+  connect(exportCsvAction_, &QAction::triggered, this, [this] { ExportResultsClick(false); });
+  connect(exportJsonAction_, &QAction::triggered, this, [this] { ExportResultsClick(true); });
+  connect(quitAction_, &QAction::triggered, this, &QWidget::close);
+  connect(runAction_, &QAction::triggered, this, &TForm1::BitBtn1Click);
+  connect(preciseAction_, &QAction::toggled, this,
+          [this](bool precise) { method_ = precise ? Method::Precise : Method::Classic; });
+  connect(meltAction_, &QAction::triggered, this, &TForm1::MeltConstantsClick);
+  connect(profilesAction_, &QAction::triggered, this, [this] {
+    ProfilesWindow* window = Profiles();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
+  connect(sweepAction_, &QAction::triggered, this, [this] {
+    SweepWindow* window = Sweep();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
+  connect(targetAction_, &QAction::triggered, this, &TForm1::TargetThicknessClick);
+  connect(guideAction_, &QAction::triggered, this, &TForm1::ShowUserGuide);
+  connect(aboutAction_, &QAction::triggered, this, &TForm1::ShowAbout);
+  // Nothing to export before the first result.
+  exportCsvAction_->setEnabled(false);
+  exportJsonAction_->setEnabled(false);
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && calculating_) {
     event->accept();
@@ -249,17 +364,22 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     runButton_->click();
     return;
   }
-  QWidget::keyPressEvent(event);
+  QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // The run must not outlive the window: cancel it and wait for its thread.
   if (calculating_) {
+    targetJob_->Stop();
     calculation_.Stop();
     LockForCalculation(false);
     emit calculationFinished();
   }
-  QWidget::closeEvent(event);
+  // The program ends with its main window: no other window of it stays.
+  for (QWidget* window : std::initializer_list<QWidget*>{guide_, profiles_, sweep_}) {
+    if (window != nullptr) window->close();
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -268,7 +388,7 @@ void TForm1::changeEvent(QEvent* event) {
     selectOnActivation_ = nullptr;
   }
   if (event->type() == QEvent::LocaleChange) decimalSeparator_ = SeparatorOf(decimalSymbol_());
-  QWidget::changeEvent(event);
+  QMainWindow::changeEvent(event);
 }
 
 template <typename Command>
@@ -297,6 +417,7 @@ void TForm1::BitBtn1Click() {
         }
         request.reportName = ToLocal(reportNameEdit_->text());
         request.decimalSeparator = decimalSeparator_;
+        request.solve.method = method_;
         // The worker's calls wait in the queue until this handler returns:
         // locking after the start leaves no moment unlocked.
         if (calculation_.Start(session_, request)) LockForCalculation(true);
@@ -304,7 +425,10 @@ void TForm1::BitBtn1Click() {
       "The calculation ended with an unknown error.");
 }
 
-void TForm1::CancelCalculation() { calculation_.Cancel(); }
+void TForm1::CancelCalculation() {
+  targetJob_->Cancel();
+  calculation_.Cancel();
+}
 
 void TForm1::WaitForCalculation() {
   if (!calculating_) return;
@@ -323,12 +447,25 @@ void TForm1::LockForCalculation(bool locked) {
                                                           folderList_, fileList_}) {
     control->setEnabled(!locked);
   }
+  for (QAction* command : {openAction_, saveInputsAction_, runAction_, classicAction_, preciseAction_, meltAction_,
+                             targetAction_}) {
+    command->setEnabled(!locked);
+  }
+  // The session belongs to the worker during a run.
+  const bool exportable = !locked && session_.Result.has_value();
+  exportCsvAction_->setEnabled(exportable);
+  exportJsonAction_->setEnabled(exportable);
   cancelButton_->setVisible(locked);
   if (!locked && focusBeforeRun_ != nullptr) focusBeforeRun_->setFocus();
 }
 
 void TForm1::CalculationEnded(const CalculationEnd& end) {
   LockForCalculation(false);
+  if (session_.Result && session_.Result->converged) {
+    latest_ = std::make_shared<const CalculationResult>(*session_.Result);
+    (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
+    FeedProfiles();
+  }
   // The box to correct, ready to be typed over.
   if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
     QLineEdit* box = inputBoxes_[*session_.InvalidRow];
@@ -383,6 +520,208 @@ void TForm1::ApplyDataFile() {
       inputBoxes_[row]->setCursorPosition(0);
     }
   }
+}
+
+std::optional<QString> TForm1::AskSavePath(const char* objectName, const QString& caption, const QString& filter,
+                                           const QString& suggestedName) {
+  QFileDialog dialog(this, caption);
+  dialog.setObjectName(QString::fromLatin1(objectName));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setDirectory(folderList_->Directory());
+  dialog.selectFile(suggestedName);
+  if (modal_.Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+void TForm1::SaveInputsClick() {
+  ReportingErrors(
+      [this] {
+        const std::optional<QString> path = AskSavePath("SaveInputsDialog", QStringLiteral("Save Inputs as Data File"),
+                                                         QStringLiteral("Text file (*.txt)"), QStringLiteral("Inputs.txt"));
+        if (!path) return;
+        // CR LF, as the data files the program has always read.
+        std::string text;
+        for (int row = 0; row < kParameterCount; ++row) {
+          text += std::string(kDataFileLabels[row]) + " = " + ToLocal(inputBoxes_[row]->text()) + "\r\n";
+        }
+        WriteTextFileAtomically(ToLocal(*path), text);
+        fileList_->Reread();
+      },
+      "The data file could not be saved.");
+}
+
+void TForm1::ExportResultsClick(bool json) {
+  if (calculating_ || !session_.Result) return;
+  ReportingErrors(
+      [this, json] {
+        const std::optional<QString> path =
+            json ? AskSavePath("ExportJsonDialog", QStringLiteral("Export Results as JSON"),
+                               QStringLiteral("JSON file (*.json)"), QStringLiteral("Result.json"))
+                 : AskSavePath("ExportCsvDialog", QStringLiteral("Export Results as CSV"),
+                               QStringLiteral("CSV file (*.csv)"), QStringLiteral("Result.csv"));
+        if (!path) return;
+        // The command line's --json and --csv documents, byte for byte.
+        WriteTextFileAtomically(ToLocal(*path), json ? ResultJson(*session_.Result) : ResultCsv(*session_.Result));
+        fileList_->Reread();
+      },
+      "The results could not be exported.");
+}
+
+void TForm1::MeltConstantsClick() {
+  if (calculating_) return;
+  MeltConstantsDialog::Texts texts;
+  for (int k = 0; k < 4; ++k) texts[k] = inputBoxes_[kEditableParameterCount + k]->text();
+  MeltConstantsDialog dialog(modal_, title_, decimalSeparator_, texts, this);
+  if (modal_.Exec(dialog) != QDialog::Accepted) return;
+  // Shown in the fixed boxes, so that OK reads them and the report echoes
+  // them as it echoes every input.
+  texts = dialog.Values();
+  for (int k = 0; k < 4; ++k) {
+    QLineEdit* box = inputBoxes_[kEditableParameterCount + k];
+    box->setText(texts[k]);
+    box->setCursorPosition(0);
+  }
+}
+
+ProfilesWindow* TForm1::Profiles() {
+  if (profiles_ == nullptr) {
+    profiles_ = new ProfilesWindow(modal_, this);
+    FeedProfiles();
+  }
+  return profiles_;
+}
+
+SweepWindow* TForm1::Sweep() {
+  if (sweep_ == nullptr) {
+    sweep_ = new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }},
+                             this);
+  }
+  return sweep_;
+}
+
+void TForm1::TargetThicknessClick() {
+  if (calculating_) return;
+  const std::optional<ParameterSet> base = InputsFromBoxes();
+  if (!base) return;
+  TargetDialog dialog(modal_, title_, decimalSeparator_, *base, this);
+  if (modal_.Exec(dialog) != QDialog::Accepted) return;
+  TargetSpec spec;  // the precise method
+  spec.base = *base;
+  spec.row = dialog.Row();
+  spec.low = dialog.Low();
+  spec.high = dialog.High();
+  spec.quantity = TargetQuantity::CoatingThickness;
+  spec.target = dialog.Target();
+  const bool started = targetJob_->Start([this, spec](const BackgroundJob::Context& context) -> std::function<void()> {
+    TargetSpec run = spec;
+    run.solve.cancel = &context.cancel();
+    try {
+      const double value = SolveTarget(run).value;
+      return [this, row = spec.row, value] { TargetEnded(row, value, {}); };
+    } catch (const CalculationCancelled&) {
+      return [this] { TargetEnded(std::nullopt, 0, {}); };
+    } catch (const std::exception& e) {
+      return [this, error = QString::fromLocal8Bit(e.what())] { TargetEnded(std::nullopt, 0, error); };
+    }
+  });
+  if (started) LockForCalculation(true);
+}
+
+void TForm1::TargetEnded(std::optional<int> row, double value, const QString& error) {
+  LockForCalculation(false);
+  if (!row) {
+    // A cancelled solve just ends; a range without a solution says which
+    // thicknesses it spans.
+    if (!error.isEmpty()) Message(error);
+    emit calculationFinished();
+    return;
+  }
+  // Written with the window's decimal symbol, so that OK reads it back.
+  QLineEdit* box = inputBoxes_[*row];
+  box->setText(QString::fromStdString(ShortestNumber(value)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)));
+  box->setCursorPosition(0);
+  BitBtn1Click();
+  if (!calculating_) emit calculationFinished();
+}
+
+void TForm1::FeedProfiles() {
+  if (profiles_ == nullptr || latest_ == nullptr) return;
+  // The other method's result is drawn beside only when it answers the same inputs.
+  const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
+  profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
+}
+
+std::shared_ptr<const CalculationResult> TForm1::LastResult(Method method) const {
+  return method == Method::Classic ? lastClassic_ : lastPrecise_;
+}
+
+std::optional<ParameterSet> TForm1::InputsFromBoxes() {
+  ParameterTexts texts;
+  for (int row = 0; row < kParameterCount; ++row) texts[row] = inputBoxes_[row]->text().toStdString();
+  ParameterSet params;
+  if (const std::optional<int> row = ReadParameters(texts, decimalSeparator_, params)) {
+    Message(QString::fromLatin1(kInvalidInputMessage.data(), qsizetype(kInvalidInputMessage.size())));
+    if (inputBoxes_[*row]->isEnabled()) {
+      inputBoxes_[*row]->setFocus();
+      inputBoxes_[*row]->selectAll();
+    }
+    return std::nullopt;
+  }
+  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+    Message(FromLocal(problem->message));
+    return std::nullopt;
+  }
+  return params;
+}
+
+void TForm1::ShowUserGuide() {
+  if (guide_ == nullptr) {
+    auto* window = new QWidget(this, Qt::Window);
+    window->setObjectName(QStringLiteral("UserGuide"));
+    window->setWindowTitle(QStringLiteral("Veltrano User Guide"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* browser = new QTextBrowser(window);
+    browser->setObjectName(QStringLiteral("guideBrowser"));
+    browser->setOpenExternalLinks(true);
+    // The README beside the program, one folder up (the build tree), or in
+    // the source tree it was built from.
+    QString markdown = QString::fromLatin1(kFallbackGuide);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    for (const QString& folder : {programFolder, programFolder + QStringLiteral("/.."),
+                                  programFolder + QStringLiteral("/../share/doc/veltrano"),
+                                  QStringLiteral(VELTRANO_SOURCE_DIR)}) {
+      QFile readme(folder + QStringLiteral("/README.md"));
+      if (readme.open(QIODevice::ReadOnly)) {
+        markdown = QString::fromUtf8(readme.readAll());
+        browser->setSearchPaths({QFileInfo(readme).absolutePath()});
+        break;
+      }
+    }
+    browser->setMarkdown(markdown);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    window->resize(760, 640);
+    guide_ = window;
+  }
+  guide_->show();
+  guide_->raise();
+  guide_->activateWindow();
+}
+
+void TForm1::ShowAbout() {
+  ShowMessageBox(modal_, this, QStringLiteral("About ") + title_,
+                 QStringLiteral("Veltrano %1\n\n"
+                                "Calculates the melt flow in a pressure-type wire-coating die. The melt, a truncated "
+                                "power-law fluid, flows through the annulus between the moving wire and a bore that "
+                                "narrows in two tapers, driven by the inlet pressure and dragged by the wire; the flow "
+                                "rate is found so that the pressure falls from the inlet pressure to zero at the exit, "
+                                "which gives the coating thickness and the wire tension.\n\n"
+                                "Licence: MIT")
+                     .arg(QStringLiteral(VELTRANO_VERSION)));
 }
 
 void TForm1::ShowPass(int pass) {

@@ -1,13 +1,17 @@
 #pragma once
 // Form1: the main window. The user types or imports the inputs, picks the
-// report's folder with the folder browser and runs the calculation.
+// report's folder with the folder browser and runs the calculation; the menu
+// bar adds the method, the melt constants, data files, exports, the profiles
+// and the studies.
 
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "command/calculation_command.h"
 #include "command/data_file.h"
@@ -15,6 +19,7 @@
 #include "model/parameters.h"
 #include "model/calculation_view.h"
 
+class QAction;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -24,18 +29,21 @@ class QPushButton;
 
 namespace veltrano::gui {
 
+class BackgroundJob;
 class BevelPanel;
 class DiePicture;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 class ModalRunner;
+class ProfilesWindow;
+class SweepWindow;
 class TFinishForm;
 
 // The user's regional decimal symbol, as the system reports it now.
 QString SystemDecimalSymbol();
 
-class TForm1 : public QWidget, public CalculationHost {
+class TForm1 : public QMainWindow, public CalculationHost {
   Q_OBJECT
 
  public:
@@ -47,10 +55,11 @@ class TForm1 : public QWidget, public CalculationHost {
                   QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The calculation command (OK, or Enter in the window): starts the run on
-  // a worker thread and returns; the inputs and commands stay locked until
-  // calculationFinished.
+  // The calculation command (OK, Enter in the window, Calculate > Run):
+  // starts the run with the chosen method on a worker thread and returns;
+  // the inputs and commands stay locked until calculationFinished.
   void BitBtn1Click();
+  Method CalculationMethod() const { return method_; }
   bool IsCalculating() const { return calculating_; }
   // Ends the run going on through its cancel flag (Cancel, or Esc).
   void CancelCalculation();
@@ -60,6 +69,24 @@ class TForm1 : public QWidget, public CalculationHost {
   void InputDataClick();
   // Puts the values of the latest import's lines into the enabled input boxes, all or none.
   void ApplyDataFile();
+
+  // File > Save inputs as data file: the twelve boxes as "label = value" lines.
+  void SaveInputsClick();
+  // File > Export results as CSV / JSON: the last result, as the command line writes it.
+  void ExportResultsClick(bool json);
+  // Calculate > Melt constants: the four fixed boxes, through a checking dialog.
+  void MeltConstantsClick();
+  // Calculate > Target thickness: solves for one input off the GUI thread,
+  // writes the value found into its box and runs the calculation: one run
+  // for IsCalculating, CancelCalculation and calculationFinished.
+  void TargetThicknessClick();
+  // The windows behind View > Profiles and Calculate > Sweep, made at first use.
+  ProfilesWindow* Profiles();
+  SweepWindow* Sweep();
+  // The last result of each method, for the profiles and the exports.
+  std::shared_ptr<const CalculationResult> LastResult(Method method) const;
+  // The numbers of the boxes as they stand, or the first box that is not one.
+  std::optional<ParameterSet> InputsFromBoxes();
 
   QString Title() const { return title_; }
   char DecimalSeparator() const { return decimalSeparator_; }
@@ -78,11 +105,19 @@ class TForm1 : public QWidget, public CalculationHost {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
+  void BuildMenus();
+  void ShowUserGuide();
+  void FeedProfiles();
+  void TargetEnded(std::optional<int> row, double value, const QString& error);
+  void ShowAbout();
+  // A save dialog run through the modal runner; the chosen path, or nothing.
+  std::optional<QString> AskSavePath(const char* objectName, const QString& caption, const QString& filter,
+                                     const QString& suggestedName);
   void Message(const QString& text);
   void ErrorReport(const QString& text);
   // Runs a handler's work; an error that escapes it goes to ErrorReport.
@@ -93,6 +128,8 @@ class TForm1 : public QWidget, public CalculationHost {
   void ShowProgress();
   void LockForCalculation(bool locked);
   void CalculationEnded(const CalculationEnd& end);
+
+  QWidget* client_;  // the form's client area, under the menu bar
 
   // The controls; each keeps its object name from the original form (in
   // brackets), by which tests and automation find it.
@@ -127,6 +164,28 @@ class TForm1 : public QWidget, public CalculationHost {
   FileListBox* fileList_;             // FileListBox1
   QFileDialog* importDialog_;         // OpenDialog1
   TFinishForm* finishDialog_;         // FinishForm
+
+  // The menu commands, by object name for tests and automation.
+  QAction* openAction_;          // actionOpenDataFile
+  QAction* saveInputsAction_;    // actionSaveInputs
+  QAction* exportCsvAction_;     // actionExportCsv
+  QAction* exportJsonAction_;    // actionExportJson
+  QAction* quitAction_;          // actionQuit
+  QAction* runAction_;           // actionRun
+  QAction* classicAction_;       // actionMethodClassic
+  QAction* preciseAction_;       // actionMethodPrecise
+  QAction* meltAction_;          // actionMeltConstants
+  QAction* sweepAction_;         // actionSweep
+  QAction* targetAction_;        // actionTargetThickness
+  QAction* profilesAction_;      // actionProfiles
+  QAction* guideAction_;         // actionUserGuide
+  QAction* aboutAction_;         // actionAbout
+  Method method_ = Method::Classic;
+  QPointer<ProfilesWindow> profiles_;
+  QPointer<SweepWindow> sweep_;
+  BackgroundJob* targetJob_;
+  QPointer<QWidget> guide_;
+  std::shared_ptr<const CalculationResult> lastClassic_, lastPrecise_, latest_;
 
   ModalRunner& modal_;
   DecimalSymbolSource decimalSymbol_;

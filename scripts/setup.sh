@@ -8,6 +8,7 @@ packages=(
   g++ make cmake pkg-config
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   fonts-dejavu-core fonts-wine fonts-ipafont-gothic
   xvfb xauth
   clang libclang-rt-14-dev

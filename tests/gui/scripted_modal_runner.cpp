@@ -53,6 +53,8 @@ int ScriptedModalRunner::Exec(QDialog& dialog) {
         dialog.windowHandle()->close();
         break;
     }
+  } else if (answer) {
+    answer(dialog);
   } else {
     problems << QStringLiteral("an unknown dialog ") + dialog.objectName();
   }

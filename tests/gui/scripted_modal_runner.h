@@ -32,6 +32,9 @@ class ScriptedModalRunner : public ModalRunner {
 
   // Called while a dialog is open, before it is answered.
   std::function<void(QDialog&)> whileShown;
+  // Answers any other dialog (it must close it); without it such a dialog
+  // is a problem.
+  std::function<void(QDialog&)> answer;
   // How the completion dialog is closed.
   FinishAnswer finishAnswer = FinishAnswer::OkButton;
   // The file-open dialog's answers, one per showing: a path typed into it

@@ -1,0 +1,52 @@
+#include "gui/background_job.h"
+
+#include <QMetaObject>
+
+namespace veltrano::gui {
+
+struct BackgroundJob::Context::State {
+  std::atomic<bool> cancel{false};
+};
+
+const std::atomic<bool>& BackgroundJob::Context::cancel() const { return state_->cancel; }
+
+void BackgroundJob::Context::Post(std::function<void()> call) const {
+  QMetaObject::invokeMethod(
+      &job_,
+      [job = &job_, state = state_, call = std::move(call)] {
+        if (state == job->state_) call();
+      },
+      Qt::QueuedConnection);
+}
+
+bool BackgroundJob::Start(Work work) {
+  if (IsRunning()) return false;
+  state_ = std::make_shared<Context::State>();
+  worker_ = std::thread([this, state = state_, work = std::move(work)] {
+    std::function<void()> done = work(Context(*this, state));
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, done = std::move(done)] {
+          // A job that Stop ended has been joined already and reports nothing.
+          if (state != state_) return;
+          worker_.join();
+          state_.reset();
+          if (done) done();
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void BackgroundJob::Cancel() {
+  if (state_) state_->cancel.store(true);
+}
+
+void BackgroundJob::Stop() {
+  if (!IsRunning()) return;
+  state_->cancel.store(true);
+  worker_.join();
+  state_.reset();
+}
+
+}  // namespace veltrano::gui

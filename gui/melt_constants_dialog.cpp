@@ -1,0 +1,94 @@
+#include "gui/melt_constants_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cfloat>
+#include <cmath>
+
+#include "gui/modal_runner.h"
+#include "model/parameters.h"
+
+namespace veltrano::gui {
+
+namespace {
+
+struct Constant {
+  const char* objectName;
+  const char* caption;  // UTF-8
+};
+constexpr Constant kConstants[4] = {
+    {"eta0Edit", "Standard viscosity \xCE\xB7" "0 (Pa.s)"},
+    {"gamma0Edit", "Standard shear rate \xCE\xB3" "0 (1/s)"},
+    {"gammaCrEdit", "Critical shear rate \xCE\xB3" "cr (1/s)"},
+    {"powerIndexEdit", "Power-law index n (-)"},
+};
+
+}  // namespace
+
+MeltConstantsDialog::MeltConstantsDialog(ModalRunner& modal, const QString& title, char decimalSeparator,
+                                         const Texts& texts, QWidget* parent)
+    : QDialog(parent), modal_(modal), title_(title), decimalSeparator_(decimalSeparator) {
+  setObjectName(QStringLiteral("MeltConstantsDialog"));
+  setWindowTitle(QStringLiteral("Melt Constants"));
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(
+      QStringLiteral("\xCE\xB7 = \xCE\xB7" "0 (max(\xCE\xB3\xCC\x87, \xCE\xB3" "cr) / \xCE\xB3" "0)^(n - 1)"), this));
+  auto* form = new QFormLayout;
+  for (int k = 0; k < 4; ++k) {
+    edits_[k] = new QLineEdit(texts[k], this);
+    edits_[k]->setObjectName(QString::fromLatin1(kConstants[k].objectName));
+    form->addRow(QString::fromUtf8(kConstants[k].caption), edits_[k]);
+  }
+  layout->addLayout(form);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  QPushButton* reset = buttons->addButton(QStringLiteral("Reset to defaults"), QDialogButtonBox::ResetRole);
+  reset->setObjectName(QStringLiteral("resetButton"));
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+  connect(reset, &QPushButton::clicked, this, &MeltConstantsDialog::ResetToDefaults);
+  connect(buttons, &QDialogButtonBox::accepted, this, &MeltConstantsDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &MeltConstantsDialog::reject);
+  layout->addWidget(buttons);
+}
+
+MeltConstantsDialog::Texts MeltConstantsDialog::Values() const {
+  Texts texts;
+  for (int k = 0; k < 4; ++k) texts[k] = edits_[k]->text().trimmed();
+  return texts;
+}
+
+void MeltConstantsDialog::ResetToDefaults() {
+  const ParameterTexts defaults = DefaultParameterTexts(decimalSeparator_);
+  for (int k = 0; k < 4; ++k) edits_[k]->setText(QString::fromStdString(defaults[kEditableParameterCount + k]));
+}
+
+void MeltConstantsDialog::accept() {
+  for (int k = 0; k < 4; ++k) {
+    const QString text = edits_[k]->text().trimmed();
+    const QString name = QString::fromUtf8(kConstants[k].caption);
+    const QByteArray bytes = text.toUtf8();
+    const std::optional<long double> value = ParseNumber(std::string_view(bytes.constData(), bytes.size()),
+                                                         decimalSeparator_);
+    QString problem;
+    if (!value || std::fabs(*value) > DBL_MAX) {
+      problem = QStringLiteral("%1: \"%2\" is not a number (with \"%3\" as the decimal symbol).")
+                    .arg(name, text, QString(QLatin1Char(decimalSeparator_)));
+    } else if (!(*value > 0) || double(*value) == 0) {
+      problem = QStringLiteral("%1 must be positive; \"%2\" is not.").arg(name, text);
+    }
+    if (!problem.isEmpty()) {
+      ShowMessageBox(modal_, this, title_, problem);
+      edits_[k]->setFocus();
+      edits_[k]->selectAll();
+      return;
+    }
+  }
+  QDialog::accept();
+}
+
+}  // namespace veltrano::gui

@@ -1,0 +1,78 @@
+#pragma once
+// What the window tests beyond the main window's own share: a fresh window
+// in a fresh folder, file bytes, a menu command found by its object name,
+// and the command line's report for the same inputs.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "gui/main_form.h"
+#include "scripted_modal_runner.h"
+
+namespace veltrano::gui::testing {
+
+inline QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing: " + path.toUtf8() + ">";
+  return file.readAll();
+}
+
+// A fresh window started in a fresh empty folder, as the program starts.
+struct WindowSession {
+  QTemporaryDir folder;
+  QString home = QDir(folder.path()).canonicalPath();
+  QString previousFolder = QDir::currentPath();
+  ScriptedModalRunner runner;
+  QString decimalSymbol;
+  std::unique_ptr<TForm1> form;
+
+  explicit WindowSession(QString symbol = QStringLiteral(".")) : decimalSymbol(std::move(symbol)) {
+    QDir::setCurrent(home);
+    form = std::make_unique<TForm1>(runner, [this] { return decimalSymbol; });
+    form->show();
+  }
+  ~WindowSession() {
+    form.reset();
+    QDir::setCurrent(previousFolder);
+  }
+  QString Path(const QString& name) const { return home + QLatin1Char('/') + name; }
+  QAction* Action(const char* name) const {
+    auto* action = form->findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr) qFatal("no menu command %s", name);
+    return action;
+  }
+  QLineEdit* Box(const char* name) const {
+    auto* box = form->findChild<QLineEdit*>(QString::fromLatin1(name));
+    if (box == nullptr) qFatal("no box %s", name);
+    return box;
+  }
+  // Runs a menu command that ends in a calculation and waits for it.
+  void RunThrough(const char* actionName) {
+    Action(actionName)->trigger();
+    form->WaitForCalculation();
+  }
+};
+
+// The report that veltrano-cli writes for the arguments, as bytes.
+inline QByteArray CommandLineReport(const QString& folder, std::vector<std::string> arguments) {
+  const QString path = folder + QStringLiteral("/cli-report.txt");
+  arguments.insert(arguments.end(), {"--output", path.toStdString()});
+  std::ostringstream out, err;
+  veltrano::CommandLineEnvironment environment;
+  environment.decimalSeparator = '.';
+  if (veltrano::RunCommandLine(arguments, out, err, environment) != int(veltrano::kExitConverged)) {
+    return "<veltrano-cli failed: " + QByteArray::fromStdString(err.str()) + ">";
+  }
+  return ReadBytes(path);
+}
+
+}  // namespace veltrano::gui::testing

@@ -1,0 +1,308 @@
+// The main window's menu bar driven as a user drives it: every command, the
+// method switch, the melt constants, data files and the exports.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include "gui/melt_constants_dialog.h"
+#include "gui_test_support.h"
+#include "model/calculation_view.h"
+#include "report/result_data.h"
+
+using veltrano::Method;
+using veltrano::gui::TForm1;
+using veltrano::gui::testing::CommandLineReport;
+using veltrano::gui::testing::ReadBytes;
+using veltrano::gui::testing::ShownBox;
+using veltrano::gui::testing::WindowSession;
+
+namespace {
+
+const char* const kMeltBoxes[4] = {"Edit8", "Edit9", "Edit10", "Edit11"};
+const char* const kMeltEdits[4] = {"eta0Edit", "gamma0Edit", "gammaCrEdit", "powerIndexEdit"};
+
+// The texts of the message boxes shown so far.
+QStringList Shown(const WindowSession& s) {
+  QStringList texts;
+  for (const ShownBox& box : s.runner.boxes) texts << box.text;
+  return texts;
+}
+
+QStringList MeltBoxTexts(const WindowSession& s) {
+  QStringList texts;
+  for (const char* name : kMeltBoxes) texts << s.Box(name)->text();
+  return texts;
+}
+
+// Answers the melt-constants dialog: types the texts, presses OK and, when
+// the dialog refuses them, Cancel.
+std::function<void(QDialog&)> TypeMeltConstants(const QStringList& texts, bool reset = false) {
+  return [texts, reset](QDialog& dialog) {
+    if (reset) QTest::mouseClick(dialog.findChild<QPushButton*>("resetButton"), Qt::LeftButton);
+    for (int k = 0; k < texts.size(); ++k) dialog.findChild<QLineEdit*>(kMeltEdits[k])->setText(texts[k]);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    if (dialog.isVisible()) QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+  };
+}
+
+}  // namespace
+
+class MenuTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void menusHoldEveryCommandAboveTheUnchangedClientArea();
+  void methodSwitchRunsThePreciseMethodIntoTheReportAndDialog();
+  void exportsAreTheCommandLinesDocuments_data();
+  void exportsAreTheCommandLinesDocuments();
+  void savedInputsOpenAgainIntoTheBoxes_data();
+  void savedInputsOpenAgainIntoTheBoxes();
+  void meltConstantsAreEchoedByTheReport();
+  void meltConstantsRefuseWhatIsNotPositive_data();
+  void meltConstantsRefuseWhatIsNotPositive();
+  void helpShowsTheGuideAndAbout();
+  void quitClosesTheWindow();
+};
+
+void MenuTest::menusHoldEveryCommandAboveTheUnchangedClientArea() {
+  WindowSession s;
+  struct Command {
+    const char* menu;
+    const char* name;
+    QKeySequence shortcut;
+  };
+  const QList<Command> commands = {
+      {"&File", "actionOpenDataFile", QKeySequence::Open},
+      {"&File", "actionSaveInputs", QKeySequence::Save},
+      {"&File", "actionExportCsv", {}},
+      {"&File", "actionExportJson", {}},
+      {"&File", "actionQuit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {"C&alculate", "actionRun", QKeySequence(Qt::CTRL | Qt::Key_R)},
+      {"&Method", "actionMethodClassic", {}},
+      {"&Method", "actionMethodPrecise", {}},
+      {"C&alculate", "actionMeltConstants", {}},
+      {"&Help", "actionUserGuide", QKeySequence::HelpContents},
+      {"&Help", "actionAbout", {}},
+  };
+  for (const Command& command : commands) {
+    QAction* action = s.Action(command.name);
+    QCOMPARE(action->shortcut(), command.shortcut);
+    bool inMenu = false;
+    for (QObject* owner : action->associatedObjects()) {
+      if (auto* menu = qobject_cast<QMenu*>(owner)) inMenu = inMenu || menu->title() == command.menu;
+    }
+    QVERIFY2(inMenu, command.name);
+  }
+  QStringList titles;
+  for (QAction* menu : s.form->menuBar()->actions()) titles << menu->text();
+  QCOMPARE(titles.mid(0, 2), QStringList({"&File", "C&alculate"}));
+  QCOMPARE(titles.back(), QStringLiteral("&Help"));
+
+  // The client area is the form as before, right under the menu bar.
+  QWidget* client = s.form->centralWidget();
+  QCOMPARE(client->objectName(), QStringLiteral("Form1"));
+  QCOMPARE(client->size(), QSize(699, 490));
+  QCOMPARE(client->y(), s.form->menuBar()->height());
+  // Nothing to export yet; the methods exclude each other, classic first.
+  QVERIFY(!s.Action("actionExportCsv")->isEnabled());
+  QVERIFY(!s.Action("actionExportJson")->isEnabled());
+  QVERIFY(s.Action("actionMethodClassic")->isChecked());
+  s.Action("actionMethodPrecise")->trigger();
+  QVERIFY(!s.Action("actionMethodClassic")->isChecked());
+  QCOMPARE(s.form->CalculationMethod(), Method::Precise);
+}
+
+void MenuTest::methodSwitchRunsThePreciseMethodIntoTheReportAndDialog() {
+  WindowSession s;
+  s.Action("actionMethodPrecise")->trigger();
+  // Enter runs the chosen method as OK and Calculate > Run do.
+  QTest::keyClick(s.Box("Edit1"), Qt::Key_Return);
+  s.form->WaitForCalculation();
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Precise method converged ]"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), CommandLineReport(s.home, {"--method", "precise"}));
+  QVERIFY(s.form->LastResult(Method::Precise) != nullptr);
+  QVERIFY(s.form->LastResult(Method::Classic) == nullptr);
+
+  // And back: the classic line, the classic report.
+  s.Action("actionMethodClassic")->trigger();
+  s.RunThrough("actionRun");
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Precise method converged ]", "[ Converged at LOOP 5 ]"}));
+  QCOMPARE(ReadBytes(s.Path("Result.txt")), CommandLineReport(s.home, {}));
+  QCOMPARE(s.runner.problems, QStringList());
+}
+
+void MenuTest::exportsAreTheCommandLinesDocuments_data() {
+  QTest::addColumn<Method>("method");
+  QTest::addColumn<bool>("json");
+  QTest::newRow("classic CSV") << Method::Classic << false;
+  QTest::newRow("classic JSON") << Method::Classic << true;
+  QTest::newRow("precise CSV") << Method::Precise << false;
+  QTest::newRow("precise JSON") << Method::Precise << true;
+}
+
+void MenuTest::exportsAreTheCommandLinesDocuments() {
+  QFETCH(Method, method);
+  QFETCH(bool, json);
+  WindowSession s;
+  s.Box("Edit1")->setText("0.04");
+  s.Box("Edit7")->setText("2e5");
+  if (method == Method::Precise) s.Action("actionMethodPrecise")->trigger();
+  s.RunThrough("actionRun");
+  QVERIFY(s.Action(json ? "actionExportJson" : "actionExportCsv")->isEnabled());
+
+  const QString path = s.Path(json ? "out.json" : "out.csv");
+  s.runner.fileAnswers.push_back(path);
+  QString dialogName;
+  s.runner.whileShown = [&](QDialog& dialog) { dialogName = dialog.objectName(); };
+  s.Action(json ? "actionExportJson" : "actionExportCsv")->trigger();
+  QCOMPARE(dialogName, QString::fromLatin1(json ? "ExportJsonDialog" : "ExportCsvDialog"));
+  QCOMPARE(s.runner.problems, QStringList());
+
+  veltrano::ParameterSet params = veltrano::DefaultParameters();
+  params.WireRadius = 0.04;
+  params.InletPressure = 2e5;
+  veltrano::SilentView view;
+  veltrano::SolveOptions options;
+  options.method = method;
+  const veltrano::CalculationResult result = veltrano::Solve(params, view, options);
+  const std::string expected = json ? veltrano::ResultJson(result) : veltrano::ResultCsv(result);
+  QCOMPARE(ReadBytes(path), QByteArray::fromStdString(expected));
+}
+
+void MenuTest::savedInputsOpenAgainIntoTheBoxes_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QStringList>("texts");  // the eight editable boxes
+  QTest::newRow("point") << "." << QStringList({"0.04", "0.31", "0.16", "0.14", "1.25", "0.75", "1500", "2.5e5"});
+  QTest::newRow("comma, as typed") << "," << QStringList({"0,04", "0,3", "0,15", "0,15", "1,5", "0,5", "2000", "1e5"});
+}
+
+void MenuTest::savedInputsOpenAgainIntoTheBoxes() {
+  QFETCH(QString, symbol);
+  QFETCH(QStringList, texts);
+  const char* const editable[8] = {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7"};
+  QByteArray saved;
+  {
+    WindowSession s(symbol);
+    for (int k = 0; k < 8; ++k) s.Box(editable[k])->setText(texts[k]);
+    s.runner.fileAnswers.push_back(s.Path("inputs.txt"));
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    QTest::keyClick(s.form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(s.runner.fileDialogs, 1);
+    saved = ReadBytes(s.Path("inputs.txt"));
+    QCOMPARE(saved.count("\r\n"), 12);
+    QVERIFY2(saved.startsWith("Wire Radius R (cm) = " + texts[0].toUtf8() + "\r\n"), saved.constData());
+    // What the boxes hold now is what a calculation of them gives.
+    s.RunThrough("actionRun");
+    QCOMPARE(s.runner.completionTexts.size(), 1);
+  }
+  WindowSession s(symbol);
+  const QString path = s.Path("copy.txt");
+  QFile copy(path);
+  QVERIFY(copy.open(QIODevice::WriteOnly));
+  copy.write(saved);
+  copy.close();
+  s.runner.fileAnswers.push_back(path);
+  QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+  QTest::keyClick(s.form.get(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(Shown(s), QStringList());
+  for (int k = 0; k < 8; ++k) QCOMPARE(s.Box(editable[k])->text(), texts[k]);
+}
+
+void MenuTest::meltConstantsAreEchoedByTheReport() {
+  WindowSession s;
+  QCOMPARE(MeltBoxTexts(s), QStringList({"100.0", "10.0", "10.0", "0.5"}));
+  s.runner.answer = TypeMeltConstants({" 250", "1e1", "5.0", "0.4 "});
+  s.Action("actionMeltConstants")->trigger();
+  QCOMPARE(Shown(s), QStringList());
+  QCOMPARE(MeltBoxTexts(s), QStringList({"250", "1e1", "5.0", "0.4"}));
+  for (const char* name : kMeltBoxes) QVERIFY(!s.Box(name)->isEnabled());
+
+  s.RunThrough("actionRun");
+  QCOMPARE(s.runner.completionTexts.size(), 1);
+  QCOMPARE(ReadBytes(s.Path("Result.txt")),
+           CommandLineReport(s.home, {"eta0=250", "gamma0=1e1", "gammacr=5.0", "n=0.4"}));
+
+  // Reset to defaults brings the defaults back, written as the window writes them.
+  s.runner.answer = TypeMeltConstants({}, true);
+  s.Action("actionMeltConstants")->trigger();
+  QCOMPARE(MeltBoxTexts(s), QStringList({"100.0", "10.0", "10.0", "0.5"}));
+  QCOMPARE(s.runner.problems, QStringList());
+}
+
+void MenuTest::meltConstantsRefuseWhatIsNotPositive_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QStringList>("typed");
+  QTest::addColumn<QString>("message");
+  const QString eta0 = QString::fromUtf8("Standard viscosity \xCE\xB7" "0 (Pa.s)");
+  const QString gammaCr = QString::fromUtf8("Critical shear rate \xCE\xB3" "cr (1/s)");
+  QTest::newRow("not a number") << "." << QStringList({"abc", "10", "10", "0.5"})
+                                << eta0 + ": \"abc\" is not a number (with \".\" as the decimal symbol).";
+  QTest::newRow("a comma where it is the symbol") << "," << QStringList({"100", "10", "10", "0,5"})
+                                                 << QString();  // accepted
+  QTest::newRow("a point where a comma is the symbol")
+      << "," << QStringList({"100.0", "10", "10", "0.5"})
+      << eta0 + ": \"100.0\" is not a number (with \",\" as the decimal symbol).";
+  QTest::newRow("zero") << "." << QStringList({"100", "10", "0", "0.5"}) << gammaCr + " must be positive; \"0\" is not.";
+  QTest::newRow("negative index") << "." << QStringList({"100", "10", "10", "-0.5"})
+                                  << "Power-law index n (-) must be positive; \"-0.5\" is not.";
+  QTest::newRow("beyond a double") << "." << QStringList({"1e999", "10", "10", "0.5"})
+                                   << eta0 + ": \"1e999\" is not a number (with \".\" as the decimal symbol).";
+  QTest::newRow("below a double") << "." << QStringList({"100", "10", "1e-999", "0.5"})
+                                  << gammaCr + " must be positive; \"1e-999\" is not.";
+}
+
+void MenuTest::meltConstantsRefuseWhatIsNotPositive() {
+  QFETCH(QString, symbol);
+  QFETCH(QStringList, typed);
+  QFETCH(QString, message);
+  WindowSession s(symbol);
+  const QStringList before = MeltBoxTexts(s);
+  s.runner.answer = TypeMeltConstants(typed);
+  s.Action("actionMeltConstants")->trigger();
+  QCOMPARE(s.runner.problems, QStringList());
+  if (message.isEmpty()) {
+    QCOMPARE(Shown(s), QStringList());
+    QCOMPARE(MeltBoxTexts(s), typed);
+    return;
+  }
+  QCOMPARE(s.runner.boxes.size(), 1);
+  QCOMPARE(s.runner.boxes.front().text, message);
+  QCOMPARE(MeltBoxTexts(s), before);
+}
+
+void MenuTest::helpShowsTheGuideAndAbout() {
+  WindowSession s;
+  QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+  QTest::keyClick(s.form.get(), Qt::Key_F1);
+  auto* guide = s.form->findChild<QWidget*>("UserGuide");
+  QVERIFY(guide != nullptr && guide->isVisible());
+  const QString text = guide->findChild<QTextBrowser*>("guideBrowser")->toPlainText();
+  // The README's own sections.
+  QVERIFY2(text.contains("The desktop program") && text.contains("The command line"), qPrintable(text.left(200)));
+
+  s.Action("actionAbout")->trigger();
+  QCOMPARE(s.runner.boxes.size(), 1);
+  QCOMPARE(s.runner.boxes.front().title, QStringLiteral("About ") + s.form->Title());
+  for (const QString& part : {QStringLiteral("Veltrano 0.1.0"), QStringLiteral("Licence: MIT"),
+                              QStringLiteral("truncated power-law")}) {
+    QVERIFY2(s.runner.boxes.front().text.contains(part), qPrintable(part));
+  }
+  // Closing the main window closes the guide with it.
+  s.form->close();
+  QVERIFY(guide == nullptr || !guide->isVisible());
+}
+
+void MenuTest::quitClosesTheWindow() {
+  WindowSession s;
+  QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+  QTest::keyClick(s.form.get(), Qt::Key_Q, Qt::ControlModifier);
+  QVERIFY(!s.form->isVisible());
+}
+
+QTEST_MAIN(MenuTest)
+#include "menu_test.moc"
