@@ -288,7 +288,7 @@ void MenuTest::helpShowsTheGuideAndAbout() {
   s.Action("actionAbout")->trigger();
   QCOMPARE(s.runner.boxes.size(), 1);
   QCOMPARE(s.runner.boxes.front().title, QStringLiteral("About ") + s.form->Title());
-  for (const QString& part : {QStringLiteral("Veltrano 0.1.0"), QStringLiteral("Licence: MIT"),
+  for (const QString& part : {QStringLiteral("Veltrano " VELTRANO_VERSION), QStringLiteral("Licence: MIT"),
                               QStringLiteral("truncated power-law")}) {
     QVERIFY2(s.runner.boxes.front().text.contains(part), qPrintable(part));
   }
