@@ -6,7 +6,7 @@
 // test and resets.
 
 #include <cstdint>
-#include <cstring>
+#include <bit>
 
 #include "model/arithmetic.h"
 
@@ -14,14 +14,9 @@ namespace veltrano {
 
 // A double chosen without a branch.
 inline double Select(bool condition, double ifTrue, double ifFalse) {
-  std::uint64_t a, b;
-  std::memcpy(&a, &ifTrue, sizeof a);
-  std::memcpy(&b, &ifFalse, sizeof b);
   const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
-  const std::uint64_t chosen = (a & mask) | (b & ~mask);
-  double result;
-  std::memcpy(&result, &chosen, sizeof result);
-  return result;
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(ifTrue) & mask) |
+                               (std::bit_cast<std::uint64_t>(ifFalse) & ~mask));
 }
 
 struct BracketedSecantSearch {

@@ -2,7 +2,8 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "model/arithmetic.h"
 #include "model/viscosity.h"
@@ -42,11 +43,7 @@ const StepRates& Rates() {
   return rates;
 }
 
-int BiasedExponent(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return static_cast<int>((bits >> 52) & 0x7FF);
-}
+int BiasedExponent(double value) { return static_cast<int>((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF); }
 
 // True when no fault is pending, so a value computed now may be remembered:
 // a remembered value must never hide the fault its computation raised.
@@ -100,9 +97,7 @@ double ViscosityLaw::At(double shearRate) {
       // formula decides.
       const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
       const double rounded = Store(cheap);
-      std::uint64_t bits;
-      const double size = std::fabs(rounded);
-      std::memcpy(&bits, &size, sizeof bits);
+      const std::uint64_t bits = std::bit_cast<std::uint64_t>(std::fabs(rounded));
       const std::uint64_t exponentBits = bits >> 52;
       // Normal doubles well above the subnormals (their half ulp must be a
       // normal double too), and not a power of two, where the spacing of the
@@ -110,9 +105,7 @@ double ViscosityLaw::At(double shearRate) {
       if (exponentBits > 54 && exponentBits < 0x7FF && (bits & 0xFFFFFFFFFFFFFull) != 0) {
         // Half the spacing of the doubles around `rounded`; the long double
         // spacing there is 1/1024 of it.
-        const std::uint64_t halfBits = (exponentBits - 53) << 52;
-        double half;
-        std::memcpy(&half, &halfBits, sizeof half);
+        const double half = std::bit_cast<double>((exponentBits - 53) << 52);
         // Exact: `rounded` is `cheap` rounded, so they differ in the low bits only.
         const Real fromMidpoint = static_cast<Real>(half) - std::fabs(cheap - static_cast<Real>(rounded));
         const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
