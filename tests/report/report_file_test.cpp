@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/errors.h"
+#include "report/report_text.h"
 #include "tests/test_support.h"
 
 namespace veltrano {
@@ -284,6 +285,27 @@ TEST_F(ReportFileTest, WriteFailureThrowsAndClosesTheFile) {
     EXPECT_EQ(std::string(error.what()), expected);
   }
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+}  // namespace
+}  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The layout alone, without a file: the default result's lines, CR LF
+// ended, are the fixture report.
+TEST(ReportTextTest, DefaultResultsLinesAreTheFixtureReport) {
+  SilentView view;
+  const CalculationResult result = Solve(testing::DefaultParameters(), view);
+  std::string text;
+  for (const std::vector<std::string>& section :
+       {InputSectionLines(result.inputs, '.'), ResultSectionLines(result, '.')}) {
+    for (const std::string& line : section) text += line + kReportLineEnd;
+  }
+  EXPECT_EQ(text, testing::ReadBytes(fs::path(VELTRANO_SOURCE_DIR) / "tests/fixtures/reports/default.txt"));
 }
 
 }  // namespace
