@@ -2,7 +2,6 @@
 // A panel with an outer and an inner bevel, each raised, lowered or absent,
 // one pixel wide; its children keep positions from its top-left corner.
 
-#include <QRect>
 #include <QWidget>
 
 namespace veltrano::gui {
@@ -26,9 +25,6 @@ class BevelPanel : public QWidget {
   Bevel InnerBevel() const { return inner_; }
   void setOuterBevel(Bevel bevel);
   void setInnerBevel(Bevel bevel);
-
-  // The area inside the bevels, where a child that fills the panel goes.
-  QRect InnerRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
