@@ -4,11 +4,18 @@
 
 namespace veltrano::gui {
 
+BevelPanel::BevelPanel(QWidget* parent) : BevelPanel(Bevel::Raised, Bevel::None, parent) {}
+
 BevelPanel::BevelPanel(Bevel outer, Bevel inner, QWidget* parent) : QWidget(parent), outer_(outer), inner_(inner) {}
 
-QRect BevelPanel::InnerRect() const {
-  const int inset = (outer_ != Bevel::None ? 1 : 0) + (inner_ != Bevel::None ? 1 : 0);
-  return rect().adjusted(inset, inset, -inset, -inset);
+void BevelPanel::setOuterBevel(Bevel bevel) {
+  outer_ = bevel;
+  update();
+}
+
+void BevelPanel::setInnerBevel(Bevel bevel) {
+  inner_ = bevel;
+  update();
 }
 
 void BevelPanel::paintEvent(QPaintEvent*) {

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <exception>
-#include <limits>
 
 #include "command/decimal_symbol.h"
 #include "gui/bevel_panel.h"
@@ -39,6 +38,7 @@
 #include "study/target.h"
 #include "report/result_data.h"
 #include "report/text_file.h"
+#include "ui_main_form.h"
 
 namespace veltrano::gui {
 
@@ -48,27 +48,6 @@ namespace {
 // border and a 26-pixel caption around it.
 constexpr QSize kOuterSize(707, 524);
 constexpr QSize kClientSize(699, 490);
-
-// The object names and the caption of each input, in reading order.
-struct InputBox {
-  const char* editName;
-  const char* labelName;
-  const char* caption;  // UTF-8
-};
-constexpr InputBox kInputBoxes[kParameterCount] = {
-    {"Edit1", "Label1", "Wire Radius R (cm)"},
-    {"Edit2", "Label2", "Die Radius R1 (cm)"},
-    {"Edit3", "Label3", "Die Radius R2 (cm)"},
-    {"Edit12", "Label8", "Die Radius R3 (cm)"},
-    {"Edit4", "Label4", "Die Length L1 (cm)"},
-    {"Edit5", "Label5", "Die Length L2 (cm)"},
-    {"Edit6", "Label6", "Wire Speed U (cm/s)"},
-    {"Edit7", "Label7", "Inlet Pressure Pin (Pa)"},
-    {"Edit8", "Label9", "Standard Viscosity \xCE\xB7" "0 (Pa.s)"},
-    {"Edit9", "Label10", "Standard Shear Rate \xCE\xB3" "0 (1/s)"},
-    {"Edit10", "Label11", "Critical Shear Rate \xCE\xB3" "cr (1/s)"},
-    {"Edit11", "Label12", "Power Law Index n (-)"},
-};
 
 // The labels of a saved data file, one per input in reading order; the
 // import reads only what follows each "=".
@@ -112,6 +91,7 @@ QString SystemDecimalSymbol() { return QString::fromStdString(UserDecimalSymbol(
 
 TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWidget* parent)
     : QMainWindow(parent),
+      ui_(std::make_unique<Ui::MainForm>()),
       modal_(modalRunner),
       decimalSymbol_(std::move(decimalSymbol)),
       title_(ApplicationTitle(QCoreApplication::applicationFilePath())) {
@@ -151,98 +131,77 @@ void TForm1::BuildControls() {
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   // The client area keeps the form's name: automation finds every control
-  // under Form1, at its place from the client area's top-left corner.
+  // under Form1, at its place from the client area's top-left corner. The
+  // controls, their places and their fixed properties are in main_form.ui.
   client_ = new QWidget(this);
-  client_->setObjectName(QStringLiteral("Form1"));
   client_->setBackgroundRole(QPalette::Button);
-  client_->setAutoFillBackground(true);
+  ui_->setupUi(client_);
   setCentralWidget(client_);
 
-  auto named = [](auto* widget, const char* name, int x, int y, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, width, height);
-    return widget;
-  };
+  loopPanel_ = ui_->Panel2;
+  loopCaption_ = ui_->StaticText1;
+  progressBar_ = ui_->ProgressBar1;
+  cancelButton_ = ui_->CancelButton;
+  inputGroup_ = ui_->GroupBox1;
+  fluidGroup_ = ui_->GroupBox3;
+  wireRadiusEdit_ = ui_->Edit1;
+  dieRadius1Edit_ = ui_->Edit2;
+  dieRadius2Edit_ = ui_->Edit3;
+  dieRadius3Edit_ = ui_->Edit12;
+  dieLength1Edit_ = ui_->Edit4;
+  dieLength2Edit_ = ui_->Edit5;
+  wireSpeedEdit_ = ui_->Edit6;
+  inletPressureEdit_ = ui_->Edit7;
+  viscosityEdit_ = ui_->Edit8;
+  shearRateEdit_ = ui_->Edit9;
+  criticalShearRateEdit_ = ui_->Edit10;
+  powerLawIndexEdit_ = ui_->Edit11;
+  runButton_ = ui_->BitBtn1;
+  closeButton_ = ui_->BitBtn2;
+  diePanel_ = ui_->Panel1;
+  diePicture_ = ui_->Image1;
+  importButton_ = ui_->InputData;
+  reportNameGroup_ = ui_->GroupBox2;
+  reportNameEdit_ = ui_->Edit20;
+  driveBox_ = ui_->DriveComboBox1;
+  folderList_ = ui_->DirectoryListBox1;
+  fileList_ = ui_->FileListBox1;
+  inputBoxes_ = {wireRadiusEdit_, dieRadius1Edit_, dieRadius2Edit_,  dieRadius3Edit_,
+                 dieLength1Edit_, dieLength2Edit_, wireSpeedEdit_,   inletPressureEdit_,
+                 viscosityEdit_,  shearRateEdit_,  criticalShearRateEdit_, powerLawIndexEdit_};
+  inputLabels_ = {ui_->Label1, ui_->Label2, ui_->Label3,  ui_->Label8,  ui_->Label4,  ui_->Label5,
+                  ui_->Label6, ui_->Label7, ui_->Label9, ui_->Label10, ui_->Label11, ui_->Label12};
 
-  // The pass counter and the progress bar.
-  loopPanel_ = named(new BevelPanel(BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, client_), "Panel2", 8, 16,
-                     281, 49);
-  loopCaption_ = named(new QLabel(QStringLiteral("LOOP : 1"), loopPanel_), "StaticText1", 16, 16, 47, 17);
-  progressBar_ = named(new QProgressBar(loopPanel_), "ProgressBar1", 88, 16, 177, 15);
+  // The bar counts as the model does.
   progressBar_->setRange(ProgressBarModel::kMin, ProgressBarModel::kMax);
   progressBar_->setValue(bar_.position);
-  progressBar_->setTextVisible(false);
   // Under the bar, only while a calculation runs.
-  cancelButton_ = named(new QPushButton(QStringLiteral("Cancel"), loopPanel_), "CancelButton", 209, 32, 56, 14);
   cancelButton_->setFont(TahomaFont(9));
-  cancelButton_->setFocusPolicy(Qt::NoFocus);
   cancelButton_->hide();
 
-  // The inputs. The group's maroon Tahoma 12 is what its boxes inherit; the
-  // labels are blue.
-  inputGroup_ = named(new QGroupBox(QStringLiteral("Input Data"), client_), "GroupBox1", 8, 72, 281, 353);
+  // The fonts are set in pixels, with fallbacks, which a .ui cannot say.
+  // The group's maroon Tahoma 12 is what its boxes inherit; the labels are blue.
   inputGroup_->setFont(TahomaFont(12));
   SetColour(*inputGroup_, kMaroon);
-  fluidGroup_ = named(new QGroupBox(QStringLiteral("Truncated  Power-Law Model"), inputGroup_), "GroupBox3", 8, 216,
-                      265, 129);
-
-  // The boxes by meaning, in reading order.
-  QLineEdit* TForm1::*const boxMembers[kParameterCount] = {
-      &TForm1::wireRadiusEdit_, &TForm1::dieRadius1Edit_,    &TForm1::dieRadius2Edit_,
-      &TForm1::dieRadius3Edit_, &TForm1::dieLength1Edit_,    &TForm1::dieLength2Edit_,
-      &TForm1::wireSpeedEdit_,  &TForm1::inletPressureEdit_, &TForm1::viscosityEdit_,
-      &TForm1::shearRateEdit_,  &TForm1::criticalShearRateEdit_, &TForm1::powerLawIndexEdit_};
   // Written with the locale's symbol, so that OK runs them as they stand.
   const ParameterTexts defaults = DefaultParameterTexts(decimalSeparator_);
   for (int row = 0; row < kParameterCount; ++row) {
-    const InputBox& box = kInputBoxes[row];
-    const bool fluid = row >= kEditableParameterCount;
-    QWidget* group = fluid ? fluidGroup_ : inputGroup_;
-    const int top = 24 + 24 * (fluid ? row - kEditableParameterCount : row);
-    auto* label = new QLabel(QString::fromUtf8(box.caption), group);
-    label->setObjectName(QString::fromLatin1(box.labelName));
-    label->move(8, top);
-    SizeLabelToText(*label);
-    SetColour(*label, kBlue);
-    inputLabels_[row] = label;
-
-    auto* edit = named(new QLineEdit(QString::fromStdString(defaults[row]), group),
-                       box.editName, fluid ? 184 : 192, top, 73, 22);
-    // A pasted or imported text is kept whole, as typed.
-    edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setCursorPosition(0);
-    // The fluid constants are fixed: these boxes are never enabled.
-    edit->setEnabled(!fluid);
-    inputBoxes_[row] = this->*boxMembers[row] = edit;
+    // Sized once the font is known.
+    SizeLabelToText(*inputLabels_[row]);
+    SetColour(*inputLabels_[row], kBlue);
+    inputBoxes_[row]->setText(QString::fromStdString(defaults[row]));
+    inputBoxes_[row]->setCursorPosition(0);
   }
 
-  // The buttons; none takes part in the Tab order.
-  runButton_ = named(new QPushButton(CheckMarkGlyph(), QStringLiteral("OK"), client_), "BitBtn1", 16, 440, 161, 40);
+  runButton_->setIcon(CheckMarkGlyph());
   runButton_->setFont(TahomaFont(13));
-  runButton_->setDefault(true);
-  closeButton_ = named(new QPushButton(CloseGlyph(), QStringLiteral("Close(&C)"), client_), "BitBtn2", 200, 440, 98, 40);
-
-  // The die picture, drawn from the panel's top-left corner inside its bevels.
-  diePanel_ = named(new BevelPanel(BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, client_), "Panel1", 296, 8,
-                    385, 233);
-  diePicture_ = new DiePicture(diePanel_);
-  diePicture_->setObjectName(QStringLiteral("Image1"));
-  diePicture_->setGeometry(diePanel_->InnerRect());
-
-  importButton_ = named(new QPushButton(QStringLiteral("Input Data File"), client_), "InputData", 312, 256, 169, 33);
+  closeButton_->setIcon(CloseGlyph());
   SetColour(*importButton_, kMaroon);
-
-  reportNameGroup_ = named(new QGroupBox(QStringLiteral("Save File Name"), client_), "GroupBox2", 504, 248, 161, 49);
   SetColour(*reportNameGroup_, kMaroon);
-  reportNameEdit_ = named(new QLineEdit(QStringLiteral("Result.txt"), reportNameGroup_), "Edit20", 24, 16, 113, 21);
   reportNameEdit_->setFont(TahomaFont(11));
-  reportNameEdit_->setMaxLength(std::numeric_limits<int>::max());
   SetColour(*reportNameEdit_, kBlack);
 
   // The folder browser.
-  driveBox_ = named(new DriveComboBox(client_), "DriveComboBox1", 312, 304, 169, 19);
-  folderList_ = named(new DirectoryListBox(client_), "DirectoryListBox1", 312, 328, 169, 145);
-  fileList_ = named(new FileListBox(client_), "FileListBox1", 496, 308, 177, 164);
   folderList_->SetFileList(fileList_);
   driveBox_->SetDirList(folderList_);
   connect(folderList_, &DirectoryListBox::FolderError, this, &TForm1::ErrorReport);
@@ -255,24 +214,6 @@ void TForm1::BuildControls() {
   // One file, which need not exist: a typed name is taken as it is.
   importDialog_->setFileMode(QFileDialog::AnyFile);
   importDialog_->setWindowModality(Qt::ApplicationModal);
-
-  for (QPushButton* button : {runButton_, closeButton_, importButton_}) {
-    button->setFocusPolicy(Qt::ClickFocus);
-    // Enter on a button that has the focus presses that button.
-    button->setAutoDefault(true);
-  }
-  runButton_->setIconSize(QSize(18, 18));
-  closeButton_->setIconSize(QSize(18, 18));
-  for (QWidget* browser : std::initializer_list<QWidget*>{driveBox_, folderList_, fileList_}) {
-    browser->setFocusPolicy(Qt::ClickFocus);
-  }
-  QWidget* previous = wireRadiusEdit_;
-  for (QWidget* next : std::initializer_list<QWidget*>{dieRadius1Edit_, dieRadius2Edit_, dieRadius3Edit_,
-                                                       dieLength1Edit_, dieLength2Edit_, wireSpeedEdit_,
-                                                       inletPressureEdit_, reportNameEdit_}) {
-    setTabOrder(previous, next);
-    previous = next;
-  }
 
   connect(runButton_, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);

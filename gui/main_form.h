@@ -39,6 +39,9 @@ class ModalRunner;
 class ProfilesWindow;
 class SweepWindow;
 class TFinishForm;
+namespace Ui {
+class MainForm;
+}
 
 // The user's regional decimal symbol, as the system reports it now.
 QString SystemDecimalSymbol();
@@ -129,10 +132,12 @@ class TForm1 : public QMainWindow, public CalculationHost {
   void LockForCalculation(bool locked);
   void CalculationEnded(const CalculationEnd& end);
 
+  // The controls of main_form.ui, set up in the client area.
+  std::unique_ptr<Ui::MainForm> ui_;
   QWidget* client_;  // the form's client area, under the menu bar
 
-  // The controls; each keeps its object name from the original form (in
-  // brackets), by which tests and automation find it.
+  // The controls by meaning; each keeps its object name from the original
+  // form (in brackets), by which tests and automation find it.
   BevelPanel* loopPanel_;       // Panel2
   QLabel* loopCaption_;         // StaticText1: "LOOP : N"
   QProgressBar* progressBar_;   // ProgressBar1
