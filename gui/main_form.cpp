@@ -30,6 +30,7 @@
 #include "gui/look.h"
 #include "gui/melt_constants_dialog.h"
 #include "gui/modal_runner.h"
+#include "gui/save_files.h"
 #include "gui/background_job.h"
 #include "gui/profiles_window.h"
 #include "gui/sweep_window.h"
@@ -465,16 +466,8 @@ void TForm1::ApplyDataFile() {
 
 std::optional<QString> TForm1::AskSavePath(const char* objectName, const QString& caption, const QString& filter,
                                            const QString& suggestedName) {
-  QFileDialog dialog(this, caption);
-  dialog.setObjectName(QString::fromLatin1(objectName));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(filter);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.setDirectory(folderList_->Directory());
-  dialog.selectFile(suggestedName);
-  if (modal_.Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1) return std::nullopt;
-  return dialog.selectedFiles().front();
+  return ::veltrano::gui::AskSavePath(modal_, this, objectName, caption, filter, suggestedName,
+                                      folderList_->Directory());
 }
 
 void TForm1::SaveInputsClick() {

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "gui/modal_runner.h"
+#include "gui/plot_ticks.h"
 #include "gui/save_files.h"
 
 namespace veltrano::gui {
@@ -29,8 +30,6 @@ const QColor kPreciseColour(0x1B, 0x6A, 0xC9);
 const QColor kBoreColour(0x70, 0x70, 0x70);
 
 QString Number(double value) { return QString::number(value, 'g', 5); }
-
-QVector<double> NiceTicks(double low, double high, int count);
 
 QString MethodLabel(Method method) {
   return method == Method::Classic ? QStringLiteral("classic") : QStringLiteral("precise");
@@ -260,21 +259,6 @@ void FitAxis(QValueAxis* axis, double low, double high, bool round = true) {
   }
 }
 
-// Round steps for about `count` ticks over [low, high].
-QVector<double> NiceTicks(double low, double high, int count) {
-  const double raw = (high - low) / count;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = magnitude;
-  for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-    step = factor * magnitude;
-    if (step >= raw) break;
-  }
-  QVector<double> ticks;
-  for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step) {
-    ticks << (std::fabs(tick) < step * 1e-9 ? 0.0 : tick);
-  }
-  return ticks;
-}
 
 struct Span {
   double low = std::numeric_limits<double>::infinity(), high = -std::numeric_limits<double>::infinity();

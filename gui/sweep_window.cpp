@@ -28,6 +28,7 @@
 #include "gui/background_job.h"
 #include "gui/flow_profiles.h"
 #include "gui/modal_runner.h"
+#include "gui/plot_ticks.h"
 #include "gui/save_files.h"
 #include "model/errors.h"
 #include "report/text_file.h"
@@ -52,22 +53,6 @@ QString AxisTitle(int row) {
 
 QString Short(double value) { return QString::number(value, 'g', 6); }
 
-// Round values for about `count` ticks over [low, high].
-QVector<double> Ticks(double low, double high, int count) {
-  QVector<double> ticks;
-  if (!(high > low)) return ticks;
-  const double raw = (high - low) / count;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = magnitude;
-  for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-    step = factor * magnitude;
-    if (step >= raw) break;
-  }
-  for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step) {
-    ticks << (std::fabs(tick) < step * 1e-9 ? 0.0 : tick);
-  }
-  return ticks;
-}
 
 }  // namespace
 
@@ -139,7 +124,7 @@ class SweepMap : public QWidget {
     }
     // Contour lines: pixels where a level lies between a pixel and its
     // right or lower neighbour.
-    const QVector<double> levels = Ticks(low_, high_, 8);
+    const QVector<double> levels = NiceTicks(low_, high_, 8);
     for (int y = 0; y + 1 < frame.height(); ++y) {
       for (int x = 0; x + 1 < frame.width(); ++x) {
         const double here = field[std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)];
@@ -171,11 +156,11 @@ class SweepMap : public QWidget {
     auto yOf = [&](double v) { return frame.bottom() - (frame.height() - 1) * (v - ys_.front()) / (ys_.back() - ys_.front()); };
     const auto [xLow, xHigh] = std::minmax(xs_.front(), xs_.back());
     const auto [yLow, yHigh] = std::minmax(ys_.front(), ys_.back());
-    for (double v : Ticks(xLow, xHigh, 5)) {
+    for (double v : NiceTicks(xLow, xHigh, 5)) {
       painter.drawLine(QPointF(xOf(v), frame.bottom()), QPointF(xOf(v), frame.bottom() + 4));
       painter.drawText(QRectF(xOf(v) - 40, frame.bottom() + 6, 80, 14), Qt::AlignHCenter, Short(v));
     }
-    for (double v : Ticks(yLow, yHigh, 5)) {
+    for (double v : NiceTicks(yLow, yHigh, 5)) {
       painter.drawLine(QPointF(frame.left() - 4, yOf(v)), QPointF(frame.left(), yOf(v)));
       painter.drawText(QRectF(0, yOf(v) - 7, frame.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, Short(v));
     }
