@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cli/command_line.h"
+#include "model/errors.h"
 #include "report/result_data.h"
 #include "study/target.h"
 #include "tests/test_support.h"
@@ -128,6 +129,44 @@ TEST(SweepTest, CancelStopsWithThePointsFinishedInOrder) {
     EXPECT_LT(points.size(), 12u);
     for (std::size_t k = 0; k < points.size(); ++k) EXPECT_EQ(points[k].index, k);
   }
+}
+
+TEST(TargetTest, HitsItsTargetBetweenTheSweepPointsThatBracketIt) {
+  SweepSpec sweep;
+  sweep.base = testing::DefaultParameters();
+  sweep.axes = {ParseSweepAxis("U=100:5000:50")};
+  sweep.solve.method = Method::Precise;
+  const std::vector<SweepPoint> points = RunSweep(sweep, 0, SweepPointCount(sweep));
+  ASSERT_EQ(points.size(), 50u);
+  for (TargetQuantity quantity : {TargetQuantity::CoatingThickness, TargetQuantity::FlowRate}) {
+    SCOPED_TRACE(std::string(TargetQuantityName(quantity)));
+    const auto valueOf = [&](const SweepPoint& p) {
+      return quantity == TargetQuantity::CoatingThickness ? p.coatingThickness : p.flowRate;
+    };
+    // The thickness 0.05 cm, or a flow rate between two points halfway along.
+    const double target = quantity == TargetQuantity::CoatingThickness ? 0.05 : valueOf(points[24]) * 1.01;
+    std::size_t k = 0;
+    while (k + 1 < points.size() && (valueOf(points[k]) - target) * (valueOf(points[k + 1]) - target) > 0) ++k;
+    ASSERT_LT(k + 1, points.size()) << "the sweep does not cross the target";
+    TargetSpec spec;
+    spec.base = sweep.base;
+    spec.row = ParameterRow("U");
+    spec.low = 100;
+    spec.high = 5000;
+    spec.quantity = quantity;
+    spec.target = target;
+    const TargetSolution found = SolveTarget(spec);
+    EXPECT_NEAR(QuantityOf(found.result, quantity), target, 1e-8 * target);
+    EXPECT_GE(found.value, points[k].varied[0]);
+    EXPECT_LE(found.value, points[k + 1].varied[0]);
+  }
+  TargetSpec notAdjustable;
+  notAdjustable.base = sweep.base;
+  notAdjustable.row = ParameterRow("n");
+  notAdjustable.low = 0.3;
+  notAdjustable.high = 0.6;
+  notAdjustable.target = 0.05;
+  EXPECT_THROW(SolveTarget(notAdjustable), CalculationError);
 }
 
 using StudyCommandTest = testing::CommandLineRunTest;
