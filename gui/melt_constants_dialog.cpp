@@ -37,7 +37,7 @@ MeltConstantsDialog::MeltConstantsDialog(ModalRunner& modal, const QString& titl
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(
-      QStringLiteral("\xCE\xB7 = \xCE\xB7" "0 (max(\xCE\xB3\xCC\x87, \xCE\xB3" "cr) / \xCE\xB3" "0)^(n - 1)"), this));
+      QString::fromUtf8("\xCE\xB7 = \xCE\xB7" "0 (max(\xCE\xB3\xCC\x87, \xCE\xB3" "cr) / \xCE\xB3" "0)^(n - 1)"), this));
   auto* form = new QFormLayout;
   for (int k = 0; k < 4; ++k) {
     edits_[k] = new QLineEdit(texts[k], this);

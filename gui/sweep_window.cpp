@@ -235,7 +235,7 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   targetEdit_ = new QLineEdit(local(QStringLiteral("0.045")), central);
   targetEdit_->setObjectName(QStringLiteral("targetEdit"));
   options->addWidget(targetEdit_);
-  options->addWidget(new QLabel(QStringLiteral("\xC2\xB1"), central));
+  options->addWidget(new QLabel(QString::fromUtf8("\xC2\xB1"), central));
   toleranceEdit_ = new QLineEdit(local(QStringLiteral("0.002")), central);
   toleranceEdit_->setObjectName(QStringLiteral("toleranceEdit"));
   options->addWidget(toleranceEdit_);
