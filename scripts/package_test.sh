@@ -27,9 +27,24 @@ cleanup() {
 trap cleanup EXIT
 
 mirror=http://deb.debian.org/debian
+# The mirror is a network away: a step that downloads gets three tries.
+retry() {
+  local attempt
+  for attempt in 1 2 3; do
+    "$@" && return 0
+    echo "package test: attempt $attempt of \"$1\" failed" >&2
+    sleep $((attempt * 10))
+  done
+  return 1
+}
 tarball=$PWD/$cache/bookworm-minbase.tgz
 if [ ! -s "$tarball" ]; then
-  debootstrap --variant=minbase --make-tarball="$tarball" bookworm "$root/tarball-work" "$mirror" >"$cache/debootstrap.log" 2>&1
+  make_tarball() {
+    rm -rf "$root/tarball-work"
+    debootstrap --variant=minbase --make-tarball="$tarball" bookworm "$root/tarball-work" "$mirror" \
+      >"$cache/debootstrap.log" 2>&1
+  }
+  retry make_tarball
   rm -rf "$root/tarball-work"
 fi
 debootstrap --variant=minbase --unpack-tarball="$tarball" bookworm "$root" "$mirror" >>"$cache/debootstrap.log" 2>&1
@@ -39,8 +54,11 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 chroot "$root" /bin/bash -euo pipefail -c '
   export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends /tmp/veltrano.deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }
+  for attempt in 1 2 3; do
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends /tmp/veltrano.deb >/tmp/install.log 2>&1 && break
+    [ "$attempt" -eq 3 ] && { cat /tmp/install.log; exit 1; }
+    sleep $((attempt * 10))
+  done
   cd /tmp
   veltrano-cli --version
   veltrano-cli --no-report | grep -q "Coating Thickness (cm)           = 0.04596"
