@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/cli_support.h"
 #include "cli/study_commands.h"
 
 #include <CLI/CLI.hpp>
@@ -14,7 +15,6 @@
 #include "model/errors.h"
 #include "report/report_text.h"
 #include "report/result_data.h"
-#include "report/text_file.h"
 
 #ifndef VELTRANO_VERSION
 #define VELTRANO_VERSION "unknown"
@@ -114,12 +114,8 @@ void DefineOptions(CLI::App& app, Options& options) {
   app.add_option("--json", options.jsonFile, "write the result as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--csv", options.csvFile, "write the station table as CSV (- for standard output)")
       ->type_name("FILE");
-  app.add_option("--method", options.methodName, "classic (default, the report-exact method) or precise")
-      ->type_name("METHOD")
-      ->check(CLI::IsMember({"classic", "precise"}));
-  app.add_option("--tolerance", options.tolerance, "relative tolerance of the precise method (default 1e-10)")
-      ->type_name("T")
-      ->check(CLI::Range(1e-14, 1e-2));
+  AddMethodOptions(app, options.methodName, options.tolerance,
+                   "classic (default, the report-exact method) or precise");
   app.add_option("assignments", options.assignments, "set one input text, e.g. Pin=2e5")->type_name("NAME=TEXT");
   app.footer(HelpFooter());
 }
@@ -180,13 +176,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   if (options.jsonFile == "-" && options.csvFile == "-") {
     return Usage(err, "only one of --json and --csv can write to standard output");
   }
-  std::vector<std::pair<int, std::string>> assignments;
-  for (const std::string& arg : options.assignments) {
-    const std::size_t equals = arg.find('=');
-    if (equals == std::string::npos) return Usage(err, "unknown argument \"" + EscapeControlCharacters(arg) + "\"");
-    const int row = ParameterRow(arg.substr(0, equals));
-    if (row < 0) return Usage(err, "unknown input name \"" + EscapeControlCharacters(arg.substr(0, equals)) + "\"");
-    assignments.emplace_back(row, arg.substr(equals + 1));
+  Assignments assignments;
+  if (const std::optional<std::string> problem = ParseAssignments(options.assignments, assignments)) {
+    return Usage(err, *problem);
   }
 
   CalculationRequest request;
@@ -237,9 +229,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       const int row = *session.InvalidRow;
       // A geometry problem has said which input it is.
       if (session.GeometryRefused) return kExitInvalidInput;
-      err << "The input " << kParameters[row].name << " = \"" << EscapeControlCharacters(request.inputTexts[row])
-          << "\" is not a number (with \"" << environment.decimalSeparator
-          << "\" as the decimal symbol) within the range of a double.\n";
+      err << InvalidInputLine(row, request.inputTexts[row], environment.decimalSeparator) << '\n';
       return kExitInvalidInput;
     }
     case CalculationOutcome::ReportNotCreated:
@@ -255,37 +245,18 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   const bool documentOnStandardOutput = options.jsonFile == "-" || options.csvFile == "-";
   for (const auto& [file, text] : {std::pair{options.jsonFile, options.jsonFile.empty() ? "" : ResultJson(result)},
                                    std::pair{options.csvFile, options.csvFile.empty() ? "" : ResultCsv(result)}}) {
-    if (file.empty()) continue;
-    if (file == "-") {
-      out << text;
-      continue;
-    }
-    try {
-      WriteTextFileAtomically(file, text);
-    } catch (const ReportWriteError& error) {
-      err << EscapeControlCharacters(error.what()) << '\n';
-      dataWritten = false;
-    }
+    if (!file.empty()) dataWritten = WriteDocument(file, text, out, err) && dataWritten;
   }
 
-  if (outcome == CalculationOutcome::NotConverged) {
-    if (!OutputReached(out)) {
-      err << "veltrano-cli: error writing standard output\n";
-      return kExitCalculationError;
-    }
-    return kExitNotConverged;
-  }
+  if (outcome == CalculationOutcome::NotConverged) return FinishOutput(out, err, kExitNotConverged);
   if (!documentOnStandardOutput) {
     out << CompletionText(result) << '\n';
     for (const std::string& line : ResultLines(result, environment.decimalSeparator)) out << line << '\n';
   }
-  if (!OutputReached(out)) {
-    err << "veltrano-cli: error writing standard output\n";
-    return kExitCalculationError;
-  }
   // The calculation converged, but the report or a data file lacks its results.
-  if (outcome == CalculationOutcome::ResultsNotWritten || !dataWritten) return kExitReportNotOpened;
-  return kExitConverged;
+  return FinishOutput(out, err,
+                      outcome == CalculationOutcome::ResultsNotWritten || !dataWritten ? kExitReportNotOpened
+                                                                                        : kExitConverged);
 }
 
 }  // namespace veltrano

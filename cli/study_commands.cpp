@@ -1,5 +1,7 @@
 #include "cli/study_commands.h"
 
+#include "cli/cli_support.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "model/errors.h"
 #include "report/report_text.h"
 #include "report/result_data.h"
-#include "report/text_file.h"
 #include "study/sweep.h"
 #include "study/target.h"
 
@@ -24,7 +25,7 @@ namespace veltrano {
 namespace {
 
 int Usage(std::ostream& err, const std::string& command, const std::string& problem) {
-  err << "veltrano-cli " << command << ": " << EscapeControlCharacters(problem) << "\nRun veltrano-cli " << command
+  err << "veltrano-cli " << command << ": " << problem << "\nRun veltrano-cli " << command
       << " --help for its options.\n";
   return kExitUsage;
 }
@@ -41,7 +42,7 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, co
     out.flush();
     return out.fail() ? kExitUsage : kExitConverged;
   } catch (const CLI::ParseError& error) {
-    return Usage(err, command, error.what());
+    return Usage(err, command, EscapeControlCharacters(error.what()));
   }
   return std::nullopt;
 }
@@ -50,47 +51,20 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, co
 // after reporting a problem; `status` says which.
 std::optional<ParameterSet> BaseInputs(const std::vector<std::string>& assignments, char separator,
                                        const std::string& command, std::ostream& err, int& status) {
-  ParameterTexts texts = DefaultParameterTexts(separator);
-  for (const std::string& assignment : assignments) {
-    const std::size_t equals = assignment.find('=');
-    const int row = equals == std::string::npos ? -1 : ParameterRow(assignment.substr(0, equals));
-    if (row < 0) {
-      status = Usage(err, command, "unknown input \"" + assignment + "\"");
-      return std::nullopt;
-    }
-    texts[row] = assignment.substr(equals + 1);
+  Assignments parsed;
+  if (const std::optional<std::string> problem = ParseAssignments(assignments, parsed)) {
+    status = Usage(err, command, *problem);
+    return std::nullopt;
   }
+  ParameterTexts texts = DefaultParameterTexts(separator);
+  for (const auto& [row, text] : parsed) texts[row] = text;
   ParameterSet params;
   if (const std::optional<int> row = ReadParameters(texts, separator, params)) {
-    err << kInvalidInputMessage << "\nThe input " << kParameters[*row].name << " = \""
-        << EscapeControlCharacters(texts[*row]) << "\" is not a number.\n";
+    err << kInvalidInputMessage << '\n' << InvalidInputLine(*row, texts[*row], separator) << '\n';
     status = kExitInvalidInput;
     return std::nullopt;
   }
   return params;
-}
-
-bool Emit(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
-  if (file == "-") {
-    out << text;
-    return true;
-  }
-  try {
-    WriteTextFileAtomically(file, text);
-    return true;
-  } catch (const ReportWriteError& error) {
-    err << EscapeControlCharacters(error.what()) << '\n';
-    return false;
-  }
-}
-
-int Finish(std::ostream& out, std::ostream& err, int status) {
-  out.flush();
-  if (out.fail()) {
-    err << "veltrano-cli: error writing standard output\n";
-    return kExitCalculationError;
-  }
-  return status;
 }
 
 // "I:J" of point indices, 0-based, J excluded.
@@ -120,12 +94,7 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
       ->type_name("AXIS")
       ->allow_extra_args(false)  // one axis per --vary; NAME=TEXT after it stays an assignment
       ->required();
-  app.add_option("--method", methodName, "classic (default) or precise")
-      ->type_name("METHOD")
-      ->check(CLI::IsMember({"classic", "precise"}));
-  app.add_option("--tolerance", tolerance, "relative tolerance of the precise method (default 1e-10)")
-      ->type_name("T")
-      ->check(CLI::Range(1e-14, 1e-2));
+  AddMethodOptions(app, methodName, tolerance, "classic (default) or precise");
   app.add_option("--jobs", jobs, "threads (default: one per core)")->type_name("N")->check(CLI::Range(1, 1024));
   app.add_option("--csv", csvFile, "the points as CSV (default: standard output)")->type_name("FILE");
   app.add_option("--json", jsonFile, "the points as JSON (- for standard output)")->type_name("FILE");
@@ -150,7 +119,7 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
   try {
     for (const std::string& vary : varies) spec.axes.push_back(ParseSweepAxis(vary));
   } catch (const std::invalid_argument& problem) {
-    return Usage(err, "sweep", problem.what());
+    return Usage(err, "sweep", EscapeControlCharacters(problem.what()));
   }
   if (spec.axes.size() == 2 && spec.axes[0].row == spec.axes[1].row) {
     return Usage(err, "sweep", "the two varied inputs must differ");
@@ -163,11 +132,11 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
   try {
     total = SweepPointCount(spec);
   } catch (const std::invalid_argument& problem) {
-    return Usage(err, "sweep", problem.what());
+    return Usage(err, "sweep", EscapeControlCharacters(problem.what()));
   }
   if (countOnly) {
     out << total << '\n';
-    return Finish(out, err, kExitConverged);
+    return FinishOutput(out, err, kExitConverged);
   }
   std::size_t first = 0, last = total;
   if (!points.empty() && !ParsePoints(points, first, last)) {
@@ -191,9 +160,9 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
     return kExitInterrupted;
   }
   bool written = true;
-  if (!csvFile.empty()) written = Emit(csvFile, SweepCsv(spec, results, !noHeader), out, err) && written;
-  if (!jsonFile.empty()) written = Emit(jsonFile, SweepJson(spec, results), out, err) && written;
-  return Finish(out, err, written ? kExitConverged : kExitReportNotOpened);
+  if (!csvFile.empty()) written = WriteDocument(csvFile, SweepCsv(spec, results, !noHeader), out, err) && written;
+  if (!jsonFile.empty()) written = WriteDocument(jsonFile, SweepJson(spec, results), out, err) && written;
+  return FinishOutput(out, err, written ? kExitConverged : kExitReportNotOpened);
 }
 
 int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -211,12 +180,7 @@ int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, st
   app.add_option("--vary", vary, "the input to adjust and its range, NAME=LOW:HIGH (Pin, U, R3, R2, L1, L2 or R)")
       ->type_name("NAME=LOW:HIGH")
       ->required();
-  app.add_option("--method", methodName, "precise (default) or classic")
-      ->type_name("METHOD")
-      ->check(CLI::IsMember({"classic", "precise"}));
-  app.add_option("--tolerance", tolerance, "relative tolerance of the precise method (default 1e-10)")
-      ->type_name("T")
-      ->check(CLI::Range(1e-14, 1e-2));
+  AddMethodOptions(app, methodName, tolerance, "precise (default) or classic");
   app.add_option("--json", jsonFile, "the input found and its calculation as JSON (- for standard output)")
       ->type_name("FILE");
   app.add_option("assignments", assignments, "fixed inputs, e.g. U=1500")->type_name("NAME=TEXT");
@@ -241,7 +205,7 @@ int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, st
     spec.low = range.values.front();
     spec.high = range.values.back();
   } catch (const std::invalid_argument& problem) {
-    return Usage(err, "target", problem.what());
+    return Usage(err, "target", EscapeControlCharacters(problem.what()));
   }
   if (!(spec.low < spec.high)) return Usage(err, "target", "--vary needs LOW < HIGH");
 
@@ -251,27 +215,24 @@ int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, st
   } catch (const CalculationCancelled&) {
     err << "veltrano-cli: interrupted\n";
     return kExitInterrupted;
+  } catch (const NoSolution& error) {
+    err << error.what() << '\n';
+    return kExitNotConverged;
   } catch (const CalculationError& error) {
     err << error.what() << '\n';
-    const bool noSolution = std::string(error.what()).find("holds no solution") != std::string::npos;
-    return noSolution ? kExitNotConverged : kExitCalculationError;
+    return kExitCalculationError;
   }
   const std::string name(kParameters[spec.row].name);
-  if (jsonFile == "-") {
-    out << "{\"name\": \"" << name << "\", \"value\": " << ShortestNumber(solution.value)
-        << ", \"solve\": " << ResultJson(solution.result) << "}\n";
-    return Finish(out, err, kExitConverged);
-  }
-  bool written = true;
-  if (!jsonFile.empty()) {
-    written = Emit(jsonFile,
-                   "{\"name\": \"" + name + "\", \"value\": " + ShortestNumber(solution.value) +
-                       ", \"solve\": " + ResultJson(solution.result) + "}\n",
-                   out, err);
-  }
+  const bool written =
+      jsonFile.empty() || WriteDocument(jsonFile,
+                                        "{\"name\": \"" + name + "\", \"value\": " + ShortestNumber(solution.value) +
+                                            ", \"solve\": " + ResultJson(solution.result) + "}\n",
+                                        out, err);
+  // Standard output carries only the document when it is written there.
+  if (jsonFile == "-") return FinishOutput(out, err, kExitConverged);
   out << name << " = " << ShortestNumber(solution.value) << " " << kParameters[spec.row].unit << '\n';
   for (const std::string& line : ResultLines(solution.result, environment.decimalSeparator)) out << line << '\n';
-  return Finish(out, err, written ? kExitConverged : kExitReportNotOpened);
+  return FinishOutput(out, err, written ? kExitConverged : kExitReportNotOpened);
 }
 
 }  // namespace veltrano

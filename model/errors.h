@@ -31,8 +31,9 @@ class GridCapacityError : public CalculationError {
   using CalculationError::CalculationError;
 };
 
-// The inputs admit no solution of the model (no flow rate meets the inlet
-// pressure): a foreseen outcome, turned into a result that did not converge.
+// The inputs admit no solution: no flow rate meets the inlet pressure (a
+// result that did not converge), or a target's range holds no value that
+// meets it.
 class NoSolution : public CalculationError {
  public:
   using CalculationError::CalculationError;

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "model/arithmetic.h"
 
 namespace veltrano {
 
@@ -120,36 +120,27 @@ std::optional<int> ReadParameters(const ParameterTexts& texts, char decimalSepar
 }
 
 std::optional<InputProblem> GeometryProblem(const ParameterSet& params) {
-  const auto text = [](int row, double value) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%.6g", value);
-    return std::string(kParameters[row].name) + " = " + number + " " + std::string(kParameters[row].unit);
+  // "R1 = 0.3 cm": the input by its name, value and unit.
+  const auto named = [&params](std::string_view name) {
+    const ParameterInfo& info = kParameters[ParameterRow(name)];
+    return std::string(name) + " = " + ShortNumber(params.*info.field) + " " + std::string(info.unit);
   };
-  const auto row = [](double ParameterSet::*field) {
-    for (int k = 0; k < kParameterCount; ++k) {
-      if (kParameters[k].field == field) return k;
-    }
-    return 0;
+  const auto problem = [](std::string_view name, std::string message) {
+    return InputProblem{ParameterRow(name), std::move(message)};
   };
-  for (int k = 0; k < kParameterCount; ++k) {
-    const double value = params.*kParameters[k].field;
-    const double ParameterSet::*field = kParameters[k].field;
-    if (field == &ParameterSet::WireRadius && !(value > 0)) {
-      return InputProblem{k, "The wire radius " + text(k, value) + " is not positive."};
-    }
-    if ((field == &ParameterSet::DieRadius1 || field == &ParameterSet::DieRadius2 ||
-         field == &ParameterSet::DieRadius3) &&
-        !(value > params.WireRadius)) {
-      return InputProblem{k, "The die radius " + text(k, value) + " is not larger than the wire radius " +
-                                 text(row(&ParameterSet::WireRadius), params.WireRadius) + "."};
-    }
-    if ((field == &ParameterSet::DieLength1 || field == &ParameterSet::DieLength2) && value < 0) {
-      return InputProblem{k, "The die length " + text(k, value) + " is negative."};
-    }
-    if (field == &ParameterSet::WireSpeed && !(value > 0)) {
-      return InputProblem{k, "The wire speed " + text(k, value) + " is not positive."};
+  if (!(params.WireRadius > 0)) return problem("R", "The wire radius " + named("R") + " is not positive.");
+  for (const char* radius : {"R1", "R2", "R3"}) {
+    if (!(params.*kParameters[ParameterRow(radius)].field > params.WireRadius)) {
+      return problem(radius, "The die radius " + named(radius) + " is not larger than the wire radius " +
+                                 named("R") + ".");
     }
   }
+  for (const char* length : {"L1", "L2"}) {
+    if (params.*kParameters[ParameterRow(length)].field < 0) {
+      return problem(length, "The die length " + named(length) + " is negative.");
+    }
+  }
+  if (!(params.WireSpeed > 0)) return problem("U", "The wire speed " + named("U") + " is not positive.");
   return std::nullopt;
 }
 

@@ -14,14 +14,18 @@ CalculationResult SolveClassic(CalculationContext& context, CalculationView& vie
   // About 0.7 MB of station arrays: on the heap, so that calculations on
   // worker threads with small stacks are safe.
   auto state = std::make_unique<SolverState>();
-  ClearSolverState(*state);
+  RunClassicStages(context, *state, view);
+  return ClassicResult(context, *state);
+}
+
+void RunClassicStages(CalculationContext& context, SolverState& state, CalculationView& view) {
+  ClearSolverState(state);
   // Faults raised before this point (by the toolkit, or while the inputs
   // were converted) are not the calculation's.
   ClearArithmeticFaults();
-  BuildGrid(context.Params(), *state);
-  StartExitSection(context, *state);
-  SolveInletPressure(context, *state, view);
-  return ClassicResult(context, *state);
+  BuildGrid(context.Params(), state);
+  StartExitSection(context, state);
+  SolveInletPressure(context, state, view);
 }
 
 CalculationResult ClassicResult(const CalculationContext& context, const SolverState& state) {

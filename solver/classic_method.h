@@ -16,6 +16,9 @@ inline constexpr const char* kNotConvergedMessage = "Sorry, this case does not c
 // capped searches, a die too long, cancellation) leave as CalculationError.
 CalculationResult SolveClassic(CalculationContext& context, CalculationView& view);
 
+// The stages from cleared arrays: grid, exit start-up, inlet iteration.
+void RunClassicStages(CalculationContext& context, SolverState& state, CalculationView& view);
+
 // The result value of a finished run of the stages.
 CalculationResult ClassicResult(const CalculationContext& context, const SolverState& state);
 

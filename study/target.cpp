@@ -3,22 +3,17 @@
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "model/arithmetic.h"
 #include "model/errors.h"
 
 namespace veltrano {
 
 namespace {
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
 
 std::string_view QuantityUnit(TargetQuantity quantity) {
   switch (quantity) {
@@ -101,7 +96,7 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
     ++solution.evaluations;
     CalculationResult result = Solve(params, view, spec.solve);
     if (!result.converged) {
-      throw CalculationError("At " + input + " = " + Number(value) + " the calculation does not converge.");
+      throw CalculationError("At " + input + " = " + ShortNumber(value) + " the calculation does not converge.");
     }
     return result;
   };
@@ -126,10 +121,10 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
     if ((fs[i] < 0) != (fs[i + 1] < 0)) bracket = i;
   }
   if (bracket < 0) {
-    throw CalculationError("The range " + input + " = " + Number(spec.low) + " to " + Number(spec.high) +
-                           " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + Number(lowest) +
-                           " to " + Number(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
-                           ", the target is " + Number(spec.target) + ".");
+    throw NoSolution("The range " + input + " = " + ShortNumber(spec.low) + " to " + ShortNumber(spec.high) +
+                           " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + ShortNumber(lowest) +
+                           " to " + ShortNumber(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
+                           ", the target is " + ShortNumber(spec.target) + ".");
   }
   // Stop once the bracket is narrower than about 1e-13 of its ends: the
   // quantity is then within far less than 1e-10 of the target.

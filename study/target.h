@@ -37,8 +37,8 @@ bool IsTargetInput(int row);
 // Finds the input's value by a bracketing root finder (TOMS 748) on the
 // quantity minus the target, to 1e-10 of the target. The range is first
 // sampled at nine points, so that a quantity that is not monotone still
-// yields a bracket when one exists. Throws CalculationError when the range
-// holds no solution, naming the range of the quantity it spans.
+// yields a bracket when one exists. Throws NoSolution when the range holds
+// none, naming the range of the quantity it spans.
 TargetSolution SolveTarget(const TargetSpec& spec);
 
 }  // namespace veltrano

@@ -21,6 +21,7 @@
 #include "model/calculation_view.h"
 #include "model/parameters.h"
 #include "report/result_data.h"
+#include "solver/classic_method.h"
 #include "solver/exit_section.h"
 #include "solver/grid.h"
 #include "solver/inlet_iteration.h"
@@ -118,11 +119,7 @@ inline ParameterTexts TextsOf(const ParameterSet& params) {
 // The classic stages of one calculation, from a cleared state, in `context`.
 inline std::unique_ptr<SolverState> SolveCase(CalculationContext& context, CalculationView& view) {
   auto state = std::make_unique<SolverState>();
-  ClearSolverState(*state);
-  ClearArithmeticFaults();
-  BuildGrid(context.Params(), *state);
-  StartExitSection(context, *state);
-  SolveInletPressure(context, *state, view);
+  RunClassicStages(context, *state, view);
   return state;
 }
 
