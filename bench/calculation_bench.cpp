@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -13,25 +14,20 @@
 #include "solver/classic_method.h"
 #include "study/sweep.h"
 
-#include <algorithm>
-
 namespace veltrano {
 namespace {
-
 
 void ReportEvaluations(benchmark::State& state, std::uint64_t calls) {
   const double perIteration = static_cast<double>(calls) / static_cast<double>(state.iterations());
   state.counters["viscosity_calls"] = perIteration;
   // Seconds per evaluation: the iteration time divided by the evaluations.
   state.counters["time_per_call"] =
-      benchmark::Counter(perIteration, benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+      benchmark::Counter(perIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void RunWholeCalculation(benchmark::State& state, const ParameterTexts& texts, CalculationOutcome expected) {
-  const std::string report = (std::filesystem::temp_directory_path() /
-                              ("veltrano-bench-" + std::to_string(::getpid()) + ".txt"))
-                                 .string();
+  const std::string report =
+      (std::filesystem::temp_directory_path() / ("veltrano-bench-" + std::to_string(::getpid()) + ".txt")).string();
   CalculationSession session;
   CalculationRequest request;
   request.inputTexts = texts;

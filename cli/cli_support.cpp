@@ -11,9 +11,7 @@
 namespace veltrano {
 
 void AddMethodOptions(CLI::App& app, std::string& methodName, double& tolerance, const char* methodHelp) {
-  app.add_option("--method", methodName, methodHelp)
-      ->type_name("METHOD")
-      ->check(CLI::IsMember({"classic", "precise"}));
+  app.add_option("--method", methodName, methodHelp)->type_name("METHOD")->check(CLI::IsMember({"classic", "precise"}));
   app.add_option("--tolerance", tolerance, "relative tolerance of the precise method (default 1e-10)")
       ->type_name("T")
       ->check(CLI::Range(1e-14, 1e-2));

@@ -1,14 +1,13 @@
 #include "cli/command_line.h"
 
-#include "cli/cli_support.h"
-#include "cli/study_commands.h"
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <ostream>
 
+#include "cli/cli_support.h"
+#include "cli/study_commands.h"
 #include "command/calculation_command.h"
 #include "command/data_file.h"
 #include "command/terminal_text.h"
@@ -112,10 +111,8 @@ void DefineOptions(CLI::App& app, Options& options) {
   app.add_option("--output", options.outputFile, "the text report (default Result.txt)")->type_name("FILE");
   app.add_flag("--no-report", options.noReport, "write no text report");
   app.add_option("--json", options.jsonFile, "write the result as JSON (- for standard output)")->type_name("FILE");
-  app.add_option("--csv", options.csvFile, "write the station table as CSV (- for standard output)")
-      ->type_name("FILE");
-  AddMethodOptions(app, options.methodName, options.tolerance,
-                   "classic (default, the report-exact method) or precise");
+  app.add_option("--csv", options.csvFile, "write the station table as CSV (- for standard output)")->type_name("FILE");
+  AddMethodOptions(app, options.methodName, options.tolerance, "classic (default, the report-exact method) or precise");
   app.add_option("assignments", options.assignments, "set one input text, e.g. Pin=2e5")->type_name("NAME=TEXT");
   app.footer(HelpFooter());
 }
@@ -254,9 +251,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     for (const std::string& line : ResultLines(result, environment.decimalSeparator)) out << line << '\n';
   }
   // The calculation converged, but the report or a data file lacks its results.
-  return FinishOutput(out, err,
-                      outcome == CalculationOutcome::ResultsNotWritten || !dataWritten ? kExitReportNotOpened
-                                                                                        : kExitConverged);
+  return FinishOutput(
+      out, err,
+      outcome == CalculationOutcome::ResultsNotWritten || !dataWritten ? kExitReportNotOpened : kExitConverged);
 }
 
 }  // namespace veltrano

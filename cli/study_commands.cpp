@@ -1,7 +1,5 @@
 #include "cli/study_commands.h"
 
-#include "cli/cli_support.h"
-
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "cli/cli_support.h"
 #include "command/terminal_text.h"
 #include "model/errors.h"
 #include "report/report_text.h"
@@ -187,8 +186,7 @@ int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (const std::optional<int> status = Parse(app, args, "target", out, err)) return *status;
 
   int status = 0;
-  const std::optional<ParameterSet> base =
-      BaseInputs(assignments, environment.decimalSeparator, "target", err, status);
+  const std::optional<ParameterSet> base = BaseInputs(assignments, environment.decimalSeparator, "target", err, status);
   if (!base) return status;
   TargetSpec spec;
   spec.base = *base;

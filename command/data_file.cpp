@@ -1,9 +1,9 @@
 #include "command/data_file.h"
 
 #include <algorithm>
-#include <string>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace veltrano {
 

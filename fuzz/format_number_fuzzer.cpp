@@ -25,8 +25,8 @@
 #include <sstream>
 #include <string>
 
-#include "model/parameters.h"
 #include "fuzz/fuzz_check.h"
+#include "model/parameters.h"
 #include "report/number_format.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/parameters.h"
 #include "fuzz/fuzz_check.h"
+#include "model/parameters.h"
 
 namespace {
 

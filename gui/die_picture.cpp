@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-
 #include <cmath>
 
 namespace veltrano::gui {
@@ -14,10 +13,10 @@ namespace {
 
 // The drawing's frame, in pixels. Everything that matters stays within the
 // top 229 rows, which is what the panel shows of it.
-constexpr double kAxis = 104;     // centre line
-constexpr double kInlet = 78;     // z = 0
-constexpr double kTaperEnd = 258; // z = L1
-constexpr double kExit = 318;     // z = L1 + L2
+constexpr double kAxis = 104;      // centre line
+constexpr double kInlet = 78;      // z = 0
+constexpr double kTaperEnd = 258;  // z = L1
+constexpr double kExit = 318;      // z = L1 + L2
 constexpr double kR1 = 64;
 constexpr double kR2 = 32;
 constexpr double kR3 = 24;
@@ -77,7 +76,8 @@ void DrawDimension(QPainter& p, QPointF a, QPointF b) {
 // baseline at y.
 void DrawSymbol(QPainter& p, double x, double y, const QString& symbol, const QString& subscript = {}) {
   QFont main(QStringLiteral("DejaVu Serif"));
-  main.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+  main.setFamilies(
+      {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
   main.setStyleHint(QFont::Serif);
   main.setItalic(true);
   main.setPixelSize(15);

@@ -31,7 +31,7 @@ int NearestStation(const CalculationResult& result, double z) {
   if (it == result.stations.end()) return int(result.stations.size()) - 1;
   if (it == result.stations.begin()) return 0;
   return (it->z - z) < (z - std::prev(it)->z) ? int(it - result.stations.begin())
-                                               : int(it - result.stations.begin()) - 1;
+                                              : int(it - result.stations.begin()) - 1;
 }
 
 namespace {
@@ -41,10 +41,10 @@ namespace {
 double RateForStress(double stress, const ParameterSet& melt) {
   const double plateau = melt.Eta0 * std::pow(melt.GammaCr / melt.Gamma0, melt.PowerIndex - 1);
   const double magnitude = std::fabs(stress);
-  const double rate = magnitude <= plateau * melt.GammaCr
-                          ? magnitude / plateau
-                          : std::pow(magnitude * std::pow(melt.Gamma0, melt.PowerIndex - 1) / melt.Eta0,
-                                     1 / melt.PowerIndex);
+  const double rate =
+      magnitude <= plateau * melt.GammaCr
+          ? magnitude / plateau
+          : std::pow(magnitude * std::pow(melt.Gamma0, melt.PowerIndex - 1) / melt.Eta0, 1 / melt.PowerIndex);
   return std::copysign(rate, stress);
 }
 

@@ -41,7 +41,7 @@ bool EnterFolder(const QString& folder) { return !folder.isEmpty() && QDir::setC
 
 QString CannotOpenMessage(const QString& folder) {
   const QFileInfo info(folder);
-  const QString why = !info.exists() ? QStringLiteral("it does not exist")
+  const QString why = !info.exists()  ? QStringLiteral("it does not exist")
                       : !info.isDir() ? QStringLiteral("it is not a folder")
                                       : QStringLiteral("access is denied");
   return QStringLiteral("Cannot open the folder \"%1\": %2.").arg(QDir::toNativeSeparators(folder), why);

@@ -43,9 +43,10 @@ QFont TahomaFont(int pixelSize) {
 
 QFont GothicFont(int pixelSize) {
   QFont font;
-  font.setFamilies({QString::fromUtf8("\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"),
-                    QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Tahoma"),
-                    QStringLiteral("DejaVu Sans")});
+  font.setFamilies(
+      {QString::fromUtf8("\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"),
+       QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Tahoma"),
+       QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   return font;

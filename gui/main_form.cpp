@@ -1,7 +1,8 @@
 #include "gui/main_form.h"
 
-#include <QCoreApplication>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
@@ -12,17 +13,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QActionGroup>
 #include <QLocale>
 #include <QMenuBar>
-#include <QTextBrowser>
-#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <exception>
 
 #include "command/decimal_symbol.h"
+#include "gui/background_job.h"
 #include "gui/bevel_panel.h"
 #include "gui/die_picture.h"
 #include "gui/finish_form.h"
@@ -30,15 +31,14 @@
 #include "gui/look.h"
 #include "gui/melt_constants_dialog.h"
 #include "gui/modal_runner.h"
-#include "gui/save_files.h"
-#include "gui/background_job.h"
 #include "gui/profiles_window.h"
+#include "gui/save_files.h"
 #include "gui/sweep_window.h"
 #include "gui/target_dialog.h"
 #include "model/errors.h"
-#include "study/target.h"
 #include "report/result_data.h"
 #include "report/text_file.h"
+#include "study/target.h"
 #include "ui_main_form.h"
 
 namespace veltrano::gui {
@@ -53,9 +53,9 @@ constexpr QSize kClientSize(699, 490);
 // The labels of a saved data file, one per input in reading order; the
 // import reads only what follows each "=".
 constexpr const char* kDataFileLabels[kParameterCount] = {
-    "Wire Radius R (cm)",    "Die Radius R1 (cm)",      "Die Radius R2 (cm)", "Die Radius R3 (cm)",
-    "Die Length L1 (cm)",    "Die Length L2 (cm)",      "Wire Speed U (cm/s)", "Inlet Pressure Pin (Pa)",
-    "eta0 (Pa.s)",           "gamma0 (1/s)",            "gamma_cr (1/s)",     "n (-)",
+    "Wire Radius R (cm)", "Die Radius R1 (cm)", "Die Radius R2 (cm)",  "Die Radius R3 (cm)",
+    "Die Length L1 (cm)", "Die Length L2 (cm)", "Wire Speed U (cm/s)", "Inlet Pressure Pin (Pa)",
+    "eta0 (Pa.s)",        "gamma0 (1/s)",       "gamma_cr (1/s)",      "n (-)",
 };
 
 // What Help > User guide shows when no README.md is found.
@@ -88,7 +88,6 @@ char SeparatorOf(const QString& decimalSymbol) {
 // The C library's, through the core, as on the command line: Qt's own locale
 // data may know locales the C library lacks, and the two programs must agree.
 QString SystemDecimalSymbol() { return QString::fromStdString(UserDecimalSymbol()); }
-
 
 TForm1::TForm1(ModalRunner& modalRunner, DecimalSymbolSource decimalSymbol, QWidget* parent)
     : QMainWindow(parent),
@@ -167,10 +166,10 @@ void TForm1::BuildControls() {
   driveBox_ = ui_->DriveComboBox1;
   folderList_ = ui_->DirectoryListBox1;
   fileList_ = ui_->FileListBox1;
-  inputBoxes_ = {wireRadiusEdit_, dieRadius1Edit_, dieRadius2Edit_,  dieRadius3Edit_,
-                 dieLength1Edit_, dieLength2Edit_, wireSpeedEdit_,   inletPressureEdit_,
+  inputBoxes_ = {wireRadiusEdit_, dieRadius1Edit_, dieRadius2Edit_,        dieRadius3Edit_,
+                 dieLength1Edit_, dieLength2Edit_, wireSpeedEdit_,         inletPressureEdit_,
                  viscosityEdit_,  shearRateEdit_,  criticalShearRateEdit_, powerLawIndexEdit_};
-  inputLabels_ = {ui_->Label1, ui_->Label2, ui_->Label3,  ui_->Label8,  ui_->Label4,  ui_->Label5,
+  inputLabels_ = {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label8,  ui_->Label4,  ui_->Label5,
                   ui_->Label6, ui_->Label7, ui_->Label9, ui_->Label10, ui_->Label11, ui_->Label12};
 
   // The bar counts as the model does.
@@ -385,12 +384,12 @@ void TForm1::LockForCalculation(bool locked) {
   calculating_ = locked;
   if (locked) focusBeforeRun_ = focusWidget();
   for (int row = 0; row < kEditableParameterCount; ++row) inputBoxes_[row]->setEnabled(!locked);
-  for (QWidget* control : std::initializer_list<QWidget*>{reportNameEdit_, runButton_, importButton_, driveBox_,
-                                                          folderList_, fileList_}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{reportNameEdit_, runButton_, importButton_, driveBox_, folderList_, fileList_}) {
     control->setEnabled(!locked);
   }
-  for (QAction* command : {openAction_, saveInputsAction_, runAction_, classicAction_, preciseAction_, meltAction_,
-                             targetAction_}) {
+  for (QAction* command :
+       {openAction_, saveInputsAction_, runAction_, classicAction_, preciseAction_, meltAction_, targetAction_}) {
     command->setEnabled(!locked);
   }
   // The session belongs to the worker during a run.
@@ -433,9 +432,8 @@ void TForm1::ImportDataFile() {
   importDialog_->setDirectory(startFolder);
   // The previous import's file is offered again when it lies in the folder.
   const QFileInfo previous(dataFileName_);
-  importDialog_->selectFile(!dataFileName_.isEmpty() && QDir(previous.absolutePath()) == QDir(startFolder)
-                              ? previous.fileName()
-                              : QString());
+  importDialog_->selectFile(
+      !dataFileName_.isEmpty() && QDir(previous.absolutePath()) == QDir(startFolder) ? previous.fileName() : QString());
   if (modal_.Exec(*importDialog_) != QDialog::Accepted || importDialog_->selectedFiles().size() != 1) {
     Message(QString::fromLatin1(kSelectOneDataFileMessage));
     return;
@@ -473,8 +471,9 @@ std::optional<QString> TForm1::AskSavePath(const char* objectName, const QString
 void TForm1::SaveInputsClick() {
   ReportingErrors(
       [this] {
-        const std::optional<QString> path = AskSavePath("SaveInputsDialog", QStringLiteral("Save Inputs as Data File"),
-                                                         QStringLiteral("Text file (*.txt)"), QStringLiteral("Inputs.txt"));
+        const std::optional<QString> path =
+            AskSavePath("SaveInputsDialog", QStringLiteral("Save Inputs as Data File"),
+                        QStringLiteral("Text file (*.txt)"), QStringLiteral("Inputs.txt"));
         if (!path) return;
         // CR LF, as the data files the program has always read.
         std::string text;
@@ -530,8 +529,8 @@ ProfilesWindow* TForm1::Profiles() {
 
 SweepWindow* TForm1::Sweep() {
   if (sweep_ == nullptr) {
-    sweep_ = new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }},
-                             this);
+    sweep_ =
+        new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }}, this);
   }
   return sweep_;
 }
@@ -624,9 +623,9 @@ void TForm1::ShowUserGuide() {
     // the source tree it was built from.
     QString markdown = QString::fromLatin1(kFallbackGuide);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder : {programFolder, programFolder + QStringLiteral("/.."),
-                                  programFolder + QStringLiteral("/../share/doc/veltrano"),
-                                  QStringLiteral(VELTRANO_SOURCE_DIR)}) {
+    for (const QString& folder :
+         {programFolder, programFolder + QStringLiteral("/.."),
+          programFolder + QStringLiteral("/../share/doc/veltrano"), QStringLiteral(VELTRANO_SOURCE_DIR)}) {
       QFile readme(folder + QStringLiteral("/README.md"));
       if (readme.open(QIODevice::ReadOnly)) {
         markdown = QString::fromUtf8(readme.readAll());

@@ -16,8 +16,8 @@
 #include "command/calculation_command.h"
 #include "command/data_file.h"
 #include "gui/calculation_thread.h"
-#include "model/parameters.h"
 #include "model/calculation_view.h"
+#include "model/parameters.h"
 
 class QAction;
 class QFileDialog;
@@ -138,53 +138,53 @@ class TForm1 : public QMainWindow, public CalculationHost {
 
   // The controls by meaning; each keeps its object name from the original
   // form (in brackets), by which tests and automation find it.
-  BevelPanel* loopPanel_;       // Panel2
-  QLabel* loopCaption_;         // StaticText1: "LOOP : N"
-  QProgressBar* progressBar_;   // ProgressBar1
-  QPushButton* cancelButton_;   // CancelButton, shown while a calculation runs
-  QGroupBox* inputGroup_;       // GroupBox1
-  QGroupBox* fluidGroup_;       // GroupBox3, the fixed fluid constants
+  BevelPanel* loopPanel_;                               // Panel2
+  QLabel* loopCaption_;                                 // StaticText1: "LOOP : N"
+  QProgressBar* progressBar_;                           // ProgressBar1
+  QPushButton* cancelButton_;                           // CancelButton, shown while a calculation runs
+  QGroupBox* inputGroup_;                               // GroupBox1
+  QGroupBox* fluidGroup_;                               // GroupBox3, the fixed fluid constants
   std::array<QLabel*, kParameterCount> inputLabels_{};  // Label1..Label12, in reading order
-  QLineEdit* wireRadiusEdit_;         // Edit1
-  QLineEdit* dieRadius1Edit_;         // Edit2
-  QLineEdit* dieRadius2Edit_;         // Edit3
-  QLineEdit* dieRadius3Edit_;         // Edit12
-  QLineEdit* dieLength1Edit_;         // Edit4
-  QLineEdit* dieLength2Edit_;         // Edit5
-  QLineEdit* wireSpeedEdit_;          // Edit6
-  QLineEdit* inletPressureEdit_;      // Edit7
-  QLineEdit* viscosityEdit_;          // Edit8
-  QLineEdit* shearRateEdit_;          // Edit9
-  QLineEdit* criticalShearRateEdit_;  // Edit10
-  QLineEdit* powerLawIndexEdit_;      // Edit11
-  QPushButton* runButton_;            // BitBtn1, "OK"
-  QPushButton* closeButton_;          // BitBtn2
-  BevelPanel* diePanel_;              // Panel1
-  DiePicture* diePicture_;            // Image1
-  QPushButton* importButton_;         // InputData
-  QGroupBox* reportNameGroup_;        // GroupBox2
-  QLineEdit* reportNameEdit_;         // Edit20
-  DriveComboBox* driveBox_;           // DriveComboBox1
-  DirectoryListBox* folderList_;      // DirectoryListBox1
-  FileListBox* fileList_;             // FileListBox1
-  QFileDialog* importDialog_;         // OpenDialog1
-  TFinishForm* finishDialog_;         // FinishForm
+  QLineEdit* wireRadiusEdit_;                           // Edit1
+  QLineEdit* dieRadius1Edit_;                           // Edit2
+  QLineEdit* dieRadius2Edit_;                           // Edit3
+  QLineEdit* dieRadius3Edit_;                           // Edit12
+  QLineEdit* dieLength1Edit_;                           // Edit4
+  QLineEdit* dieLength2Edit_;                           // Edit5
+  QLineEdit* wireSpeedEdit_;                            // Edit6
+  QLineEdit* inletPressureEdit_;                        // Edit7
+  QLineEdit* viscosityEdit_;                            // Edit8
+  QLineEdit* shearRateEdit_;                            // Edit9
+  QLineEdit* criticalShearRateEdit_;                    // Edit10
+  QLineEdit* powerLawIndexEdit_;                        // Edit11
+  QPushButton* runButton_;                              // BitBtn1, "OK"
+  QPushButton* closeButton_;                            // BitBtn2
+  BevelPanel* diePanel_;                                // Panel1
+  DiePicture* diePicture_;                              // Image1
+  QPushButton* importButton_;                           // InputData
+  QGroupBox* reportNameGroup_;                          // GroupBox2
+  QLineEdit* reportNameEdit_;                           // Edit20
+  DriveComboBox* driveBox_;                             // DriveComboBox1
+  DirectoryListBox* folderList_;                        // DirectoryListBox1
+  FileListBox* fileList_;                               // FileListBox1
+  QFileDialog* importDialog_;                           // OpenDialog1
+  TFinishForm* finishDialog_;                           // FinishForm
 
   // The menu commands, by object name for tests and automation.
-  QAction* openAction_;          // actionOpenDataFile
-  QAction* saveInputsAction_;    // actionSaveInputs
-  QAction* exportCsvAction_;     // actionExportCsv
-  QAction* exportJsonAction_;    // actionExportJson
-  QAction* quitAction_;          // actionQuit
-  QAction* runAction_;           // actionRun
-  QAction* classicAction_;       // actionMethodClassic
-  QAction* preciseAction_;       // actionMethodPrecise
-  QAction* meltAction_;          // actionMeltConstants
-  QAction* sweepAction_;         // actionSweep
-  QAction* targetAction_;        // actionTargetThickness
-  QAction* profilesAction_;      // actionProfiles
-  QAction* guideAction_;         // actionUserGuide
-  QAction* aboutAction_;         // actionAbout
+  QAction* openAction_;        // actionOpenDataFile
+  QAction* saveInputsAction_;  // actionSaveInputs
+  QAction* exportCsvAction_;   // actionExportCsv
+  QAction* exportJsonAction_;  // actionExportJson
+  QAction* quitAction_;        // actionQuit
+  QAction* runAction_;         // actionRun
+  QAction* classicAction_;     // actionMethodClassic
+  QAction* preciseAction_;     // actionMethodPrecise
+  QAction* meltAction_;        // actionMeltConstants
+  QAction* sweepAction_;       // actionSweep
+  QAction* targetAction_;      // actionTargetThickness
+  QAction* profilesAction_;    // actionProfiles
+  QAction* guideAction_;       // actionUserGuide
+  QAction* aboutAction_;       // actionAbout
   Method method_ = Method::Classic;
   QPointer<ProfilesWindow> profiles_;
   QPointer<SweepWindow> sweep_;

@@ -21,9 +21,15 @@ struct Constant {
   const char* caption;  // UTF-8
 };
 constexpr Constant kConstants[4] = {
-    {"eta0Edit", "Standard viscosity \xCE\xB7" "0 (Pa.s)"},
-    {"gamma0Edit", "Standard shear rate \xCE\xB3" "0 (1/s)"},
-    {"gammaCrEdit", "Critical shear rate \xCE\xB3" "cr (1/s)"},
+    {"eta0Edit",
+     "Standard viscosity \xCE\xB7"
+     "0 (Pa.s)"},
+    {"gamma0Edit",
+     "Standard shear rate \xCE\xB3"
+     "0 (1/s)"},
+    {"gammaCrEdit",
+     "Critical shear rate \xCE\xB3"
+     "cr (1/s)"},
     {"powerIndexEdit", "Power-law index n (-)"},
 };
 
@@ -36,8 +42,11 @@ MeltConstantsDialog::MeltConstantsDialog(ModalRunner& modal, const QString& titl
   setWindowTitle(QStringLiteral("Melt Constants"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(
-      QString::fromUtf8("\xCE\xB7 = \xCE\xB7" "0 (max(\xCE\xB3\xCC\x87, \xCE\xB3" "cr) / \xCE\xB3" "0)^(n - 1)"), this));
+  layout->addWidget(new QLabel(QString::fromUtf8("\xCE\xB7 = \xCE\xB7"
+                                                 "0 (max(\xCE\xB3\xCC\x87, \xCE\xB3"
+                                                 "cr) / \xCE\xB3"
+                                                 "0)^(n - 1)"),
+                               this));
   auto* form = new QFormLayout;
   for (int k = 0; k < 4; ++k) {
     edits_[k] = new QLineEdit(texts[k], this);
@@ -72,8 +81,8 @@ void MeltConstantsDialog::accept() {
     const QString text = edits_[k]->text().trimmed();
     const QString name = QString::fromUtf8(kConstants[k].caption);
     const QByteArray bytes = text.toUtf8();
-    const std::optional<long double> value = ParseNumber(std::string_view(bytes.constData(), bytes.size()),
-                                                         decimalSeparator_);
+    const std::optional<long double> value =
+        ParseNumber(std::string_view(bytes.constData(), bytes.size()), decimalSeparator_);
     QString problem;
     if (!value || std::fabs(*value) > DBL_MAX) {
       problem = QStringLiteral("%1: \"%2\" is not a number (with \"%3\" as the decimal symbol).")

@@ -49,8 +49,7 @@ void CentredMessageBox::showEvent(QShowEvent* event) {
 
 namespace {
 
-void ShowBox(ModalRunner& runner, QWidget* parent, QMessageBox::Icon icon, const QString& title,
-             const QString& text) {
+void ShowBox(ModalRunner& runner, QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
   CentredMessageBox box(icon, title, text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);

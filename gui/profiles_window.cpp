@@ -259,7 +259,6 @@ void FitAxis(QValueAxis* axis, double low, double high, bool round = true) {
   }
 }
 
-
 struct Span {
   double low = std::numeric_limits<double>::infinity(), high = -std::numeric_limits<double>::infinity();
   void Add(const QVector<QPointF>& points, bool y) {
@@ -311,8 +310,7 @@ QList<const CalculationResult*> Drawn(const ResultPair& results) {
 
 }  // namespace
 
-ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), modal_(modal) {
+ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent) : QMainWindow(parent, Qt::Window), modal_(modal) {
   setObjectName(QStringLiteral("ProfilesWindow"));
   setWindowTitle(QStringLiteral("Veltrano Profiles"));
 
@@ -402,7 +400,9 @@ void ProfilesWindow::SetStation(int index) { slider_->setValue(index); }
 
 double ProfilesWindow::StationZ() const {
   if (!results_.latest || results_.latest->stations.empty()) return 0;
-  return results_.latest->stations[std::size_t(std::clamp<int>(Station(), 0, int(results_.latest->stations.size()) - 1))].z;
+  return results_.latest
+      ->stations[std::size_t(std::clamp<int>(Station(), 0, int(results_.latest->stations.size()) - 1))]
+      .z;
 }
 
 void ProfilesWindow::DrawAlongDie() {
@@ -504,7 +504,9 @@ void ProfilesWindow::DrawAcrossGap() {
       const double critical = results_.latest->inputs.GammaCr;
       for (double sign : {1.0, -1.0}) {
         auto* line = new QLineSeries;
-        line->setName(sign > 0 ? QString::fromUtf8("\xC2\xB1\xCE\xB3" "cr") : QString());
+        line->setName(sign > 0 ? QString::fromUtf8("\xC2\xB1\xCE\xB3"
+                                                   "cr")
+                               : QString());
         line->setPen(QPen(Qt::red, 1, Qt::DashLine));
         line->append(r.low, sign * critical);
         line->append(r.high, sign * critical);

@@ -53,14 +53,14 @@ class ProfilesWindow : public QMainWindow {
   ModalRunner& modal_;
   ResultPair results_;
   QWidget* plotArea_;
-  ReadoutChartView* alongView_;   // alongDieChart
-  SectionPicture* section_;       // sectionPicture
-  QSlider* slider_;               // stationSlider
-  QLabel* stationLabel_;          // stationLabel
+  ReadoutChartView* alongView_;      // alongDieChart
+  SectionPicture* section_;          // sectionPicture
+  QSlider* slider_;                  // stationSlider
+  QLabel* stationLabel_;             // stationLabel
   ReadoutChartView* velocityView_;   // velocityChart
   ReadoutChartView* shearView_;      // shearRateChart
   ReadoutChartView* viscosityView_;  // viscosityChart
-  QLabel* readout_;               // readout
+  QLabel* readout_;                  // readout
 };
 
 }  // namespace veltrano::gui

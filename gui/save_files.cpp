@@ -9,9 +9,8 @@
 
 namespace veltrano::gui {
 
-std::optional<QString> AskSavePath(ModalRunner& modal, QWidget* parent, const char* objectName,
-                                   const QString& caption, const QString& filter, const QString& suggestedName,
-                                   const QString& folder) {
+std::optional<QString> AskSavePath(ModalRunner& modal, QWidget* parent, const char* objectName, const QString& caption,
+                                   const QString& filter, const QString& suggestedName, const QString& folder) {
   QFileDialog dialog(parent, caption);
   dialog.setObjectName(QString::fromLatin1(objectName));
   dialog.setAcceptMode(QFileDialog::AcceptSave);

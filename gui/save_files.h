@@ -12,9 +12,8 @@ namespace veltrano::gui {
 class ModalRunner;
 
 // A save dialog; the chosen path, or nothing when cancelled.
-std::optional<QString> AskSavePath(ModalRunner& modal, QWidget* parent, const char* objectName,
-                                   const QString& caption, const QString& filter, const QString& suggestedName,
-                                   const QString& folder = {});
+std::optional<QString> AskSavePath(ModalRunner& modal, QWidget* parent, const char* objectName, const QString& caption,
+                                   const QString& filter, const QString& suggestedName, const QString& folder = {});
 
 // The widget as drawn, as SVG when the name ends in ".svg" and PNG
 // otherwise; false when the file cannot be written.

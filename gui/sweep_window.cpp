@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -53,7 +53,6 @@ QString AxisTitle(int row) {
 
 QString Short(double value) { return QString::number(value, 'g', 6); }
 
-
 }  // namespace
 
 // The thickness over two inputs: colours interpolated between the points,
@@ -78,7 +77,9 @@ class SweepMap : public QWidget {
     for (double v : values_) {
       if (std::isfinite(v)) low_ = std::min(low_, v), high_ = std::max(high_, v);
     }
-    if (!(high_ > low_)) high_ = low_ + (std::isfinite(low_) ? std::max(1e-6, std::fabs(low_) * 0.01) : 1), low_ = std::isfinite(low_) ? low_ : 0;
+    if (!(high_ > low_))
+      high_ = low_ + (std::isfinite(low_) ? std::max(1e-6, std::fabs(low_) * 0.01) : 1),
+      low_ = std::isfinite(low_) ? low_ : 0;
     update();
   }
   int InBand() const {
@@ -146,14 +147,19 @@ class SweepMap : public QWidget {
       for (int j = 0; j < ny; ++j) {
         const QPointF at(frame.left() + (frame.width() - 1) * double(i) / (nx - 1),
                          frame.bottom() - (frame.height() - 1) * double(j) / (ny - 1));
-        painter.setBrush(std::isfinite(values_[std::size_t(i) * std::size_t(ny) + std::size_t(j)]) ? Qt::black : Qt::red);
+        painter.setBrush(std::isfinite(values_[std::size_t(i) * std::size_t(ny) + std::size_t(j)]) ? Qt::black
+                                                                                                   : Qt::red);
         painter.drawEllipse(at, 2, 2);
       }
     }
     painter.setBrush(Qt::NoBrush);
     // Axes at round values of each input.
-    auto xOf = [&](double v) { return frame.left() + (frame.width() - 1) * (v - xs_.front()) / (xs_.back() - xs_.front()); };
-    auto yOf = [&](double v) { return frame.bottom() - (frame.height() - 1) * (v - ys_.front()) / (ys_.back() - ys_.front()); };
+    auto xOf = [&](double v) {
+      return frame.left() + (frame.width() - 1) * (v - xs_.front()) / (xs_.back() - xs_.front());
+    };
+    auto yOf = [&](double v) {
+      return frame.bottom() - (frame.height() - 1) * (v - ys_.front()) / (ys_.back() - ys_.front());
+    };
     const auto [xLow, xHigh] = std::minmax(xs_.front(), xs_.back());
     const auto [yLow, yHigh] = std::minmax(ys_.front(), ys_.back());
     for (double v : NiceTicks(xLow, xHigh, 5)) {
@@ -170,9 +176,10 @@ class SweepMap : public QWidget {
     painter.rotate(-90);
     painter.drawText(QRect(-120, -8, 240, 16), Qt::AlignCenter, yTitle_);
     painter.restore();
-    painter.drawText(QRect(frame.left(), 6, frame.width(), 18), Qt::AlignCenter,
-                     QString::fromUtf8("Coating thickness \xCE\xB4: contours, hatched where \xCE\xB4 = %1 \xC2\xB1 %2 cm")
-                         .arg(Short(target_), Short(tolerance_)));
+    painter.drawText(
+        QRect(frame.left(), 6, frame.width(), 18), Qt::AlignCenter,
+        QString::fromUtf8("Coating thickness \xCE\xB4: contours, hatched where \xCE\xB4 = %1 \xC2\xB1 %2 cm")
+            .arg(Short(target_), Short(tolerance_)));
     // The colour bar.
     const QRect bar(frame.right() + 18, frame.top(), 14, frame.height());
     for (int y = 0; y < bar.height(); ++y) {
@@ -186,7 +193,8 @@ class SweepMap : public QWidget {
       painter.drawLine(bar.right() + 1, y, bar.right() + 4, y);
       painter.drawText(QRect(bar.right() + 6, y - 7, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Short(v));
     }
-    painter.drawText(QRect(bar.left() - 10, frame.top() - 22, 90, 16), Qt::AlignLeft, QString::fromUtf8("\xCE\xB4 (cm)"));
+    painter.drawText(QRect(bar.left() - 10, frame.top() - 22, 90, 16), Qt::AlignLeft,
+                     QString::fromUtf8("\xCE\xB4 (cm)"));
   }
 
  private:
@@ -217,7 +225,8 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   grid->addWidget(twoInputs_, 2, 0);
   second_ = AddAxisRow(grid, 2, "second", 6, QStringLiteral("1000"), QStringLiteral("3000"));
   auto enableSecond = [this](bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count}) w->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count})
+      w->setEnabled(on);
   };
   connect(twoInputs_, &QCheckBox::toggled, this, enableSecond);
   enableSecond(false);
@@ -312,7 +321,8 @@ SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, co
 std::optional<double> SweepWindow::Number(QLineEdit* edit, const QString& what) {
   const char separator = source_.decimalSeparator ? source_.decimalSeparator() : '.';
   const QByteArray text = edit->text().toUtf8();
-  const std::optional<long double> value = ParseNumber(std::string_view(text.constData(), std::size_t(text.size())), separator);
+  const std::optional<long double> value =
+      ParseNumber(std::string_view(text.constData(), std::size_t(text.size())), separator);
   if (!value || !(std::fabs(*value) <= DBL_MAX)) {
     ShowMessageBox(modal_, this, windowTitle(),
                    QStringLiteral("%1: \"%2\" is not a number (with \"%3\" as the decimal symbol).")
@@ -403,7 +413,8 @@ void SweepWindow::SetRunning(bool running) {
     w->setEnabled(!running);
   }
   const bool second = !running && twoInputs_->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count}) w->setEnabled(second);
+  for (QWidget* w : std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count})
+    w->setEnabled(second);
 }
 
 void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, QString error) {
@@ -498,9 +509,9 @@ void SweepWindow::DrawMap() {
 }
 
 void SweepWindow::ExportCsv() {
-  const std::optional<QString> path = AskSavePath(modal_, this, "ExportSweepCsvDialog",
-                                                  QStringLiteral("Export Sweep as CSV"),
-                                                  QStringLiteral("CSV file (*.csv)"), QStringLiteral("sweep.csv"));
+  const std::optional<QString> path =
+      AskSavePath(modal_, this, "ExportSweepCsvDialog", QStringLiteral("Export Sweep as CSV"),
+                  QStringLiteral("CSV file (*.csv)"), QStringLiteral("sweep.csv"));
   if (!path) return;
   try {
     // The command line's sweep CSV.

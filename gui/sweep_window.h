@@ -90,18 +90,18 @@ class SweepWindow : public QMainWindow {
   double target_ = 0, tolerance_ = 0;
 
   AxisControls first_, second_;
-  QCheckBox* twoInputs_;      // secondInputCheck
-  QComboBox* method_;         // methodCombo
-  QLineEdit* targetEdit_;     // targetEdit, cm
-  QLineEdit* toleranceEdit_;  // toleranceEdit, cm
-  QPushButton* runButton_;    // runButton
-  QPushButton* cancelButton_; // cancelButton
+  QCheckBox* twoInputs_;                              // secondInputCheck
+  QComboBox* method_;                                 // methodCombo
+  QLineEdit* targetEdit_;                             // targetEdit, cm
+  QLineEdit* toleranceEdit_;                          // toleranceEdit, cm
+  QPushButton* runButton_;                            // runButton
+  QPushButton* cancelButton_;                         // cancelButton
   QPushButton *csvButton_, *pngButton_, *svgButton_;  // exportCsvButton, savePngButton, saveSvgButton
-  QProgressBar* progress_;    // progressBar
-  QLabel* status_;            // statusLabel
+  QProgressBar* progress_;                            // progressBar
+  QLabel* status_;                                    // statusLabel
   QStackedWidget* plots_;
-  QChartView* chart_;         // sweepChart
-  SweepMap* map_;             // sweepMap
+  QChartView* chart_;  // sweepChart
+  SweepMap* map_;      // sweepMap
 };
 
 }  // namespace veltrano::gui

@@ -34,7 +34,8 @@ TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decima
                                               "and runs the calculation."),
                                this));
   auto* form = new QFormLayout;
-  targetEdit_ = new QLineEdit(QString::fromStdString(ShortestNumber(0.05)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)), this);
+  targetEdit_ = new QLineEdit(
+      QString::fromStdString(ShortestNumber(0.05)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)), this);
   targetEdit_->setObjectName(QStringLiteral("targetEdit"));
   form->addRow(QString::fromUtf8("Coating thickness \xCE\xB4 (cm)"), targetEdit_);
   input_ = new QComboBox(this);
@@ -42,7 +43,8 @@ TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decima
   for (int row = 0; row < kParameterCount; ++row) {
     if (!IsTargetInput(row)) continue;
     const ParameterInfo& info = kParameters[std::size_t(row)];
-    input_->addItem(QStringLiteral("%1 (%2), %3").arg(Latin(info.name), Latin(info.unit), Latin(info.description)), row);
+    input_->addItem(QStringLiteral("%1 (%2), %3").arg(Latin(info.name), Latin(info.unit), Latin(info.description)),
+                    row);
   }
   form->addRow(QStringLiteral("Input to adjust"), input_);
   lowEdit_ = new QLineEdit(this);

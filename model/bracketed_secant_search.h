@@ -5,8 +5,8 @@
 // through the two remembered points. Each search supplies its own steps, stop
 // test and resets.
 
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 
 #include "model/arithmetic.h"
 
@@ -77,9 +77,8 @@ struct BracketedSecantSearch {
   // The zero of the straight line through the two remembered points.
   double SecantRoot() {
     secantSlope = Store((static_cast<Real>(positiveResidual) - nonPositiveResidual) /
-                                      (static_cast<Real>(positiveArgument) - nonPositiveArgument));
-    secantIntercept =
-        Store(static_cast<Real>(positiveResidual) - static_cast<Real>(secantSlope) * positiveArgument);
+                        (static_cast<Real>(positiveArgument) - nonPositiveArgument));
+    secantIntercept = Store(static_cast<Real>(positiveResidual) - static_cast<Real>(secantSlope) * positiveArgument);
     return Store(-static_cast<Real>(secantIntercept) / secantSlope);
   }
 };

@@ -21,11 +21,11 @@ std::optional<Method> MethodFromName(std::string_view name);
 
 // One station of the axial table, z = 0.005 k cm from the inlet.
 struct Station {
-  double z = 0;     // cm
-  double rd = 0;    // die bore radius, cm
-  double p = 0;     // pressure relative to the exit, Pa
-  double dpdz = 0;  // pressure gradient, Pa/cm
-  NodeArray u{};    // axial velocity at 21 equally spaced nodes, wire to wall, cm/s
+  double z = 0;        // cm
+  double rd = 0;       // die bore radius, cm
+  double p = 0;        // pressure relative to the exit, Pa
+  double dpdz = 0;     // pressure gradient, Pa/cm
+  NodeArray u{};       // axial velocity at 21 equally spaced nodes, wire to wall, cm/s
   double tauWire = 0;  // shear stress at the wire, Pa
   double tauWall = 0;  // shear stress at the die wall, Pa
 };
@@ -42,9 +42,9 @@ struct LocalFlow {
 class FlowField {
  public:
   virtual ~FlowField() = default;
-  virtual double DieLength() const = 0;          // cm
-  virtual double BoreRadius(double z) const = 0;  // cm
-  virtual double Pressure(double z) const = 0;    // Pa
+  virtual double DieLength() const = 0;                 // cm
+  virtual double BoreRadius(double z) const = 0;        // cm
+  virtual double Pressure(double z) const = 0;          // Pa
   virtual double PressureGradient(double z) const = 0;  // Pa/cm
   // r from the wire radius to BoreRadius(z).
   virtual LocalFlow At(double r, double z) const = 0;
@@ -54,8 +54,8 @@ struct CalculationResult {
   ParameterSet inputs;
   Method method = Method::Classic;
   bool converged = false;
-  std::string failure;  // why not, when not converged
-  int passes = 0;       // passes of the classic iteration; the precise method's outer iterations
+  std::string failure;   // why not, when not converged
+  int passes = 0;        // passes of the classic iteration; the precise method's outer iterations
   double tolerance = 0;  // the precise method's relative tolerance; 0 for classic
 
   // The results, valid when converged.
@@ -64,7 +64,7 @@ struct CalculationResult {
   double wireTension = 0;       // N
   double inletPressure = 0;     // Pa, as computed
 
-  std::vector<Station> stations;  // index k: station k, 0 the inlet, back the exit
+  std::vector<Station> stations;           // index k: station k, 0 the inlet, back the exit
   std::shared_ptr<const FlowField> field;  // the precise method only
 
   std::uint64_t viscosityEvaluations = 0;

@@ -131,8 +131,8 @@ std::optional<InputProblem> GeometryProblem(const ParameterSet& params) {
   if (!(params.WireRadius > 0)) return problem("R", "The wire radius " + named("R") + " is not positive.");
   for (const char* radius : {"R1", "R2", "R3"}) {
     if (!(params.*kParameters[ParameterRow(radius)].field > params.WireRadius)) {
-      return problem(radius, "The die radius " + named(radius) + " is not larger than the wire radius " +
-                                 named("R") + ".");
+      return problem(radius,
+                     "The die radius " + named(radius) + " is not larger than the wire radius " + named("R") + ".");
     }
   }
   for (const char* length : {"L1", "L2"}) {

@@ -11,8 +11,8 @@
 namespace veltrano {
 
 int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
-                         double& stressConstant, SectionNodes& nodes, double stressConstantStep,
-                         CalculationContext& context) {
+                        double& stressConstant, SectionNodes& nodes, double stressConstantStep,
+                        CalculationContext& context) {
   BracketedSecantSearch search;
   for (int evaluations = 1;; ++evaluations) {
     SectionStressProfile(wireRadius, radiusRatio, stressConstant, pressureGradient, context, nodes);
@@ -38,8 +38,8 @@ int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio,
 }
 
 int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
-                          double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
-                          SectionNodes& nodes, double stressConstantStep, CalculationContext& context) {
+                         double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
+                         SectionNodes& nodes, double stressConstantStep, CalculationContext& context) {
   flowRate = startFlowRate;
   double residual = Store(static_cast<Real>(targetFlowRate) - flowRate);
   BracketedSecantSearch search;
@@ -55,8 +55,8 @@ int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio
       throw SearchLimitReached("The flow-rate search at the die exit did not meet its target flow rate within " +
                                std::to_string(kGradientSearchCap) + " trials.");
     }
-    SolveStressConstant(wireRadius, wireSpeed, radiusRatio, pressureGradient, stressConstant, nodes,
-                        stressConstantStep, context);
+    SolveStressConstant(wireRadius, wireSpeed, radiusRatio, pressureGradient, stressConstant, nodes, stressConstantStep,
+                        context);
     flowRate = SectionFlowRate(nodes.NodeVelocity, wireRadius, radiusRatio);
     residual = Store(static_cast<Real>(targetFlowRate) - flowRate);
     // Too little flow asks for a steeper pressure drop.

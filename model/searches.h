@@ -11,8 +11,8 @@ namespace veltrano {
 // stressConstantStep until the wall velocity changes sign. On return `nodes`
 // holds the profiles of the returned C1. Returns the number of evaluations.
 int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio, double pressureGradient,
-                         double& stressConstant, SectionNodes& nodes, double stressConstantStep,
-                         CalculationContext& context);
+                        double& stressConstant, SectionNodes& nodes, double stressConstantStep,
+                        CalculationContext& context);
 
 // Finds the pressure gradient for which the section carries targetFlowRate
 // (to 0.1 % of the latest flow rate). G and C1 start from the caller's values;
@@ -20,8 +20,8 @@ int SolveStressConstant(double wireRadius, double wireSpeed, double radiusRatio,
 // flowRate, C1 and `nodes` belong to that last evaluation. Returns the number
 // of gradients evaluated.
 int SolveGradientForFlow(double wireRadius, double wireSpeed, double radiusRatio, double targetFlowRate,
-                          double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
-                          SectionNodes& nodes, double stressConstantStep, CalculationContext& context);
+                         double startFlowRate, double& pressureGradient, double& stressConstant, double& flowRate,
+                         SectionNodes& nodes, double stressConstantStep, CalculationContext& context);
 
 // Evaluations of SolveStressConstant before it gives up. Each evaluation
 // moves C1 by one step until the sign changes. Measured: the default die

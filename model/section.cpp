@@ -47,8 +47,7 @@ double SectionFlowRate(const NodeArray& velocities, double wireRadius, double ra
   }
   double q = 0;
   for (int k = 0; k < 10; ++k) {
-    const Real sum = static_cast<Real>(velocities[2 * k]) * r[2 * k] +
-                     (4.0L * velocities[2 * k + 1]) * r[2 * k + 1] +
+    const Real sum = static_cast<Real>(velocities[2 * k]) * r[2 * k] + (4.0L * velocities[2 * k + 1]) * r[2 * k + 1] +
                      static_cast<Real>(velocities[2 * k + 2]) * r[2 * k + 2];
     q = Store((dr / 3.0L) * 2.0L * kPi * sum + q);
   }

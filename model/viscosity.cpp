@@ -1,9 +1,9 @@
 #include "model/viscosity.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
-#include <cstdint>
 #include <string>
 
 #include "model/arithmetic.h"
@@ -36,8 +36,7 @@ struct ShearRateSearch {
   int step = 0;  // tenfold steps from 1 while only one side has been seen
   int updates = 0;
 
-  ShearRateSearch(double s, ViscosityLaw& law)
-      : stress(s), magnitude(std::fabs(static_cast<Real>(s))) {
+  ShearRateSearch(double s, ViscosityLaw& law) : stress(s), magnitude(std::fabs(static_cast<Real>(s))) {
     const Real bound = 1e-4L * magnitude;
     clearlyAbove = bound + bound * 0x1p-58L;
     clearlyBelow = bound - bound * 0x1p-58L;

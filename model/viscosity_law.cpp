@@ -1,8 +1,8 @@
 #include "model/viscosity_law.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
-#include <bit>
 #include <cstdint>
 
 #include "model/arithmetic.h"

@@ -14,8 +14,8 @@ class ViscosityLaw {
  public:
   // The trial shear rates of the shear-rate search's tenfold steps from 1:
   // t(j) for j > 0 by repeated 10 t, for j < 0 by repeated 0.1 t.
-  static constexpr int kMaxUpSteps = 308;     // 1e308 is the last finite one
-  static constexpr int kMaxDownSteps = 330;   // the last few are zero
+  static constexpr int kMaxUpSteps = 308;    // 1e308 is the last finite one
+  static constexpr int kMaxDownSteps = 330;  // the last few are zero
   static bool HasStepRate(int step) { return step >= -kMaxDownSteps && step <= kMaxUpSteps; }
   static double StepRate(int step);
 

@@ -25,16 +25,14 @@ FlowLaw::FlowLaw(const ParameterSet& params)
     criticalStress_ = 0;
     criticalViscosity_ = n < 1 ? std::numeric_limits<double>::infinity() : 0.0;
   }
-  criticalFluidity_ =
-      criticalViscosity_ > 0 && std::isfinite(criticalViscosity_) ? 1 / criticalViscosity_ : 0.0;
+  criticalFluidity_ = criticalViscosity_ > 0 && std::isfinite(criticalViscosity_) ? 1 / criticalViscosity_ : 0.0;
 
   struct Known {
     double exponent;
     PowerKind kind;
   };
-  constexpr Known kKnown[] = {{1, PowerKind::One},          {2, PowerKind::Two},
-                              {3, PowerKind::Three},        {4, PowerKind::Four},
-                              {1.5, PowerKind::OneAndHalf}, {2.5, PowerKind::TwoAndHalf},
+  constexpr Known kKnown[] = {{1, PowerKind::One},   {2, PowerKind::Two},          {3, PowerKind::Three},
+                              {4, PowerKind::Four},  {1.5, PowerKind::OneAndHalf}, {2.5, PowerKind::TwoAndHalf},
                               {0.5, PowerKind::Half}};
   for (const Known& known : kKnown) {
     if (exponent_ == known.exponent) powerKind_ = known.kind;

@@ -46,14 +46,24 @@ class FlowLaw {
  private:
   double Power(double x) const {
     switch (powerKind_) {
-      case PowerKind::One: return x;
-      case PowerKind::Two: return x * x;
-      case PowerKind::Three: return x * x * x;
-      case PowerKind::Four: { const double s = x * x; return s * s; }
-      case PowerKind::OneAndHalf: return x * std::sqrt(x);
-      case PowerKind::TwoAndHalf: return x * x * std::sqrt(x);
-      case PowerKind::Half: return std::sqrt(x);
-      case PowerKind::General: break;
+      case PowerKind::One:
+        return x;
+      case PowerKind::Two:
+        return x * x;
+      case PowerKind::Three:
+        return x * x * x;
+      case PowerKind::Four: {
+        const double s = x * x;
+        return s * s;
+      }
+      case PowerKind::OneAndHalf:
+        return x * std::sqrt(x);
+      case PowerKind::TwoAndHalf:
+        return x * x * std::sqrt(x);
+      case PowerKind::Half:
+        return std::sqrt(x);
+      case PowerKind::General:
+        break;
     }
     return std::pow(x, exponent_);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <boost/math/tools/roots.hpp>
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
@@ -53,17 +52,16 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
             "The input " + std::string(info.name) + " (" + std::string(info.description) + ") is not a finite number.");
   }
   Require(p.WireRadius > 0, "The wire radius R = " + ShortNumber(p.WireRadius) + " cm must be positive.");
-  const std::pair<double, const char*> radii[] = {
-      {p.DieRadius1, "R1"}, {p.DieRadius2, "R2"}, {p.DieRadius3, "R3"}};
+  const std::pair<double, const char*> radii[] = {{p.DieRadius1, "R1"}, {p.DieRadius2, "R2"}, {p.DieRadius3, "R3"}};
   for (const auto& [radius, name] : radii) {
     Require(radius > p.WireRadius, "The wire radius R = " + ShortNumber(p.WireRadius) +
-                                       " cm must be smaller than the die radius " + name + " = " +
-                                       ShortNumber(radius) + " cm: the wire must pass through the die.");
+                                       " cm must be smaller than the die radius " + name + " = " + ShortNumber(radius) +
+                                       " cm: the wire must pass through the die.");
   }
   Require(p.DieLength1 >= 0, "The die length L1 = " + ShortNumber(p.DieLength1) + " cm must not be negative.");
   Require(p.DieLength2 >= 0, "The die length L2 = " + ShortNumber(p.DieLength2) + " cm must not be negative.");
-  Require(p.DieLength1 + p.DieLength2 > 0, "The die has no length: L1 + L2 = " +
-                                                ShortNumber(p.DieLength1 + p.DieLength2) + " cm.");
+  Require(p.DieLength1 + p.DieLength2 > 0,
+          "The die has no length: L1 + L2 = " + ShortNumber(p.DieLength1 + p.DieLength2) + " cm.");
   Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
           "The die is too long for the station table: L1 + L2 = " + ShortNumber(p.DieLength1 + p.DieLength2) +
               " cm, at most " + ShortNumber(kMaxStations * 0.005) + " cm.");
@@ -102,7 +100,7 @@ struct Interval {
 
 // The die's integrals at one flow rate.
 struct DieSums {
-  double inletPressure = 0;      // -int G dz
+  double inletPressure = 0;       // -int G dz
   double inletPressureSlope = 0;  // d/dQ of it
   double wireStressIntegral = 0;  // int tau(R) dz
   double wireStressSize = 0;      // int |tau(R)| dz, its scale
@@ -242,8 +240,8 @@ double DieIteration::SolveFlowRate(double flowRate) {
       haveHigh = true;
     }
     double next = flowRate - residual / slope_;
-    const bool newton = std::isfinite(next) && slope_ > 0 && next > 0 && (!haveLow || next >= low) &&
-                        (!haveHigh || next <= high);
+    const bool newton =
+        std::isfinite(next) && slope_ > 0 && next > 0 && (!haveLow || next >= low) && (!haveHigh || next <= high);
     if (!newton) {
       if (!haveLow && !zeroChecked) {
         // The step heads for Q <= 0: is there any admissible flow rate?
@@ -251,8 +249,8 @@ double DieIteration::SolveFlowRate(double flowRate) {
         const double atZero = Evaluate(0).inletPressure - target;
         if (atZero >= 0) {
           throw NoSolution("No flow rate gives a coating: even at zero flow the die's inlet pressure is " +
-                                 ShortNumber(atZero + target) + " Pa, above Pin = " + ShortNumber(target) +
-                                 " Pa; the inlet pressure is too low for this wire speed and die.");
+                           ShortNumber(atZero + target) + " Pa, above Pin = " + ShortNumber(target) +
+                           " Pa; the inlet pressure is too low for this wire speed and die.");
         }
         low = 0;
         haveLow = true;
@@ -337,10 +335,9 @@ std::vector<double> DieIteration::PatternChanges() {
         const AxialNode& a = *previous;
         auto pattern = [&](double z) {
           const double t = (z - a.z) / (node.z - a.z);
-          const StressConstants guess{a.solution.constants.gradient +
-                                          t * (node.solution.constants.gradient - a.solution.constants.gradient),
-                                      a.solution.constants.constant +
-                                          t * (node.solution.constants.constant - a.solution.constants.constant)};
+          const StressConstants guess{
+              a.solution.constants.gradient + t * (node.solution.constants.gradient - a.solution.constants.gradient),
+              a.solution.constants.constant + t * (node.solution.constants.constant - a.solution.constants.constant)};
           const Gap gap{params_.WireRadius, precise::BoreRadiusAt(params_, z), params_.WireSpeed};
           const SectionSolution s = precise::SolveSection(law_, gap, flowRate_, guess, evaluations_);
           return PatternFunctions(law_, gap, s.constants)[k];
@@ -527,8 +524,7 @@ std::vector<AxialInterval> DieIteration::Series() const {
 CalculationResult DieIteration::Run() {
   // Start from the Newtonian drag flow through the exit.
   const double R = params_.WireRadius, R3 = params_.DieRadius3;
-  double flowRate =
-      kPi * params_.WireSpeed * ((R3 - R) * (R3 + R) / (2 * std::log(R3 / R)) - R * R);
+  double flowRate = kPi * params_.WireSpeed * ((R3 - R) * (R3 + R) / (2 * std::log(R3 / R)) - R * R);
   DieSums sums;
   for (;;) {
     flowRate_ = SolveFlowRate(flowRate);

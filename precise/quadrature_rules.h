@@ -4,12 +4,11 @@
 // ones the Gauss-Kronrod pair whose difference estimates the error.
 
 #include <array>
+#include <boost/math/quadrature/gauss.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <cstddef>
 #include <utility>
-
-#include <boost/math/quadrature/gauss.hpp>
-#include <boost/math/quadrature/gauss_kronrod.hpp>
 
 namespace veltrano::precise {
 

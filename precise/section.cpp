@@ -1,13 +1,12 @@
 #include "precise/section.h"
 
 #include <algorithm>
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
-
-#include <boost/math/tools/roots.hpp>
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
@@ -118,8 +117,7 @@ void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a,
   }
 }
 
-SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s,
-                             std::uint64_t& evaluations) {
+SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s, std::uint64_t& evaluations) {
   const Partition partition(law, s, gap.wireRadius, gap.boreRadius, kSectionGrading);
   const auto& rule = Gauss<kSectionOrder>();
   const double R = gap.wireRadius;

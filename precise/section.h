@@ -56,8 +56,7 @@ struct SectionSums {
   double dI0dG = 0, dI0dC1 = 0, dI2dG = 0, dI2dC1 = 0;
 };
 
-SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s,
-                             std::uint64_t& evaluations);
+SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s, std::uint64_t& evaluations);
 
 // int_a^b rate dr, R <= a <= b <= Rd.
 double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, double b, std::uint64_t& evaluations);

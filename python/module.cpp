@@ -28,7 +28,9 @@ ParameterSet InputsFrom(const py::dict& given, const py::handle& invalidInput) {
   for (const auto& [key, value] : given) {
     const std::string name = py::str(key);
     const int row = ParameterRow(name);
-    if (row < 0) throw py::type_error("unknown input \"" + name + "\"; the inputs are R R1 R2 R3 L1 L2 U Pin eta0 gamma0 gammacr n");
+    if (row < 0)
+      throw py::type_error("unknown input \"" + name +
+                           "\"; the inputs are R R1 R2 R3 L1 L2 U Pin eta0 gamma0 gammacr n");
     double number = 0;
     try {
       number = py::cast<double>(value);
@@ -96,10 +98,14 @@ PYBIND11_MODULE(_veltrano, m) {
       .def_property_readonly("converged", [](const PyResult& r) { return r.value->converged; })
       .def_property_readonly("passes", [](const PyResult& r) { return r.value->passes; })
       .def_property_readonly("tolerance", [](const PyResult& r) { return r.value->tolerance; })
-      .def_property_readonly("flow_rate", [](const PyResult& r) { return r.value->flowRate; }, "cm3/s")
-      .def_property_readonly("coating_thickness", [](const PyResult& r) { return r.value->coatingThickness; }, "cm")
-      .def_property_readonly("wire_tension", [](const PyResult& r) { return r.value->wireTension; }, "N")
-      .def_property_readonly("inlet_pressure", [](const PyResult& r) { return r.value->inletPressure; }, "Pa")
+      .def_property_readonly(
+          "flow_rate", [](const PyResult& r) { return r.value->flowRate; }, "cm3/s")
+      .def_property_readonly(
+          "coating_thickness", [](const PyResult& r) { return r.value->coatingThickness; }, "cm")
+      .def_property_readonly(
+          "wire_tension", [](const PyResult& r) { return r.value->wireTension; }, "N")
+      .def_property_readonly(
+          "inlet_pressure", [](const PyResult& r) { return r.value->inletPressure; }, "Pa")
       .def_property_readonly("inputs",
                              [](const PyResult& r) {
                                py::dict inputs;
@@ -120,15 +126,17 @@ PYBIND11_MODULE(_veltrano, m) {
                                                       static_cast<py::ssize_t>(kNodeCount)});
                                auto view = u.mutable_unchecked<2>();
                                for (std::size_t k = 0; k < result.stations.size(); ++k) {
-                                 for (int node = 0; node < kNodeCount; ++node) view(k, node) = result.stations[k].u[node];
+                                 for (int node = 0; node < kNodeCount; ++node)
+                                   view(k, node) = result.stations[k].u[node];
                                }
                                stations["u"] = u;
                                stations["tau_wire"] = Column(result, &Station::tauWire);
                                stations["tau_wall"] = Column(result, &Station::tauWall);
                                return stations;
                              })
-      .def("to_json", [](const PyResult& r) { return ResultJson(*r.value); },
-           "The result as the command line's --json writes it.")
+      .def(
+          "to_json", [](const PyResult& r) { return ResultJson(*r.value); },
+          "The result as the command line's --json writes it.")
       .def("__repr__", [](const PyResult& r) {
         return "<veltrano.Result " + std::string(MethodName(r.value->method)) +
                (r.value->converged ? " flow_rate=" + ShortestNumber(r.value->flowRate) +
@@ -160,7 +168,8 @@ PYBIND11_MODULE(_veltrano, m) {
         if (!result.field) throw py::value_error("profiles across the gap need a result of the precise method");
         if (points < 2 || points > 100000) throw py::value_error("points must lie in 2..100000");
         const double length = result.field->DieLength();
-        if (!(z >= 0 && z <= length)) throw py::value_error("z must lie in the die, 0.." + ShortestNumber(length) + " cm");
+        if (!(z >= 0 && z <= length))
+          throw py::value_error("z must lie in the die, 0.." + ShortestNumber(length) + " cm");
         const double wire = result.inputs.WireRadius, bore = result.field->BoreRadius(z);
         py::array_t<double> r_(points), u(points), tau(points), rate(points), eta(points);
         auto rv = r_.mutable_unchecked<1>();
@@ -212,13 +221,13 @@ PYBIND11_MODULE(_veltrano, m) {
         }
         py::list rows;
         for (const SweepPoint& point : points) {
-          rows.append(py::make_tuple(std::string(PointStatusName(point.status)), point.flowRate,
-                                     point.coatingThickness, point.wireTension, point.passes, point.error));
+          rows.append(py::make_tuple(std::string(PointStatusName(point.status)), point.flowRate, point.coatingThickness,
+                                     point.wireTension, point.passes, point.error));
         }
         return rows;
       },
-      py::arg("inputs"), py::arg("axes"), py::arg("method"), py::arg("tolerance"), py::arg("first"),
-      py::arg("last"), py::arg("jobs"));
+      py::arg("inputs"), py::arg("axes"), py::arg("method"), py::arg("tolerance"), py::arg("first"), py::arg("last"),
+      py::arg("jobs"));
 
   m.def(
       "_target",

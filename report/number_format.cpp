@@ -26,8 +26,8 @@ struct DecimalForm {
 // digit already shows as "1.000...e+X" with the raised exponent).
 DecimalForm EighteenDigits(double magnitude) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                    kMaxDigits - 1);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kMaxDigits - 1);
   // The buffer holds any double's "d.<17 digits>e-XXX"; to_chars cannot fail.
   const char* end = result.ptr;
   DecimalForm form;

@@ -63,8 +63,8 @@ void CloseQuietly(int& fd) {
 }
 
 [[noreturn]] void Fail(const std::string& name, const char* action, int error) {
-  throw ReportWriteError(std::string("Error ") + action + " the report file \"" + name + "\": " +
-                         std::strerror(error) + ".");
+  throw ReportWriteError(std::string("Error ") + action + " the report file \"" + name + "\": " + std::strerror(error) +
+                         ".");
 }
 
 // Whole lines, CR LF ended, in large writes.
@@ -184,7 +184,8 @@ std::unique_ptr<ReportFile> ReportFile::Claim(const std::string& name) {
         CloseQuietly(fd);
         return nullptr;  // another calculation holds the name
       }
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(fd, &held) == 0 && ::stat(claimed->lockName.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
           held.st_dev == named.st_dev) {
         claimed->lockFd = fd;

@@ -85,8 +85,7 @@ std::string StationRow(const Station& station, char decimalSeparator) {
   std::string line = StationStart(station, decimalSeparator);
   AppendField(line, " ", station.dpdz, NumberFormat::General, 5, 2, 10, decimalSeparator);
   for (int column = 0; column < kVelocityColumns; ++column) {
-    AppendField(line, column == 0 ? "   " : " ", station.u[2 * column], NumberFormat::Fixed, 7, 2, 7,
-                decimalSeparator);
+    AppendField(line, column == 0 ? "   " : " ", station.u[2 * column], NumberFormat::Fixed, 7, 2, 7, decimalSeparator);
   }
   return line;
 }
@@ -126,9 +125,9 @@ std::vector<std::string> ResultSectionLines(const CalculationResult& result, cha
   lines.emplace_back(kColumnHeader);
   lines.emplace_back(kUnitHeader);
   // The inlet has no gradient or velocities in the table, only its pressure.
-  lines.push_back(StationStart(result.stations.empty() ? Station{} : result.stations.front(), decimalSeparator) +
-                  " ");
-  for (std::size_t k = 1; k < result.stations.size(); ++k) lines.push_back(StationRow(result.stations[k], decimalSeparator));
+  lines.push_back(StationStart(result.stations.empty() ? Station{} : result.stations.front(), decimalSeparator) + " ");
+  for (std::size_t k = 1; k < result.stations.size(); ++k)
+    lines.push_back(StationRow(result.stations[k], decimalSeparator));
   lines.emplace_back();
   for (const std::string& line : ResultLines(result, decimalSeparator)) lines.push_back(line);
   return lines;

@@ -14,9 +14,12 @@ using Json = nlohmann::ordered_json;
 Json StationJson(const Station& station) {
   Json u = Json::array();
   for (double value : station.u) u.push_back(value);
-  return Json{{"z", station.z},       {"rd", station.rd},
-              {"p", station.p},       {"dpdz", station.dpdz},
-              {"u", std::move(u)},    {"tau_wire", station.tauWire},
+  return Json{{"z", station.z},
+              {"rd", station.rd},
+              {"p", station.p},
+              {"dpdz", station.dpdz},
+              {"u", std::move(u)},
+              {"tau_wire", station.tauWire},
               {"tau_wall", station.tauWall}};
 }
 

@@ -40,8 +40,7 @@ void StartExitSection(CalculationContext& context, SolverState& state) {
   state.StressConstant[exit] = exitStressConstant;
 
   const Real gradientSize = std::fabs(static_cast<Real>(exitGradient));
-  state.StressConstantStep =
-      Store(0.11L * std::fabs(static_cast<Real>(exitStressConstant) - dragStressConstant));
+  state.StressConstantStep = Store(0.11L * std::fabs(static_cast<Real>(exitStressConstant) - dragStressConstant));
   state.FirstGradientStep = Store(0.195L * gradientSize);
   state.LaterGradientStep = Store(0.071L * gradientSize);
   state.PressureTolerance = Store((gradientSize * 0.2L) * 0.002L);

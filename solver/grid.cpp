@@ -16,13 +16,12 @@ void BuildGrid(const ParameterSet& params, SolverState& state) {
                             " steps of 0.005 cm (10 cm).");
   }
   if (steps < kFirstStation) {
-    throw GridCapacityError("The die length L1 + L2 = " +
-                            ShortNumber(Store(static_cast<Real>(params.DieLength1) + params.DieLength2)) +
-                            " cm is negative; the grid cannot be laid out.");
+    throw GridCapacityError(
+        "The die length L1 + L2 = " + ShortNumber(Store(static_cast<Real>(params.DieLength1) + params.DieLength2)) +
+        " cm is negative; the grid cannot be laid out.");
   }
   state.StepCount = static_cast<int>(steps);
-  BuildDieProfile(state.AxialPosition, state.DieRadius, state.RadiusRatio, params.WireRadius, state.StepCount,
-                  params);
+  BuildDieProfile(state.AxialPosition, state.DieRadius, state.RadiusRatio, params.WireRadius, state.StepCount, params);
   CheckArithmeticFaults("the die profile (a zero wire radius or die length L1?)");
 }
 

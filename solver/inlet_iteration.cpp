@@ -14,12 +14,11 @@ void ComputeResults(const ParameterSet& params, SolverState& state) {
   const int exit = state.StepCount;
   const Real R = params.WireRadius;
   state.FinalFlowRate = state.FlowRate[exit];
-  state.CoatingThickness =
-      Store(std::sqrt(R * R + state.FinalFlowRate / (kPi * params.WireSpeed)) - R);
+  state.CoatingThickness = Store(std::sqrt(R * R + state.FinalFlowRate / (kPi * params.WireSpeed)) - R);
   state.WireTension = 0;
   for (int k = exit; k >= 1; --k) {
-    state.WireTension = Store(static_cast<Real>(state.WireTension) -
-                                            ((2.0L * kPi * R) * state.StressField[k][0]) * 0.005L);
+    state.WireTension =
+        Store(static_cast<Real>(state.WireTension) - ((2.0L * kPi * R) * state.StressField[k][0]) * 0.005L);
   }
   state.WireTension = Store(static_cast<Real>(state.WireTension) / 10000.0L);
   CheckArithmeticFaults("the results (flow rate, coating thickness, wire tension)");

@@ -92,8 +92,8 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   if (count != std::floor(count) || count < 1 || count > static_cast<double>(kMaxSweepPoints)) {
     throw std::invalid_argument("the count in \"" + std::string(text) + "\" is not a whole number from 1 to 10000000");
   }
-  axis.values = SweepValues(ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<int>(count),
-                            parts.size() == 4);
+  axis.values =
+      SweepValues(ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<int>(count), parts.size() == 4);
   return axis;
 }
 
@@ -193,8 +193,7 @@ std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t jobs =
-      std::min<std::size_t>(total, spec.jobs > 0 ? static_cast<std::size_t>(spec.jobs) : cores);
+  const std::size_t jobs = std::min<std::size_t>(total, spec.jobs > 0 ? static_cast<std::size_t>(spec.jobs) : cores);
   std::vector<std::thread> threads;
   for (std::size_t t = 1; t < jobs; ++t) threads.emplace_back(work);
   work();

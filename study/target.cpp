@@ -14,7 +14,6 @@ namespace veltrano {
 
 namespace {
 
-
 std::string_view QuantityUnit(TargetQuantity quantity) {
   switch (quantity) {
     case TargetQuantity::CoatingThickness:
@@ -122,9 +121,9 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
   }
   if (bracket < 0) {
     throw NoSolution("The range " + input + " = " + ShortNumber(spec.low) + " to " + ShortNumber(spec.high) +
-                           " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + ShortNumber(lowest) +
-                           " to " + ShortNumber(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
-                           ", the target is " + ShortNumber(spec.target) + ".");
+                     " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + ShortNumber(lowest) +
+                     " to " + ShortNumber(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
+                     ", the target is " + ShortNumber(spec.target) + ".");
   }
   // Stop once the bracket is narrower than about 1e-13 of its ends: the
   // quantity is then within far less than 1e-10 of the target.

@@ -26,9 +26,9 @@ struct TargetSpec {
 };
 
 struct TargetSolution {
-  double value = 0;           // the input found
-  CalculationResult result;   // the calculation at that value
-  int evaluations = 0;        // calculations made
+  double value = 0;          // the input found
+  CalculationResult result;  // the calculation at that value
+  int evaluations = 0;       // calculations made
 };
 
 // The inputs a target solve may adjust: Pin, U, R3, R2, L1, L2 and R.

@@ -62,8 +62,7 @@ TEST_F(CommandLineTest, DataFileSetsTheEightInputsAndNamesOverrideIt) {
       << "R = 0.02\nR1 = 0.3\nR2 = 0.15\nR3 = 0.2\nL1 = 1.5\nL2 = 0.5\nU = 2000.0\nPin = 100000.0\n"
          "eta0 = 500\ngamma0 = 10.0\ngamma_cr = 10.0\nn = 0.5\n";
   const std::string report = (dir / "report.txt").string();
-  ASSERT_EQ(Run({"--data", (dir / "data.txt").string(), "R3=0.15", "--output", report}), kExitConverged)
-      << err.str();
+  ASSERT_EQ(Run({"--data", (dir / "data.txt").string(), "R3=0.15", "--output", report}), kExitConverged) << err.str();
   EXPECT_EQ(ReadBytes(report), ReadBytes(kSourceDir / "tests/fixtures/reports/thin_wire.txt"));
 }
 
@@ -82,7 +81,8 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages) {
       {{"--output"}, kExitUsage, "veltrano-cli: --output needs a file name"},
       {{"R=abc", "--output", report}, kExitInvalidInput, "Invalid input data!\n"},
       // The input is named, its text shown with control characters escaped.
-      {{"R2=1\x1b[2J", "--output", report}, kExitInvalidInput,
+      {{"R2=1\x1b[2J", "--output", report},
+       kExitInvalidInput,
        "Invalid input data!\nThe input R2 = \"1\\x1B[2J\" is not a number"},
       {{"\x1b]0;X=1"}, kExitUsage, "veltrano-cli: unknown input name \"\\x1B]0;X\""},
       {{"--data", (dir / "no\nline.txt").string()}, kExitDataFile, "Data file can not open!\n"},
@@ -94,9 +94,11 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages) {
       {{"gamma0=0", "--output", report}, kExitCalculationError, "Floating point"},
       {{"L1=10", "L2=1", "--output", report}, kExitCalculationError, "The die is too long"},
       {{"--data", (dir / "none.txt").string()}, kExitDataFile, "Data file can not open!\n"},
-      {{"--data", (dir / "short.txt").string()}, kExitDataFile,
+      {{"--data", (dir / "short.txt").string()},
+       kExitDataFile,
        "\"" + (dir / "short.txt").string() + "\" is not a correct data file!\nLine 2 has no \"=\".\n"},
-      {{"--data", (dir / "bad\x1b[1m.txt").string()}, kExitDataFile,
+      {{"--data", (dir / "bad\x1b[1m.txt").string()},
+       kExitDataFile,
        "\"" + (dir / "bad\\x1B[1m.txt").string() + "\" is not a correct data file!\n"},
   };
   for (const Case& c : cases) {
@@ -123,9 +125,9 @@ TEST_F(CommandLineTest, CommaLocaleReadsAndWritesCommas) {
   ASSERT_EQ(Run({"--output", report}, ','), kExitConverged) << err.str();
   const std::string fromDefaults = ReadBytes(report);
   EXPECT_EQ(Run({"R=0.05", "--output", report}, ','), kExitInvalidInput);  // "." is not the symbol here
-  const std::vector<std::string> commaDefaults = {"R=0,05", "R1=0,3", "R2=0,15", "R3=0,15", "L1=1,5", "L2=0,5",
-                                                  "U=2000", "Pin=100000", "eta0=100", "gamma0=10", "gammacr=10",
-                                                  "n=0,5", "--output", report};
+  const std::vector<std::string> commaDefaults = {"R=0,05",     "R1=0,3", "R2=0,15",    "R3=0,15",  "L1=1,5",
+                                                  "L2=0,5",     "U=2000", "Pin=100000", "eta0=100", "gamma0=10",
+                                                  "gammacr=10", "n=0,5",  "--output",   report};
   ASSERT_EQ(Run(commaDefaults, ','), kExitConverged) << err.str();
   std::string expected = ReadBytes(kSourceDir / "tests/fixtures/reports/default.txt");
   std::replace(expected.begin(), expected.end(), '.', ',');

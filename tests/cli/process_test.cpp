@@ -120,8 +120,7 @@ TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
 }
 
 TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
-  const std::string fixture =
-      testing::ReadBytes(fs::path(VELTRANO_SOURCE_DIR) / "tests/fixtures/reports/default.txt");
+  const std::string fixture = testing::ReadBytes(fs::path(VELTRANO_SOURCE_DIR) / "tests/fixtures/reports/default.txt");
   std::string withCommas = fixture;
   std::replace(withCommas.begin(), withCommas.end(), '.', ',');
   withCommas[withCommas.find("(Pa,s)") + 3] = '.';  // a label, not a number
@@ -134,8 +133,8 @@ TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
     const locale_t probe = ::newlocale(LC_NUMERIC_MASK, c.locale, static_cast<locale_t>(0));
     if (probe == static_cast<locale_t>(0)) GTEST_SKIP() << c.locale << " is missing (scripts/setup.sh makes it)";
     ::freelocale(probe);
-    const std::string command = "cd \"" + dir.string() + "\" && LC_ALL=" + c.locale + " \"" + kProgram +
-                                "\" --output r.txt >/dev/null";
+    const std::string command =
+        "cd \"" + dir.string() + "\" && LC_ALL=" + c.locale + " \"" + kProgram + "\" --output r.txt >/dev/null";
     ASSERT_EQ(Shell(command), 0);
     EXPECT_EQ(testing::ReadBytes(dir / "r.txt"), c.report);
   }

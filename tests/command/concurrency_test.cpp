@@ -14,7 +14,6 @@
 namespace veltrano {
 namespace {
 
-
 // Everything a result carries, every double written so that it reads back
 // to the same bits.
 std::string Fingerprint(const ParameterSet& params) {

@@ -55,7 +55,6 @@ class DataFileTest : public testing::TempDirTest {
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
-
 };
 
 TEST(DataFileValuesTest, ValueIsTextAfterFirstEqualsUpToFirstBlank) {
@@ -96,8 +95,7 @@ TEST(DataFileValuesTest, AnyLineWithoutEqualsRejectsTheFile) {
 }
 
 TEST(DataFileValuesTest, MessageQuotesThePath) {
-  EXPECT_EQ(NotACorrectDataFileMessage("C:\\dies\\my die.txt"),
-            "\"C:\\dies\\my die.txt\" is not a correct data file!");
+  EXPECT_EQ(NotACorrectDataFileMessage("C:\\dies\\my die.txt"), "\"C:\\dies\\my die.txt\" is not a correct data file!");
 }
 
 TEST_F(DataFileTest, LinesAreSplitAtLineEnds) {
@@ -114,10 +112,14 @@ TEST_F(DataFileTest, LinesAreSplitAtLineEnds) {
       {"CR CR LF is one line end", "a=1\r\r\nb=2\r\n", {"a=1", "b=2"}},
       {"LF CR starts the next line with a dropped CR", "a=1\n\rb=2\n", {"a=1", "b=2"}},
       {"Ctrl-Z ends the text, line end still counts", "a=1\x1A junk = 9\r\nb=2\n", {"a=1", "b=2"}},
-      {"Ctrl-Z first on a line", "\x1A" "a=1\nb=2\n", {"", "b=2"}},
+      {"Ctrl-Z first on a line",
+       "\x1A"
+       "a=1\nb=2\n",
+       {"", "b=2"}},
       {"Ctrl-Z in the last line", "a=1\nb=2\x1A\x1A", {"a=1", "b=2"}},
       {"other bytes pass through", "\x83\xC5=\t\x7F\xFF\n", {"\x83\xC5=\t\x7F\xFF"}},
-      {"thirteenth line ignored", NumberedFile(14, "\n"),
+      {"thirteenth line ignored",
+       NumberedFile(14, "\n"),
        {"1=v1", "2=v2", "3=v3", "4=v4", "5=v5", "6=v6", "7=v7", "8=v8", "9=v9", "10=v10", "11=v11", "12=v12"}},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -178,8 +180,8 @@ TEST_F(DataFileTest, FileWithoutReadPermissionGivesNothing) {
 TEST_F(DataFileTest, OverLongLineMakesTheFileIncorrectInsteadOfBeingCut) {
   // Cut at the limit, "1.000...0e5" would read as 1.
   const std::string value = "1." + std::string(70000, '0') + "e5";
-  for (const auto& [first, correct] : {std::pair{"R = " + value, false},
-                                       std::pair{"R = " + std::string(kMaxDataLineLength - 4, '1'), true}}) {
+  for (const auto& [first, correct] :
+       {std::pair{"R = " + value, false}, std::pair{"R = " + std::string(kMaxDataLineLength - 4, '1'), true}}) {
     std::string bytes = first + "\r\n" + NumberedFile(11, "\r\n");
     const auto lines = ReadDataLines(Write("long.txt", bytes));
     ASSERT_TRUE(lines.has_value());
@@ -205,7 +207,7 @@ TEST_F(DataFileTest, ReportInputSectionReadsBackWithoutItsFirstTwoLines) {
   const std::size_t thirdLine = bytes.find("\r\n", bytes.find("\r\n") + 2) + 2;
   const auto trimmed = ReadDataLines(Write("trimmed.txt", bytes.substr(thirdLine)));
   ASSERT_TRUE(trimmed.has_value());
-  const ParameterTexts expected = {"0.05000", "0.30000", "0.15000", "0.15000", "1.5000", "0.5000",
+  const ParameterTexts expected = {"0.05000", "0.30000", "0.15000", "0.15000", "1.5000",  "0.5000",
                                    "2000.00", "100000",  "100",     "10.0000", "10.0000", "0.500"};
   EXPECT_EQ(DataFileValues(*trimmed), expected);
 }

@@ -13,7 +13,7 @@ namespace {
 TEST(DecimalSeparatorOfTest, OneAsciiCharacterOrElseThePoint) {
   const std::pair<std::string, char> cases[] = {
       {".", '.'}, {",", ','}, {"\xD9\xAB", '.'},  // U+066B, two bytes
-      {"", '.'},  {" ", '.'}, {"\t", '.'},        {"5", '.'}, {"-", '.'}, {"e", '.'}, {"'", '\''},
+      {"", '.'},  {" ", '.'}, {"\t", '.'},       {"5", '.'}, {"-", '.'}, {"e", '.'}, {"'", '\''},
   };
   for (const auto& [symbol, separator] : cases) EXPECT_EQ(DecimalSeparatorOf(symbol), separator) << symbol;
 }

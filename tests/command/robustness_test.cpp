@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // A value from one of the families that break naive code.
 double ExtremeValue(std::mt19937_64& random, double typical) {
   const double subnormal = std::numeric_limits<double>::denorm_min();
-  const double values[] = {0.0,      -0.0,           -typical,  typical * 1e300, typical * 1e-300, subnormal,
-                           1e308,    -1e308,         typical,   typical * 1e6,   typical * 1e-6,   1.0};
+  const double values[] = {0.0,   -0.0,   -typical, typical * 1e300, typical * 1e-300, subnormal,
+                           1e308, -1e308, typical,  typical * 1e6,   typical * 1e-6,   1.0};
   return values[std::uniform_int_distribution<int>(0, std::size(values) - 1)(random)];
 }
 
@@ -150,8 +150,9 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
   RecordProperty("not_converged", notConverged);
   RecordProperty("errors", errors);
   RecordProperty("refused", refused);
-  std::printf("converged %d, not converged %d, errors %d, refused %d; precise: converged %d, no solution %d, errors %d\n",
-              converged, notConverged, errors, refused, preciseEndings[0], preciseEndings[1], preciseEndings[2]);
+  std::printf(
+      "converged %d, not converged %d, errors %d, refused %d; precise: converged %d, no solution %d, errors %d\n",
+      converged, notConverged, errors, refused, preciseEndings[0], preciseEndings[1], preciseEndings[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RobustnessTest, ::testing::Range(0, 6));

@@ -21,12 +21,12 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "form_controls.h"
 #include "gui/bevel_panel.h"
 #include "gui/finish_form.h"
 #include "gui/folder_browser.h"
 #include "gui/main_form.h"
 #include "gui/modal_runner.h"
-#include "form_controls.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;
@@ -65,14 +65,14 @@ QString Canonical(const QString& path) { return QDir(path).canonicalPath(); }
 QStringList BoxTexts(const TForm1& form) {
   const FormControls c(form);
   QStringList texts;
-  for (QLineEdit* box : {c.Edit1, c.Edit2, c.Edit3, c.Edit12, c.Edit4, c.Edit5, c.Edit6,
-                         c.Edit7, c.Edit8, c.Edit9, c.Edit10, c.Edit11}) {
+  for (QLineEdit* box : {c.Edit1, c.Edit2, c.Edit3, c.Edit12, c.Edit4, c.Edit5, c.Edit6, c.Edit7, c.Edit8, c.Edit9,
+                         c.Edit10, c.Edit11}) {
     texts << box->text();
   }
   return texts;
 }
 
-const QStringList kDefaultTexts = {"0.05", "0.3", "0.15", "0.15", "1.5", "0.5",
+const QStringList kDefaultTexts = {"0.05",   "0.3",      "0.15",  "0.15", "1.5",  "0.5",
                                    "2000.0", "100000.0", "100.0", "10.0", "10.0", "0.5"};
 
 // The report as a failed calculation leaves it: the input section alone.
@@ -83,8 +83,8 @@ QByteArray InputSection(const QByteArray& report) {
 // The controls that take input or start a command, and whether each does.
 QMap<QString, bool> Enabled(const TForm1& form) {
   QMap<QString, bool> enabled;
-  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20",
-                           "BitBtn1", "InputData", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn2"}) {
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20", "BitBtn1",
+                           "InputData", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn2"}) {
     auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
     enabled[QString::fromLatin1(name)] = widget != nullptr && widget->isEnabled();
   }
@@ -472,15 +472,12 @@ void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
 void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing_data() {
   QTest::addColumn<FormAction>("stop");
   QTest::addColumn<bool>("closes");
-  QTest::newRow("Esc") << FormAction([](TForm1& form) {
-    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
-  }) << false;
+  QTest::newRow("Esc") << FormAction([](TForm1& form) { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); })
+                       << false;
   QTest::newRow("Cancel") << FormAction([](TForm1& form) {
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
   }) << false;
-  QTest::newRow("window closed") << FormAction([](TForm1& form) {
-    form.windowHandle()->close();
-  }) << true;
+  QTest::newRow("window closed") << FormAction([](TForm1& form) { form.windowHandle()->close(); }) << true;
 }
 
 void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
@@ -726,16 +723,17 @@ void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
 void MainWindowTest::importFillsTheEightEditableBoxes_data() {
   QTest::addColumn<QByteArray>("content");
   QTest::addColumn<QStringList>("expected");
-  QTest::newRow("hand-written") << QByteArray("R = 0.08 cm (thin wire)\r\n=0.3\na=b=c\nR3 =\n"
-                                              "L1 = \t1.5\nL2=0.5\nU = 2000.0\nPin = 1e5\n"
-                                              "eta0 = 500\ngamma0 = 1\ngamma_cr = 1\nn = 1\nR = 9\n")
-                                << QStringList({"0.08", "0.3", "b=c", "", "\t1.5", "0.5", "2000.0", "1e5",
-                                                "100.0", "10.0", "10.0", "0.5"});
+  QTest::newRow("hand-written") << QByteArray(
+                                       "R = 0.08 cm (thin wire)\r\n=0.3\na=b=c\nR3 =\n"
+                                       "L1 = \t1.5\nL2=0.5\nU = 2000.0\nPin = 1e5\n"
+                                       "eta0 = 500\ngamma0 = 1\ngamma_cr = 1\nn = 1\nR = 9\n")
+                                << QStringList({"0.08", "0.3", "b=c", "", "\t1.5", "0.5", "2000.0", "1e5", "100.0",
+                                                "10.0", "10.0", "0.5"});
   QByteArray report = ReadBytes(kFixtures + "thin_wire.txt");
   QTest::newRow("a report less its first two lines")
       << report.mid(report.indexOf("\r\n", report.indexOf("[ Input Data ]")) + 2)
-      << QStringList({"0.02000", "0.30000", "0.15000", "0.15000", "1.5000", "0.5000", "2000.00", "100000",
-                      "100.0", "10.0", "10.0", "0.5"});
+      << QStringList({"0.02000", "0.30000", "0.15000", "0.15000", "1.5000", "0.5000", "2000.00", "100000", "100.0",
+                      "10.0", "10.0", "0.5"});
 }
 
 void MainWindowTest::importFillsTheEightEditableBoxes() {
@@ -773,7 +771,7 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
 void MainWindowTest::rejectedImportChangesNoBox_data() {
   QTest::addColumn<QByteArray>("content");  // the chosen file's bytes; none: no such file
   QTest::addColumn<bool>("cancel");
-  QTest::addColumn<QString>("message");     // %1: the chosen file's full path
+  QTest::addColumn<QString>("message");  // %1: the chosen file's full path
   QByteArray elevenLines;
   for (int k = 1; k <= 11; ++k) elevenLines += "p" + QByteArray::number(k) + " = 0." + QByteArray::number(k) + "\n";
   QTest::newRow("cancelled") << QByteArray() << true << "Select one data file! Please try again.";
@@ -803,9 +801,12 @@ void MainWindowTest::rejectedImportChangesNoBox() {
 void MainWindowTest::applicationTitleComesFromTheProgramFile_data() {
   QTest::addColumn<QString>("program");
   QTest::addColumn<QString>("title");
-  QTest::newRow("installed") << "/usr/bin/veltrano" << "Veltrano";
-  QTest::newRow("upper case, two dots") << "/opt/x.y/VELTRANO.run.bin" << "Veltrano";
-  QTest::newRow("mixed case") << "build/gui-Demo" << "Gui-demo";
+  QTest::newRow("installed") << "/usr/bin/veltrano"
+                             << "Veltrano";
+  QTest::newRow("upper case, two dots") << "/opt/x.y/VELTRANO.run.bin"
+                                        << "Veltrano";
+  QTest::newRow("mixed case") << "build/gui-Demo"
+                              << "Gui-demo";
 }
 
 void MainWindowTest::applicationTitleComesFromTheProgramFile() {

@@ -238,16 +238,21 @@ void MenuTest::meltConstantsRefuseWhatIsNotPositive_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QStringList>("typed");
   QTest::addColumn<QString>("message");
-  const QString eta0 = QString::fromUtf8("Standard viscosity \xCE\xB7" "0 (Pa.s)");
-  const QString gammaCr = QString::fromUtf8("Critical shear rate \xCE\xB3" "cr (1/s)");
+  const QString eta0 = QString::fromUtf8(
+      "Standard viscosity \xCE\xB7"
+      "0 (Pa.s)");
+  const QString gammaCr = QString::fromUtf8(
+      "Critical shear rate \xCE\xB3"
+      "cr (1/s)");
   QTest::newRow("not a number") << "." << QStringList({"abc", "10", "10", "0.5"})
                                 << eta0 + ": \"abc\" is not a number (with \".\" as the decimal symbol).";
-  QTest::newRow("a comma where it is the symbol") << "," << QStringList({"100", "10", "10", "0,5"})
-                                                 << QString();  // accepted
+  QTest::newRow("a comma where it is the symbol")
+      << "," << QStringList({"100", "10", "10", "0,5"}) << QString();  // accepted
   QTest::newRow("a point where a comma is the symbol")
       << "," << QStringList({"100.0", "10", "10", "0.5"})
       << eta0 + ": \"100.0\" is not a number (with \",\" as the decimal symbol).";
-  QTest::newRow("zero") << "." << QStringList({"100", "10", "0", "0.5"}) << gammaCr + " must be positive; \"0\" is not.";
+  QTest::newRow("zero") << "." << QStringList({"100", "10", "0", "0.5"})
+                        << gammaCr + " must be positive; \"0\" is not.";
   QTest::newRow("negative index") << "." << QStringList({"100", "10", "10", "-0.5"})
                                   << "Power-law index n (-) must be positive; \"-0.5\" is not.";
   QTest::newRow("beyond a double") << "." << QStringList({"1e999", "10", "10", "0.5"})

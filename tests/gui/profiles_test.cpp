@@ -106,11 +106,16 @@ void ProfilesTest::opensAndFollowsTheLatestResultWithBothMethodsOnTheSameInputs(
   s.RunThrough("actionRun");
   QCOMPARE(window->Results().latest->method, Method::Precise);
   QVERIFY(window->Results().other != nullptr);
-  QCOMPARE(Curves(ChartOf(*window, "alongDieChart")),
-           (QMap<QString, QString>{{"P, classic", "markers"}, {"dP/dz, classic", "markers"},
-                                   {"P, precise", "line"}, {"dP/dz, precise", "line"}, {"Rd", "line"}}));
-  QCOMPARE(Curves(ChartOf(*window, "shearRateChart")),
-           (QMap<QString, QString>{{"classic", "markers"}, {"precise", "line"}, {QString::fromUtf8("\xC2\xB1\xCE\xB3" "cr"), "line"}}));
+  QCOMPARE(Curves(ChartOf(*window, "alongDieChart")), (QMap<QString, QString>{{"P, classic", "markers"},
+                                                                              {"dP/dz, classic", "markers"},
+                                                                              {"P, precise", "line"},
+                                                                              {"dP/dz, precise", "line"},
+                                                                              {"Rd", "line"}}));
+  QCOMPARE(Curves(ChartOf(*window, "shearRateChart")), (QMap<QString, QString>{{"classic", "markers"},
+                                                                               {"precise", "line"},
+                                                                               {QString::fromUtf8("\xC2\xB1\xCE\xB3"
+                                                                                                  "cr"),
+                                                                                "line"}}));
 
   // Other inputs: the classic result no longer answers them.
   s.Box("Edit6")->setText("1500");
@@ -162,8 +167,10 @@ void ProfilesTest::classicNodeRatesAreTheMarchsAndPreciseOnesTheFieldsSlope() {
     // The march took each interval with its inner node's rate.
     for (int i = 0; i < 20; ++i) {
       const double march = (station.u[std::size_t(i + 1)] - station.u[std::size_t(i)]) / dr;
-      QVERIFY2(std::fabs(across.shearRate[i].y() - march) <= 2e-4 * std::fabs(march) + 1e-9,
-               qPrintable(QStringLiteral("station %1 node %2: %3 vs %4").arg(k).arg(i).arg(across.shearRate[i].y()).arg(march)));
+      QVERIFY2(
+          std::fabs(across.shearRate[i].y() - march) <= 2e-4 * std::fabs(march) + 1e-9,
+          qPrintable(
+              QStringLiteral("station %1 node %2: %3 vs %4").arg(k).arg(i).arg(across.shearRate[i].y()).arg(march)));
     }
   }
   const CalculationResult precise = SolveDefault(Method::Precise);

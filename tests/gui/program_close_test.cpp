@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <functional>
 
-#include "gui/main_form.h"
 #include "form_controls.h"
+#include "gui/main_form.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::TForm1;
@@ -32,9 +32,8 @@ Q_DECLARE_METATYPE(CloseAction)
 void ProgramCloseTest::closingEndsTheEventLoop_data() {
   QTest::addColumn<CloseAction>("close");
   QTest::newRow("Alt+C") << CloseAction([](TForm1& form) { QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier); });
-  QTest::newRow("Close button") << CloseAction([](TForm1& form) {
-    QTest::mouseClick(FormControls(form).BitBtn2, Qt::LeftButton);
-  });
+  QTest::newRow("Close button") << CloseAction(
+      [](TForm1& form) { QTest::mouseClick(FormControls(form).BitBtn2, Qt::LeftButton); });
   QTest::newRow("close box") << CloseAction([](TForm1& form) { form.windowHandle()->close(); });
 }
 

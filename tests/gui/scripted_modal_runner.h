@@ -41,10 +41,10 @@ class ScriptedModalRunner : public ModalRunner {
   // and accepted, or nothing for Cancel.
   std::deque<std::optional<QString>> fileAnswers;
 
-  QList<ShownBox> boxes;            // message boxes and error reports
-  QStringList completionTexts;      // Label6 at each showing of FinishForm
+  QList<ShownBox> boxes;        // message boxes and error reports
+  QStringList completionTexts;  // Label6 at each showing of FinishForm
   int fileDialogs = 0;
-  QStringList problems;             // a dialog that did not behave
+  QStringList problems;  // a dialog that did not behave
 };
 
 }  // namespace veltrano::gui::testing

@@ -165,18 +165,33 @@ TEST(InputsTableTest, EachOfTwelveDistinctInputsLandsInItsOwnFieldAndLine) {
       {"L2", "0.7", 0.7, "    Die Length L2 (cm)                 = 0.7000"},
       {"U", "1900", 1900, "    Wire Speed U (cm/s)                = 1900.00"},
       {"Pin", "123000", 123000, "    Inlet Pressure Pin (Pa)            = 123000"},
-      {"eta0", "150", 150, "    Standard Viscosity \x83\xC5" "0 (Pa.s)      = 150"},
-      {"gamma0", "5", 5, "    Standard Shear Rate \x83\xC1" "0 (1/s)      = 5.0000"},
-      {"gammacr", "20", 20, "    Critical Shear Rate \x83\xC1" "cr (1/s)     = 20.0000"},
+      {"eta0", "150", 150,
+       "    Standard Viscosity \x83\xC5"
+       "0 (Pa.s)      = 150"},
+      {"gamma0", "5", 5,
+       "    Standard Shear Rate \x83\xC1"
+       "0 (1/s)      = 5.0000"},
+      {"gammacr", "20", 20,
+       "    Critical Shear Rate \x83\xC1"
+       "cr (1/s)     = 20.0000"},
       {"n", "0.45", 0.45, "    Power Law Index n (-)              = 0.450"},
   };
   ParameterTexts texts;
   for (const DistinctInput& input : inputs) texts[ParameterRow(input.name)] = input.text;
   ParameterSet params;
   ASSERT_EQ(ReadParameters(texts, '.', params), std::nullopt);
-  const ParameterSet byName = {.WireRadius = 0.041, .DieRadius1 = 0.31, .DieRadius2 = 0.17, .DieRadius3 = 0.13,
-                               .DieLength1 = 1.3, .DieLength2 = 0.7, .WireSpeed = 1900, .InletPressure = 123000,
-                               .Eta0 = 150, .Gamma0 = 5, .GammaCr = 20, .PowerIndex = 0.45};
+  const ParameterSet byName = {.WireRadius = 0.041,
+                               .DieRadius1 = 0.31,
+                               .DieRadius2 = 0.17,
+                               .DieRadius3 = 0.13,
+                               .DieLength1 = 1.3,
+                               .DieLength2 = 0.7,
+                               .WireSpeed = 1900,
+                               .InletPressure = 123000,
+                               .Eta0 = 150,
+                               .Gamma0 = 5,
+                               .GammaCr = 20,
+                               .PowerIndex = 0.45};
   const std::vector<std::string> echo = InputSectionLines(params, '.');
   ASSERT_EQ(echo.size(), 2u + kParameterCount);
   for (int row = 0; row < kParameterCount; ++row) {

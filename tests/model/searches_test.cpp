@@ -39,9 +39,8 @@ TEST(SolveGradientForFlowTest, ContinuesToFivePercentMoreFlow) {
   const double startFlow = SectionFlowRate(nodes.NodeVelocity, kR, kKappa);
 
   double gradient = 0, flow = 0;
-  EXPECT_EQ(SolveGradientForFlow(kR, kU, kKappa, 1.05 * startFlow, startFlow, gradient, c1, flow, nodes, kStep,
-                                 context),
-            4);
+  EXPECT_EQ(
+      SolveGradientForFlow(kR, kU, kKappa, 1.05 * startFlow, startFlow, gradient, c1, flow, nodes, kStep, context), 4);
   EXPECT_NEAR(flow, 32.387, 5e-4);
   EXPECT_NEAR(c1, 3614.1, 0.05);
   EXPECT_NEAR(gradient, -37865, 0.5);

@@ -55,10 +55,10 @@ struct StressCase {
 TEST(ShearRateForStressTest, ReproducesTheSearchTraces) {
   const ParameterSet params = testing::DefaultParameters();
   const std::vector<StressCase> cases = {
-      {100, 0, 100, 1, 0},            // the residual at t = 1 is zero
-      {1e4, 3, 10, 1000, 1e-9},       // 1, 10, 100, 1000
-      {-50, 2, 100, -0.5, 1e-12},     // 1, 0.1, then the secant lands on 0.5
-      {0.5, 4, 100, 0.005, 1e-12},    // 1, 0.1, 0.01, 0.001, secant 0.005
+      {100, 0, 100, 1, 0},              // the residual at t = 1 is zero
+      {1e4, 3, 10, 1000, 1e-9},         // 1, 10, 100, 1000
+      {-50, 2, 100, -0.5, 1e-12},       // 1, 0.1, then the secant lands on 0.5
+      {0.5, 4, 100, 0.005, 1e-12},      // 1, 0.1, 0.01, 0.001, secant 0.005
       {3000, 8, 33.331, 90.007, 5e-4},  // one-sided secant steps from above
   };
   for (const StressCase& c : cases) {

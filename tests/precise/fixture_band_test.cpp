@@ -21,16 +21,11 @@ struct Band {
 // +5.7 %; the thin wire (gap 6.5 wire radii at the exit) +12.4, +7.9, +13.5 %.
 // Each bound is the measured excess rounded up.
 constexpr Band kBands[] = {
-    {"default.txt", 0.03, 0.025, 0.06},
-    {"thin_wire.txt", 0.13, 0.085, 0.14},
-    {"fast_wire.txt", 0.03, 0.025, 0.06},
-    {"second_taper_narrowing.txt", 0.03, 0.025, 0.06},
-    {"no_second_taper.txt", 0.035, 0.025, 0.06},
-    {"long_die.txt", 0.03, 0.025, 0.06},
-    {"loop_123.txt", 0.02, 0.015, 0.03},
-    {"melt_constants.txt", 0.035, 0.025, 0.06},
+    {"default.txt", 0.03, 0.025, 0.06},          {"thin_wire.txt", 0.13, 0.085, 0.14},
+    {"fast_wire.txt", 0.03, 0.025, 0.06},        {"second_taper_narrowing.txt", 0.03, 0.025, 0.06},
+    {"no_second_taper.txt", 0.035, 0.025, 0.06}, {"long_die.txt", 0.03, 0.025, 0.06},
+    {"loop_123.txt", 0.02, 0.015, 0.03},         {"melt_constants.txt", 0.035, 0.025, 0.06},
 };
-
 
 TEST(PreciseFixtureTest, PreciseResultsExceedTheClassicByItsDiscretisationErrorOnly) {
   ASSERT_EQ(std::size(kBands), testing::FixtureDies().size());

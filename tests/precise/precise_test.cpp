@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <boost/math/quadrature/gauss_kronrod.hpp>
 
 #include "command/calculation_command.h"
 #include "model/errors.h"

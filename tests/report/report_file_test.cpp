@@ -1,9 +1,8 @@
 #include "report/report_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,9 +47,15 @@ std::string DefaultInputSection(char separator = '.') {
       {"    Die Length L2 (cm)                 = ", "0.5000"},
       {"    Wire Speed U (cm/s)                = ", "2000.00"},
       {"    Inlet Pressure Pin (Pa)            = ", "100000"},
-      {"    Standard Viscosity \x83\xC5" "0 (Pa.s)      = ", "100"},
-      {"    Standard Shear Rate \x83\xC1" "0 (1/s)      = ", "10.0000"},
-      {"    Critical Shear Rate \x83\xC1" "cr (1/s)     = ", "10.0000"},
+      {"    Standard Viscosity \x83\xC5"
+       "0 (Pa.s)      = ",
+       "100"},
+      {"    Standard Shear Rate \x83\xC1"
+       "0 (1/s)      = ",
+       "10.0000"},
+      {"    Critical Shear Rate \x83\xC1"
+       "cr (1/s)     = ",
+       "10.0000"},
       {"    Power Law Index n (-)              = ", "0.500"},
   };
   std::vector<std::string> lines = {"", "       [ Input Data ]"};
@@ -151,7 +156,8 @@ TEST_F(ReportFileTest, NoStepsLeavesOnlyTheInletRow) {
   CalculationResult result = IllustrationResult();
   result.stations.resize(1);
   ASSERT_TRUE(WriteReport(file, '.', &result));
-  EXPECT_EQ(ReadAll(file), DefaultInputSection() + kResultsHeading + Lines({"  0.000  0.3000        1E05 "}) + ResultLines());
+  EXPECT_EQ(ReadAll(file),
+            DefaultInputSection() + kResultsHeading + Lines({"  0.000  0.3000        1E05 "}) + ResultLines());
 }
 
 TEST_F(ReportFileTest, DefaultGridGivesOneRowPerStationInOrder) {
@@ -207,9 +213,9 @@ TEST_F(ReportFileTest, UnopenableNamesAreTurnedAwayWithTheMessage) {
   const std::vector<std::string> names = {
       missingFolder + "/Result.txt",
       "",
-      dir.string(),                                   // a folder
-      (dir / std::string(256, 'a')).string(),         // a name beyond the longest file name
-      longPath + "Result.txt",                        // a path beyond the longest path
+      dir.string(),                            // a folder
+      (dir / std::string(256, 'a')).string(),  // a name beyond the longest file name
+      longPath + "Result.txt",                 // a path beyond the longest path
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name.substr(0, 80));

@@ -61,7 +61,8 @@ TEST_F(GridTest, StepCountIsTheNearestWholeNumberOfSteps) {
     double l1, l2;
     int steps;
   };
-  for (const Case& c : std::vector<Case>{{0.001, 0.001, 0}, {0.0024, 0, 0}, {0.0026, 0, 1}, {0.75, 0.25, 200}, {9.9975, 0, 2000}}) {
+  for (const Case& c :
+       std::vector<Case>{{0.001, 0.001, 0}, {0.0024, 0, 0}, {0.0026, 0, 1}, {0.75, 0.25, 200}, {9.9975, 0, 2000}}) {
     params.DieLength1 = c.l1;
     params.DieLength2 = c.l2;
     BuildGrid(params, *state);

@@ -40,8 +40,7 @@ TEST_F(DefaultCaseTest, ConvergesInFivePasses) {
   EXPECT_TRUE(s.RunConverged);
   EXPECT_EQ(s.StepCount, 400);
   EXPECT_EQ(s.LoopCount, 5);
-  EXPECT_EQ(view_->captions,
-            (std::vector<std::string>{"LOOP : 1", "LOOP : 2", "LOOP : 3", "LOOP : 4", "LOOP : 5"}));
+  EXPECT_EQ(view_->captions, (std::vector<std::string>{"LOOP : 1", "LOOP : 2", "LOOP : 3", "LOOP : 4", "LOOP : 5"}));
   EXPECT_TRUE(view_->messages.empty());
   EXPECT_NEAR(static_cast<double>(calls_), 3.1e6, 0.1e6);
   // The results to within a few units in the last place: any change in the

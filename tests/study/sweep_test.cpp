@@ -26,8 +26,8 @@ TEST(SweepAxisTest, ParsesRangesStepsAndLists) {
   EXPECT_EQ(logarithmic.values.back(), 1e6);
   EXPECT_EQ(ParseSweepAxis("R3=0.12,0.1,0.14").values, (std::vector<double>{0.12, 0.1, 0.14}));
   EXPECT_EQ(ParseSweepAxis("L2=0.5:0.5:1").values, (std::vector<double>{0.5}));
-  for (const char* bad : {"X=1:2:3", "U", "U=1:2", "U=1:2:0", "U=1:2:2.5", "U=a,b", "U=1:2:3:lin",
-                          "Pin=-1:1:3:log", "U=1:2:3:4:5", "U=", "U=1e999:2:3"}) {
+  for (const char* bad : {"X=1:2:3", "U", "U=1:2", "U=1:2:0", "U=1:2:2.5", "U=a,b", "U=1:2:3:lin", "Pin=-1:1:3:log",
+                          "U=1:2:3:4:5", "U=", "U=1e999:2:3"}) {
     EXPECT_THROW(ParseSweepAxis(bad), std::invalid_argument) << bad;
   }
 }
@@ -172,8 +172,8 @@ TEST(TargetTest, HitsItsTargetBetweenTheSweepPointsThatBracketIt) {
 using StudyCommandTest = testing::CommandLineRunTest;
 
 TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
-  const std::vector<std::string> base = {"sweep", "--vary", "U=500:4000:4", "--vary", "Pin=1e4,2e4,5e4",
-                                         "L1=0.3",  "L2=0.1", "--jobs", "2"};
+  const std::vector<std::string> base = {"sweep",  "--vary", "U=500:4000:4", "--vary", "Pin=1e4,2e4,5e4",
+                                         "L1=0.3", "L2=0.1", "--jobs",       "2"};
   ASSERT_EQ(Run(base), 0) << err.str();
   const std::string whole = out.str();
   std::string joined;
@@ -186,19 +186,20 @@ TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
   }
   EXPECT_EQ(joined, whole);
   EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 13);
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"sweep"}, {"sweep", "--vary", "X=1,2"}, {"sweep", "--vary", "U=1,2", "--points", "3"},
-        {"sweep", "--vary", "U=1,2", "--vary", "U=3,4"},
-        {"sweep", "--vary", "U=1,2", "--vary", "R=1,2", "--vary", "L1=1,2"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"sweep"},
+                                              {"sweep", "--vary", "X=1,2"},
+                                              {"sweep", "--vary", "U=1,2", "--points", "3"},
+                                              {"sweep", "--vary", "U=1,2", "--vary", "U=3,4"},
+                                              {"sweep", "--vary", "U=1,2", "--vary", "R=1,2", "--vary", "L1=1,2"}}) {
     EXPECT_EQ(Run(bad), kExitUsage) << bad.back();
   }
   EXPECT_EQ(Run({"sweep", "--vary", "U=1,2", "R=abc"}), kExitInvalidInput);
 }
 
 TEST_F(StudyCommandTest, TargetWithoutSolutionNamesTheSpanAndExitsFive) {
-  EXPECT_EQ(Run({"target", "--coating-thickness", "5", "--vary", "U=1000:3000", "--method", "classic", "L1=0.3",
-                 "L2=0.1"}),
-            kExitNotConverged);
+  EXPECT_EQ(
+      Run({"target", "--coating-thickness", "5", "--vary", "U=1000:3000", "--method", "classic", "L1=0.3", "L2=0.1"}),
+      kExitNotConverged);
   EXPECT_TRUE(err.str().starts_with("The range U = 1000 to 3000 holds no solution: the coating thickness spans "))
       << err.str();
   EXPECT_EQ(Run({"target", "--vary", "U=1000:3000"}), kExitUsage);  // no target
