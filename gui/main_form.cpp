@@ -402,11 +402,6 @@ void TForm1::LockForCalculation(bool locked) {
 
 void TForm1::CalculationEnded(const CalculationEnd& end) {
   LockForCalculation(false);
-  if (session_.Result && session_.Result->converged) {
-    latest_ = std::make_shared<const CalculationResult>(*session_.Result);
-    (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
-    FeedProfiles();
-  }
   // The box to correct, ready to be typed over.
   if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
     QLineEdit* box = inputBoxes_[*session_.InvalidRow];
@@ -521,7 +516,7 @@ void TForm1::MeltConstantsClick() {
 
 ProfilesWindow* TForm1::Profiles() {
   if (profiles_ == nullptr) {
-    profiles_ = new ProfilesWindow(modal_, this);
+    profiles_ = new ProfilesWindow(modal_, this, [this] { return QChar::fromLatin1(decimalSeparator_); });
     FeedProfiles();
   }
   return profiles_;
@@ -529,8 +524,9 @@ ProfilesWindow* TForm1::Profiles() {
 
 SweepWindow* TForm1::Sweep() {
   if (sweep_ == nullptr) {
-    sweep_ =
-        new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }}, this);
+    sweep_ = new SweepWindow(
+        modal_,
+        {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }, [this] { return method_; }}, this);
   }
   return sweep_;
 }
@@ -682,6 +678,10 @@ void TForm1::ShowProgress() {
 void TForm1::ShowMessage(const std::string& message) { Message(FromLocal(message)); }
 
 void TForm1::ShowCompletion(const CalculationResult& result) {
+  // The plots follow a result as soon as it exists, not once this dialog is closed.
+  latest_ = std::make_shared<const CalculationResult>(result);
+  (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
+  FeedProfiles();
   finishDialog_->SetResult(result);
   modal_.Exec(*finishDialog_);
 }

@@ -1,0 +1,28 @@
+#include "gui/window_settings.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+namespace veltrano::gui {
+
+void RestoreWindowSize(QWidget& window, const QString& key, QSize preferred) {
+  const QSettings settings(QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication));
+  QSize size = settings.value(key + QStringLiteral("/size"), preferred).toSize();
+  if (!size.isValid()) size = preferred;
+  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    // Room for the title bar and the frame, which the window system adds.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    size = size.boundedTo(room);
+  }
+  window.resize(size);
+}
+
+void SaveWindowSize(const QWidget& window, const QString& key) {
+  QSettings settings(QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication));
+  settings.setValue(key + QStringLiteral("/size"), window.size());
+}
+
+}  // namespace veltrano::gui
