@@ -13,10 +13,10 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "precise/cross_section.h"
 #include "precise/die_solution.h"
 #include "precise/flow_law.h"
 #include "precise/quadrature_rules.h"
-#include "precise/section.h"
 
 namespace veltrano {
 
@@ -51,25 +51,26 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
     Require(std::isfinite(p.*info.field),
             "The input " + std::string(info.name) + " (" + std::string(info.description) + ") is not a finite number.");
   }
-  Require(p.WireRadius > 0, "The wire radius R = " + ShortNumber(p.WireRadius) + " cm must be positive.");
+  Require(p.WireRadius > 0, "The wire radius R = " + SixDigitText(p.WireRadius) + " cm must be positive.");
   const std::pair<double, const char*> radii[] = {{p.DieRadius1, "R1"}, {p.DieRadius2, "R2"}, {p.DieRadius3, "R3"}};
   for (const auto& [radius, name] : radii) {
-    Require(radius > p.WireRadius, "The wire radius R = " + ShortNumber(p.WireRadius) +
-                                       " cm must be smaller than the die radius " + name + " = " + ShortNumber(radius) +
-                                       " cm: the wire must pass through the die.");
+    Require(radius > p.WireRadius, "The wire radius R = " + SixDigitText(p.WireRadius) +
+                                       " cm must be smaller than the die radius " + name + " = " +
+                                       SixDigitText(radius) + " cm: the wire must pass through the die.");
   }
-  Require(p.DieLength1 >= 0, "The die length L1 = " + ShortNumber(p.DieLength1) + " cm must not be negative.");
-  Require(p.DieLength2 >= 0, "The die length L2 = " + ShortNumber(p.DieLength2) + " cm must not be negative.");
+  Require(p.DieLength1 >= 0, "The die length L1 = " + SixDigitText(p.DieLength1) + " cm must not be negative.");
+  Require(p.DieLength2 >= 0, "The die length L2 = " + SixDigitText(p.DieLength2) + " cm must not be negative.");
   Require(p.DieLength1 + p.DieLength2 > 0,
-          "The die has no length: L1 + L2 = " + ShortNumber(p.DieLength1 + p.DieLength2) + " cm.");
+          "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
   Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
-          "The die is too long for the station table: L1 + L2 = " + ShortNumber(p.DieLength1 + p.DieLength2) +
-              " cm, at most " + ShortNumber(kMaxStations * 0.005) + " cm.");
-  Require(p.WireSpeed > 0, "The wire speed U = " + ShortNumber(p.WireSpeed) + " cm/s must be positive.");
-  Require(p.Eta0 > 0, "The standard viscosity eta0 = " + ShortNumber(p.Eta0) + " Pa.s must be positive.");
-  Require(p.Gamma0 > 0, "The standard shear rate gamma0 = " + ShortNumber(p.Gamma0) + " 1/s must be positive.");
-  Require(p.GammaCr >= 0, "The critical shear rate gammacr = " + ShortNumber(p.GammaCr) + " 1/s must not be negative.");
-  Require(p.PowerIndex > 0, "The power-law index n = " + ShortNumber(p.PowerIndex) + " must be positive.");
+          "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
+              " cm, at most " + SixDigitText(kMaxStations * 0.005) + " cm.");
+  Require(p.WireSpeed > 0, "The wire speed U = " + SixDigitText(p.WireSpeed) + " cm/s must be positive.");
+  Require(p.Eta0 > 0, "The standard viscosity eta0 = " + SixDigitText(p.Eta0) + " Pa.s must be positive.");
+  Require(p.Gamma0 > 0, "The standard shear rate gamma0 = " + SixDigitText(p.Gamma0) + " 1/s must be positive.");
+  Require(p.GammaCr >= 0,
+          "The critical shear rate gammacr = " + SixDigitText(p.GammaCr) + " 1/s must not be negative.");
+  Require(p.PowerIndex > 0, "The power-law index n = " + SixDigitText(p.PowerIndex) + " must be positive.");
   const FlowLaw law(p);
   Require(std::isfinite(1 / p.PowerIndex) && std::isfinite(1 / (p.Eta0 * p.Gamma0)) &&
               (p.PowerIndex == 1 || p.GammaCr == 0 ||
@@ -78,7 +79,7 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
           "The fluid constants eta0, gamma0, gammacr and n give a viscosity law outside the range of double "
           "precision.");
   Require(tolerance >= 1e-14 && tolerance <= 0.1,
-          "The precise method's tolerance " + ShortNumber(tolerance) + " must lie between 1e-14 and 0.1.");
+          "The precise method's tolerance " + SixDigitText(tolerance) + " must lie between 1e-14 and 0.1.");
 }
 
 // One section of the axial rule, with its latest solution and the flow rate
@@ -152,6 +153,13 @@ class DieIteration {
   double Weighted(const Interval& interval, std::size_t i) const {
     return 0.5 * (interval.end - interval.start) * rule_.weight[i];
   }
+  // Charges the law evaluations made since the last check to the
+  // calculation's budget, then checks it.
+  void CheckBudget() {
+    context_.Charge(evaluations_ - charged_);
+    charged_ = evaluations_;
+    context_.CheckBudget();
+  }
   double WireStress(const AxialNode& node) const {
     return precise::Stress(node.solution.constants, params_.WireRadius);
   }
@@ -164,6 +172,7 @@ class DieIteration {
   double tolerance_;
   std::vector<Interval> intervals_;
   std::uint64_t evaluations_ = 0;
+  std::uint64_t charged_ = 0;
   int passes_ = 0;
   double flowRate_ = 0;
   double slope_ = 0;  // d(inlet pressure)/dQ at the last evaluation
@@ -180,7 +189,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
   const AxialNode* previous = nullptr;
   for (Interval& interval : intervals_) {
     for (AxialNode& node : interval.nodes) {
-      context_.CheckWorkLimit();
+      CheckBudget();
       StressConstants guess;
       if (node.known) {
         // First order in the change of flow rate.
@@ -249,7 +258,7 @@ double DieIteration::SolveFlowRate(double flowRate) {
         const double atZero = Evaluate(0).inletPressure - target;
         if (atZero >= 0) {
           throw NoSolution("No flow rate gives a coating: even at zero flow the die's inlet pressure is " +
-                           ShortNumber(atZero + target) + " Pa, above Pin = " + ShortNumber(target) +
+                           SixDigitText(atZero + target) + " Pa, above Pin = " + SixDigitText(target) +
                            " Pa; the inlet pressure is too low for this wire speed and die.");
         }
         low = 0;
@@ -487,7 +496,7 @@ bool DieIteration::Refine(const DieSums& sums) {
   }
   if (refined.size() > kIntervalCap) {
     throw SearchLimitReached("The precise method's axial integrals did not meet the tolerance " +
-                             ShortNumber(tolerance_) + " with " + std::to_string(kIntervalCap) + " intervals.");
+                             SixDigitText(tolerance_) + " with " + std::to_string(kIntervalCap) + " intervals.");
   }
   intervals_ = std::move(refined);
   return true;
@@ -558,7 +567,7 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
   int shownTenth = 0;
   view_.SetProgressPosition(0);
   for (int k = 0; k <= count; ++k) {
-    if (k % 64 == 0) context_.CheckWorkLimit();
+    if (k % 64 == 0) CheckBudget();
     Station station;
     station.z = static_cast<double>(static_cast<Real>(k) * kStationSpacing);
     const double z = std::min(station.z, die->DieLength());
@@ -589,9 +598,9 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
 
 }  // namespace
 
-CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view, double tolerance) {
+CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view) {
+  const double tolerance = context.Tolerance();
   ValidateInputs(context.Params(), tolerance);
-  context.StartWorkLimit();
   DieIteration iteration(context, view, tolerance);
   try {
     return iteration.Run();

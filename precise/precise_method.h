@@ -17,7 +17,6 @@ inline constexpr double kDefaultPreciseTolerance = 1e-10;
 // the admissible range (a coating of positive thickness) and searches that
 // reach their caps leave as CalculationError naming the cause;
 // cancellation as CalculationCancelled. The result is always converged.
-CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view,
-                               double tolerance = kDefaultPreciseTolerance);
+CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view);
 
 }  // namespace veltrano

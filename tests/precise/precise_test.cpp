@@ -11,8 +11,8 @@
 
 #include "command/calculation_command.h"
 #include "model/errors.h"
+#include "precise/cross_section.h"
 #include "precise/precise_method.h"
-#include "precise/section.h"
 
 namespace veltrano {
 namespace {
