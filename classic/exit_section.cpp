@@ -39,6 +39,11 @@ void StartExitSection(ClassicContext& context, SolverState& state) {
   state.PressureGradient[exit] = exitGradient;
   state.StressConstant[exit] = exitStressConstant;
 
+  // Every later step is scaled to this die's own exit section, so that the
+  // searches bracket their roots within a few steps whatever the die's size
+  // and speed: the first steps reach about a section's worth of change, the
+  // steps after a bracket was found are smaller, since the root is near.
+  // The factors are the method's calibration; every report depends on them.
   const Real gradientSize = std::fabs(static_cast<Real>(exitGradient));
   state.StressConstantStep = Store(0.11L * std::fabs(static_cast<Real>(exitStressConstant) - dragStressConstant));
   state.FirstGradientStep = Store(0.195L * gradientSize);

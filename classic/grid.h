@@ -2,11 +2,10 @@
 // The axial grid of stations 0.005 cm apart and the die bore along it.
 
 #include "classic/solver_state.h"
+#include "model/calculation_result.h"
 #include "model/parameters.h"
 
 namespace veltrano {
-
-inline constexpr long double kStationSpacing = 0.005L;  // cm
 
 // StepCount = (L1 + L2) / 0.005 to the nearest integer, then the die profile.
 // A die that does not fit the grid (more than 2000 steps, or a negative

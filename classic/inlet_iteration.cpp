@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classic/bracketed_secant_search.h"
+#include "classic/grid.h"
 #include "classic/march.h"
 #include "model/arithmetic.h"
 
@@ -18,7 +19,7 @@ void ComputeResults(const ParameterSet& params, SolverState& state) {
   state.WireTension = 0;
   for (int k = exit; k >= 1; --k) {
     state.WireTension =
-        Store(static_cast<Real>(state.WireTension) - ((2.0L * kPi * R) * state.StressField[k][0]) * 0.005L);
+        Store(static_cast<Real>(state.WireTension) - ((2.0L * kPi * R) * state.StressField[k][0]) * kStationSpacing);
   }
   state.WireTension = Store(static_cast<Real>(state.WireTension) / 10000.0L);
   CheckArithmeticFaults("the results (flow rate, coating thickness, wire tension)");
@@ -37,6 +38,9 @@ void SolveInletPressure(ClassicContext& context, SolverState& state, Calculation
   double exitGradientStep = state.FirstExitGradientStep;
 
   for (;;) {
+    // False position stalls when one remembered point stays put for many
+    // steps; forgetting both after the third secant step restarts the
+    // bracketing from the newest estimate.
     if (secantCount > 2) {
       search.Reset();
       secantCount = 0;
@@ -46,6 +50,8 @@ void SolveInletPressure(ClassicContext& context, SolverState& state, Calculation
       ForeignCallGuard guard;
       view.ShowPass(state.LoopCount);
     }
+    // A case that has not settled by pass 100 (and again by pass 200) is
+    // judged by a looser inlet-pressure mismatch rather than given up.
     if (state.LoopCount == 100) {
       state.PressureTolerance = Store(3.0L * state.PressureTolerance);
     } else if (state.LoopCount == 200) {

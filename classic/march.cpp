@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classic/bracketed_secant_search.h"
+#include "classic/grid.h"
 #include "classic/searches.h"
 #include "model/arithmetic.h"
 #include "model/errors.h"
@@ -43,6 +44,8 @@ void SolveStation(int k, ClassicContext& context, SolverState& state, MarchWork&
   double gradientStep = state.FirstGradientStep;
 
   for (int trials = 1;; ++trials) {
+    // As in the inlet iteration, a stalled false position restarts, here
+    // after the sixth secant step: a station's flow residual is smoother.
     if (secantCount > 5) {
       search.Reset();
       secantCount = 0;
@@ -93,7 +96,7 @@ void MarchUpstream(ClassicContext& context, SolverState& state, CalculationView&
     state.StressField[k] = work.section.NodeStress;
   }
   for (int k = exit; k >= -1; --k) {
-    runningPressure = Store(static_cast<Real>(runningPressure) - 0.005L * state.PressureGradient[k]);
+    runningPressure = Store(static_cast<Real>(runningPressure) - kStationSpacing * state.PressureGradient[k]);
     state.Pressure[k - 1] = runningPressure;
   }
   CheckArithmeticFaults("the pressure integration");

@@ -15,7 +15,11 @@
 
 namespace veltrano {
 
-// One station of the axial table, z = 0.005 k cm from the inlet.
+// One station of the axial table, z = k * kStationSpacing from the inlet.
+// The station table's spacing: station k lies at z = k * kStationSpacing cm
+// from the inlet, for every method.
+inline constexpr long double kStationSpacing = 0.005L;  // cm
+
 // Values at the 21 equally spaced points of a station, wire to wall.
 inline constexpr int kStationPoints = 21;
 using StationProfile = std::array<double, kStationPoints>;

@@ -33,8 +33,7 @@ using precise::StressConstants;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr long double kStationSpacing = 0.005L;  // cm, the classic report's stations
-constexpr double kMaxStations = 200000;          // 1000 cm of die
+constexpr double kMaxStations = 200000;  // 1000 cm of die
 // Evaluations of inlet pressure against flow rate, over all refinements;
 // a case needs about 3 to 8.
 constexpr int kPassCap = 200;
@@ -64,7 +63,7 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
           "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
   Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
           "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
-              " cm, at most " + SixDigitText(kMaxStations * 0.005) + " cm.");
+              " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
   Require(p.WireSpeed > 0, "The wire speed U = " + SixDigitText(p.WireSpeed) + " cm/s must be positive.");
   Require(p.Eta0 > 0, "The standard viscosity eta0 = " + SixDigitText(p.Eta0) + " Pa.s must be positive.");
   Require(p.Gamma0 > 0, "The standard shear rate gamma0 = " + SixDigitText(p.Gamma0) + " 1/s must be positive.");
@@ -144,7 +143,11 @@ class DieIteration {
   DieSums Evaluate(double flowRate);
   DieSums Sum() const;
   double SolveFlowRate(double flowRate);
+  struct Cuts;
   bool Refine(const DieSums& sums);
+  void CutAtPatternChanges(Cuts& cuts);
+  bool CutByErrorEstimate(const DieSums& sums, Cuts& cuts) const;
+  void ApplyCuts(Cuts& cuts);
   std::vector<double> PatternChanges();
   Interval Child(const Interval& parent, const AxialInterval& series, double start, double end) const;
   std::vector<AxialInterval> Series() const;
@@ -264,13 +267,9 @@ double DieIteration::SolveFlowRate(double flowRate) {
         low = 0;
         haveLow = true;
       }
-      if (haveLow && haveHigh) {
-        next = 0.5 * (low + high);
-      } else if (haveHigh) {
-        next = 0.5 * (low + high);
-      } else {
-        next = 2 * flowRate + 1;
-      }
+      // Bisect what is known (low is 0 until a flow rate below the root
+      // was seen), or look further up.
+      next = haveHigh ? 0.5 * (low + high) : 2 * flowRate + 1;
     }
     const bool settled = std::fabs(next - flowRate) <= 0.1 * tolerance_ * std::fabs(next) ||
                          (haveLow && haveHigh && high - low <= 0.1 * tolerance_ * high);
@@ -387,19 +386,30 @@ Interval DieIteration::Child(const Interval& parent, const AxialInterval& series
   return child;
 }
 
-// Cuts the die where the flow pattern changes; failing that, halves every
-// interval whose Kronrod-Gauss difference takes more than its share of the
-// tolerance. False when the integrals meet the tolerance as they are.
-bool DieIteration::Refine(const DieSums& sums) {
-  const double length = params_.DieLength1 + params_.DieLength2;
-  const std::vector<AxialInterval> series = Series();
-  std::vector<std::vector<double>> cuts(intervals_.size());
+// Where the die is cut next: points inside each interval, and interval
+// starts that move to follow a pattern change.
+struct DieIteration::Cuts {
   struct Move {
     std::size_t interval;  // whose start moves
     double to;
   };
+  std::vector<std::vector<double>> inside;  // per interval
   std::vector<Move> moves;
-  bool cut = false;
+  bool atPatternChanges = false;  // else halves by the error estimate
+
+  explicit Cuts(std::size_t intervals) : inside(intervals) {}
+  bool Any() const {
+    if (!moves.empty()) return true;
+    for (const std::vector<double>& points : inside) {
+      if (!points.empty()) return true;
+    }
+    return false;
+  }
+};
+
+// The cuts where the flow pattern changes, and the moves of cuts made for
+// a change that has since drifted with the flow rate.
+void DieIteration::CutAtPatternChanges(Cuts& cuts) {
   for (double z : PatternChanges()) {
     // The nearest boundary between intervals, and how long its neighbours are.
     std::size_t nearest = 0;
@@ -417,56 +427,60 @@ bool DieIteration::Refine(const DieSums& sums) {
     // few times, for the move itself shifts Q and with it the change.
     if (offset <= 1e-5 * shorter) continue;
     if (intervals_[nearest].cutAtChange && offset <= 0.1 * shorter) {
-      if (intervals_[nearest].moves < kMovesCap) {
-        moves.push_back({nearest, z});
-        cut = true;
-      }
+      if (intervals_[nearest].moves < kMovesCap) cuts.moves.push_back({nearest, z});
       continue;
     }
     for (std::size_t k = 0; k < intervals_.size(); ++k) {
-      if (z > intervals_[k].start && z < intervals_[k].end) {
-        cuts[k].push_back(z);
-        cut = true;
-      }
+      if (z > intervals_[k].start && z < intervals_[k].end) cuts.inside[k].push_back(z);
     }
   }
-  const bool cutsAreHalves = !cut;
-  if (!cut) {
-    // An error e in the inlet pressure moves Q by e / slope.
-    const double pressureBudget = tolerance_ * flowRate_ * slope_;
-    const double stressBudget = tolerance_ * sums.wireStressSize;
-    double pressureError = 0, stressError = 0;
-    for (std::size_t k = 0; k < intervals_.size(); ++k) {
-      const Interval& interval = intervals_[k];
-      double pressure = 0, stress = 0;
-      for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
-        const double difference = rule_.weight[i] - rule_.gaussWeight[i];
-        pressure += difference * interval.nodes[i].solution.constants.gradient;
-        stress += difference * WireStress(interval.nodes[i]);
-      }
-      const double half = 0.5 * (interval.end - interval.start);
-      pressure = std::fabs(half * pressure);
-      stress = std::fabs(half * stress);
-      pressureError += pressure;
-      stressError += stress;
-      const double share = (interval.end - interval.start) / length;
-      if (pressure > share * pressureBudget || stress > share * stressBudget) {
-        cuts[k].push_back(0.5 * (interval.start + interval.end));
-      }
-    }
-    if (pressureError <= pressureBudget && stressError <= stressBudget) return false;
-  }
+  cuts.atPatternChanges = cuts.Any();
+}
 
+// Halves every interval whose Kronrod-Gauss difference takes more than its
+// share of the tolerance. False when the integrals meet the tolerance as
+// they are.
+bool DieIteration::CutByErrorEstimate(const DieSums& sums, Cuts& cuts) const {
+  const double length = params_.DieLength1 + params_.DieLength2;
+  // An error e in the inlet pressure moves Q by e / slope.
+  const double pressureBudget = tolerance_ * flowRate_ * slope_;
+  const double stressBudget = tolerance_ * sums.wireStressSize;
+  double pressureError = 0, stressError = 0;
+  for (std::size_t k = 0; k < intervals_.size(); ++k) {
+    const Interval& interval = intervals_[k];
+    double pressure = 0, stress = 0;
+    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+      const double difference = rule_.weight[i] - rule_.gaussWeight[i];
+      pressure += difference * interval.nodes[i].solution.constants.gradient;
+      stress += difference * WireStress(interval.nodes[i]);
+    }
+    const double half = 0.5 * (interval.end - interval.start);
+    pressure = std::fabs(half * pressure);
+    stress = std::fabs(half * stress);
+    pressureError += pressure;
+    stressError += stress;
+    const double share = (interval.end - interval.start) / length;
+    if (pressure > share * pressureBudget || stress > share * stressBudget) {
+      cuts.inside[k].push_back(0.5 * (interval.start + interval.end));
+    }
+  }
+  return !(pressureError <= pressureBudget && stressError <= stressBudget);
+}
+
+// The intervals after the cuts and moves, each child starting from its
+// parent's series.
+void DieIteration::ApplyCuts(Cuts& cuts) {
+  const std::vector<AxialInterval> series = Series();
   // Each interval's new range: its own, with moved ends.
   std::vector<double> starts(intervals_.size()), ends(intervals_.size());
   std::vector<bool> moved(intervals_.size(), false);
+  std::vector<int> moveCounts(intervals_.size());
   for (std::size_t k = 0; k < intervals_.size(); ++k) {
     starts[k] = intervals_[k].start;
     ends[k] = intervals_[k].end;
+    moveCounts[k] = intervals_[k].moves;
   }
-  std::vector<int> moveCounts(intervals_.size());
-  for (std::size_t k = 0; k < intervals_.size(); ++k) moveCounts[k] = intervals_[k].moves;
-  for (const Move& move : moves) {
+  for (const Cuts::Move& move : cuts.moves) {
     ++moveCounts[move.interval];
     starts[move.interval] = move.to;
     ends[move.interval - 1] = move.to;
@@ -475,7 +489,7 @@ bool DieIteration::Refine(const DieSums& sums) {
   std::vector<Interval> refined;
   for (std::size_t k = 0; k < intervals_.size(); ++k) {
     const Interval& parent = intervals_[k];
-    std::vector<double>& points = cuts[k];
+    std::vector<double>& points = cuts.inside[k];
     std::sort(points.begin(), points.end());
     double start = starts[k];
     bool atChange = parent.cutAtChange;
@@ -483,7 +497,7 @@ bool DieIteration::Refine(const DieSums& sums) {
       if (z <= start || z >= ends[k]) continue;
       refined.push_back(Child(parent, series[k], start, z));
       refined.back().cutAtChange = atChange;
-      atChange = !cutsAreHalves;
+      atChange = cuts.atPatternChanges;
       start = z;
     }
     if (start == parent.start && ends[k] == parent.end && !moved[k]) {
@@ -499,6 +513,16 @@ bool DieIteration::Refine(const DieSums& sums) {
                              SixDigitText(tolerance_) + " with " + std::to_string(kIntervalCap) + " intervals.");
   }
   intervals_ = std::move(refined);
+}
+
+// Cuts the die where the flow pattern changes; failing that, halves the
+// intervals whose error estimate is too large. False when the integrals
+// meet the tolerance as they are.
+bool DieIteration::Refine(const DieSums& sums) {
+  Cuts cuts(intervals_.size());
+  CutAtPatternChanges(cuts);
+  if (!cuts.atPatternChanges && !CutByErrorEstimate(sums, cuts)) return false;
+  ApplyCuts(cuts);
   return true;
 }
 
