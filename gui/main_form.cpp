@@ -570,7 +570,7 @@ void TForm1::TargetEnded(std::optional<int> row, double value, const QString& er
   }
   // Written with the window's decimal symbol, so that OK reads it back.
   QLineEdit* box = inputBoxes_[*row];
-  box->setText(QString::fromStdString(ShortestNumber(value)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)));
+  box->setText(QString::fromStdString(RoundTripText(value)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)));
   box->setCursorPosition(0);
   BitBtn1Click();
   if (!calculating_) emit calculationFinished();

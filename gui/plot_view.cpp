@@ -31,7 +31,7 @@ QString CsvField(const QString& text) {
   return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-QString Exact(double value) { return QString::fromStdString(ShortestNumber(value)); }
+QString Exact(double value) { return QString::fromStdString(RoundTripText(value)); }
 
 // The round value at or below (or above) a positive value: 1, 2 or 5 times a power of ten.
 double LogRound(double value, bool up) {
