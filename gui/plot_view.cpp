@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -57,7 +58,24 @@ PlotView::PlotView(const char* objectName, QWidget* parent) : QChartView(new QCh
   chart()->legend()->setAlignment(Qt::AlignBottom);
   // Each curve's own line or marker, so that two curves of one colour differ.
   chart()->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-  chart()->setMargins(QMargins(4, 4, 4, 4));
+  chart()->setMargins(QMargins(2, 2, 2, 2));
+  chart()->layout()->setContentsMargins(0, 0, 0, 0);
+  chart()->setBackgroundRoundness(0);
+  // A taller or wider plot takes more ticks, a smaller one fewer, so that
+  // every label keeps room for its text.
+  connect(chart(), &QChart::plotAreaChanged, this, [this] {
+    for (int k = 0; k < AxisCount(); ++k) {
+      if (TickCount(k) != axes_[k].tickCount) UpdateTicks(k);
+    }
+  });
+}
+
+int PlotView::TickCount(int axis) const {
+  const QRectF plot = chart()->plotArea();
+  if (plot.isEmpty()) return 5;
+  // The axes give each label the room of one tick interval; a label is
+  // about 25 pixels tall with its padding, and a number about 60 wide.
+  return axis == 0 ? std::clamp(int(plot.width() / 75) - 1, 2, 10) : std::clamp(int(plot.height() / 28) - 2, 2, 8);
 }
 
 void PlotView::Clear() {
@@ -79,7 +97,7 @@ int PlotView::AddAxis(const QString& symbol, const QString& unit, Qt::Alignment 
   axis->setLinePenColor(colour);
   axis->setLabelsColor(colour);
   const int index = int(axes_.size());
-  axes_.append({axis, symbol, unit, logOffered, {}});
+  axes_.append({axis, symbol, unit, logOffered, {}, 0});
   axis->setTitleText(AxisTitle(index));
   chart()->addAxis(axis, index == 0 ? Qt::AlignBottom : side);
   connect(axis, &QValueAxis::rangeChanged, this, [this, index] { UpdateTicks(index); });
@@ -245,7 +263,8 @@ void PlotView::UpdateTicks(int axis) {
   const bool log = Scale(axis) == AxisScale::Logarithmic;
   const double min = a.axis->min(), max = a.axis->max();
   const double low = FromAxis(axis, min), high = FromAxis(axis, max);
-  a.ticks = log ? LogTicks(low, high, 5) : NiceTicks(low, high, 5);
+  a.tickCount = TickCount(axis);
+  a.ticks = log ? LogTicks(low, high, a.tickCount) : NiceTicks(low, high, a.tickCount);
   const QStringList labels = gui::TickLabels(a.ticks, symbol_, log);
   for (const QString& label : a.axis->categoriesLabels()) a.axis->remove(label);
   // The first category starts just outside the range, so that its line is

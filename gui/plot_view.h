@@ -115,6 +115,7 @@ class PlotView : public QChartView {
     QString symbol, unit;
     bool logOffered;
     QVector<double> ticks;  // data units
+    int tickCount = 0;      // the count asked for, by the plot's size
   };
   struct Curve {
     QString name;
@@ -127,6 +128,7 @@ class PlotView : public QChartView {
   double ToAxis(int axis, double value) const;
   double FromAxis(int axis, double value) const;
   void UpdateTicks(int axis);
+  int TickCount(int axis) const;
   void ShowCurve(Curve& curve, bool shown);
   void UpdateLegend();
   const Curve* Find(const QString& name) const;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -118,7 +119,7 @@ class SectionPicture : public QWidget {
   explicit SectionPicture(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sectionPicture"));
     setMouseTracking(true);
-    setMinimumHeight(90);
+    setMinimumHeight(80);
   }
   void SetResult(const CalculationResult* result, const QString& label) {
     result_ = result;
@@ -176,7 +177,8 @@ class SectionPicture : public QWidget {
     painter.drawPolyline(bore);
     painter.drawText(QRectF(frame.left() + 4, yOf(R), 200, frame.bottom() + 1 - yOf(R)), Qt::AlignVCenter,
                      QStringLiteral("wire"));
-    painter.drawText(QRectF(frame.left() + 4, frame.top(), 200, 16), Qt::AlignLeft | Qt::AlignTop,
+    // At the exit, where the die body is widest.
+    painter.drawText(QRectF(frame.right() - 204, frame.top() + 2, 200, 16), Qt::AlignRight | Qt::AlignTop,
                      QStringLiteral("die"));
     // The station.
     painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
@@ -268,7 +270,7 @@ class ProfilesPlots : public QWidget {
 
  public:
   enum class Use { Window, Picture };
-  ProfilesPlots(Use use, QWidget* parent) : QWidget(parent) {
+  ProfilesPlots(Use use, QWidget* parent) : QWidget(parent), titled_(use == Use::Picture) {
     setObjectName(QStringLiteral("plotArea"));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -291,8 +293,7 @@ class ProfilesPlots : public QWidget {
     velocity_ = new PlotView("velocityChart", this);
     shear_ = new PlotView("shearRateChart", this);
     viscosity_ = new PlotView("viscosityChart", this);
-    for (PlotView* view : Views()) view->setMinimumSize(160, 110);
-    along_->setMinimumHeight(120);
+    for (PlotView* view : Views()) view->setMinimumSize(200, 170);
     grid->addWidget(title_, 0, 0, 1, 3);
     grid->addWidget(along_, 1, 0, 1, 3);
     grid->addWidget(section_, 2, 0, 1, 3);
@@ -388,7 +389,10 @@ class ProfilesPlots : public QWidget {
     });
     return runs;
   }
+  // The charts' titles, in a picture only: in the window the axes, the
+  // station row and the banner say it, and the plots keep the room.
   QString AlongTitle() const {
+    if (!titled_) return {};
     return stale_ ? QStringLiteral("Along the die (stale: the inputs have changed since this run)")
                   : QStringLiteral("Along the die");
   }
@@ -470,8 +474,9 @@ class ProfilesPlots : public QWidget {
     for (const Plot& plot : plots) {
       plot.view->Clear();
       QChart* chart = plot.view->chart();
-      chart->setTitle(plot.title +
-                      (runs_.isEmpty() ? QString() : QStringLiteral(" at z = %1 cm").arg(DisplayNumber(z, symbol_))));
+      chart->setTitle(!titled_ || runs_.isEmpty()
+                          ? QString()
+                          : plot.title + QStringLiteral(" at z = %1 cm").arg(DisplayNumber(z, symbol_)));
       if (curves.isEmpty()) continue;
       const int r = plot.view->AddAxis(QStringLiteral("r"), QStringLiteral("cm"), Qt::AlignBottom);
       const int y = plot.view->AddAxis(plot.symbol, plot.unit, Qt::AlignLeft, Qt::black, plot.logOffered);
@@ -505,6 +510,7 @@ class ProfilesPlots : public QWidget {
     }
   }
 
+  bool titled_;
   QList<DrawnRun> runs_;
   QChar symbol_ = QLatin1Char('.');
   bool stale_ = false;
@@ -533,8 +539,15 @@ ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent, DecimalSymbo
   staleBanner_->setStyleSheet(QStringLiteral("QLabel { background: #FFF3C4; color: #6B4E00; padding: 3px; }"));
   staleBanner_->setVisible(false);
   layout->addWidget(staleBanner_);
-  plots_ = new ProfilesPlots(ProfilesPlots::Use::Window, central);
-  layout->addWidget(plots_, 1);
+  // On a small screen (1366 x 768 at 150 %) the plots keep a readable size
+  // and scroll, rather than squeezing their labels away.
+  auto* scroll = new QScrollArea(central);
+  scroll->setObjectName(QStringLiteral("plotScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  plots_ = new ProfilesPlots(ProfilesPlots::Use::Window, scroll);
+  scroll->setWidget(plots_);
+  layout->addWidget(scroll, 1);
   setCentralWidget(central);
 
   readout_ = new QLabel(this);

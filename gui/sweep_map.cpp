@@ -39,11 +39,15 @@ QRgb Lightened(QRgb colour) {
   return qRgb((qRed(colour) + 2 * 255) / 3, (qGreen(colour) + 2 * 255) / 3, (qBlue(colour) + 2 * 255) / 3);
 }
 
-void LabelBox(QPainter& painter, QPointF centre, const QString& text, const QColor& border,
+// A label on the map, kept inside the frame and off the labels already placed.
+void LabelBox(QPainter& painter, QPointF centre, const QString& text, const QColor& border, const QRect& frame,
               QList<QRectF>* taken = nullptr) {
   const QRectF bounds = painter.fontMetrics().boundingRect(text).adjusted(-3, -1, 3, 1);
   QRectF box(QPointF(0, 0), bounds.size());
   box.moveCenter(centre);
+  box.moveLeft(
+      std::clamp(box.left(), frame.left() + 2.0, std::max(frame.left() + 2.0, frame.right() - 2 - box.width())));
+  box.moveTop(std::clamp(box.top(), frame.top() + 2.0, std::max(frame.top() + 2.0, frame.bottom() - 2 - box.height())));
   if (taken != nullptr) {
     for (const QRectF& other : *taken) {
       if (other.intersects(box)) return;
@@ -254,6 +258,8 @@ void SweepMap::paintEvent(QPaintEvent*) {
   if (image_.size() != frame.size()) {
     image_ = QImage(frame.size(), QImage::Format_ARGB32);
     std::vector<double> sumX(data_.overlays.size()), sumY(data_.overlays.size()), hits(data_.overlays.size());
+    std::vector<std::vector<char>> inside(data_.overlays.size(),
+                                          std::vector<char>(std::size_t(frame.width()) * std::size_t(frame.height())));
     for (int y = 0; y < frame.height(); ++y) {
       const double my = HighY() - (HighY() - LowY()) * y / std::max(1, frame.height() - 1);
       for (int x = 0; x < frame.width(); ++x) {
@@ -269,14 +275,29 @@ void SweepMap::paintEvent(QPaintEvent*) {
             if (!InRange(overlayGrids_[k], overlay.low, overlay.high, mx, my)) continue;
             colour = Hatched(int(k), x, y) ? overlay.colour.rgb() : Lightened(colour);
             sumX[k] += x, sumY[k] += y, hits[k] += 1;
+            inside[k][std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)] = 1;
           }
         }
         image_.setPixel(x, y, colour);
       }
     }
+    // Each region's label at its point nearest to its centroid, which a
+    // curved region may not contain.
     regionCentres_.clear();
     for (std::size_t k = 0; k < hits.size(); ++k) {
-      regionCentres_.push_back(hits[k] > 0 ? QPointF(sumX[k] / hits[k], sumY[k] / hits[k]) : QPointF(-1, -1));
+      QPointF best(-1, -1);
+      if (hits[k] > 0) {
+        const QPointF centroid(sumX[k] / hits[k], sumY[k] / hits[k]);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int y = 0; y < frame.height(); ++y) {
+          for (int x = 0; x < frame.width(); ++x) {
+            if (!inside[k][std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)]) continue;
+            const double d = (x - centroid.x()) * (x - centroid.x()) + (y - centroid.y()) * (y - centroid.y());
+            if (d < nearest) nearest = d, best = QPointF(x, y);
+          }
+        }
+      }
+      regionCentres_.push_back(best);
     }
   }
   painter.drawImage(frame.topLeft(), image_);
@@ -296,13 +317,19 @@ void SweepMap::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(overlay.colour, 1.5));
     for (const ContourLine& line : Contours(overlayGrids_[k], edges)) painter.drawPolyline(polyline(line));
   }
-  // The contour lines with their values, each label where it does not
-  // cover another.
-  const std::vector<double> levels = Levels();
-  const QStringList levelLabels = LevelLabels();
-  QList<QRectF> taken;
+  // The contour lines.
   painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
   for (const ContourLine& line : contours_) painter.drawPolyline(polyline(line));
+  QList<QRectF> taken;
+  // The regions' names first, in the middle of each; then the contours'
+  // values, each where it covers no other label.
+  for (std::size_t k = 0; k < regionCentres_.size(); ++k) {
+    if (regionCentres_[k].x() < 0) continue;
+    LabelBox(painter, QPointF(frame.topLeft()) + regionCentres_[k], data_.overlays[k].label, data_.overlays[k].colour,
+             frame, &taken);
+  }
+  const std::vector<double> levels = Levels();
+  const QStringList levelLabels = LevelLabels();
   for (const ContourLine& line : contours_) {
     const QPolygonF points = polyline(line);
     if (points.size() < 2) continue;
@@ -322,13 +349,7 @@ void SweepMap::paintEvent(QPaintEvent*) {
     }
     const auto level = std::find(levels.begin(), levels.end(), line.level);
     if (level == levels.end()) continue;
-    LabelBox(painter, middle, levelLabels[int(level - levels.begin())], QColor(0x20, 0x20, 0x20), &taken);
-  }
-  // The regions' names, in the middle of each.
-  for (std::size_t k = 0; k < regionCentres_.size(); ++k) {
-    if (regionCentres_[k].x() < 0) continue;
-    LabelBox(painter, QPointF(frame.topLeft()) + regionCentres_[k], data_.overlays[k].label, data_.overlays[k].colour,
-             &taken);
+    LabelBox(painter, middle, levelLabels[int(level - levels.begin())], QColor(0x20, 0x20, 0x20), frame, &taken);
   }
   // The points themselves: dots, and crosses where they failed.
   const std::size_t ny = data_.ys.size();

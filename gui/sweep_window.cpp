@@ -160,6 +160,7 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   plots_ = new QStackedWidget(central);
   chart_ = new PlotView("sweepChart", plots_);
   chart_->setMinimumSize(340, 200);
+  chart_->chart()->setTitle(QStringLiteral("Run a sweep to plot its results."));
   map_ = new SweepMap(plots_);
   plots_->addWidget(chart_);
   plots_->addWidget(map_);
@@ -192,7 +193,7 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
 
   SetRunning(false);
   for (QPushButton* b : {csvButton_, pngButton_, svgButton_}) b->setEnabled(false);
-  RestoreWindowSize(*this, kSettingsKey, QSize(860, 720));
+  RestoreWindowSize(*this, kSettingsKey, QSize(860, 700));
 }
 
 SweepWindow::~SweepWindow() { job_->Stop(); }
@@ -394,10 +395,11 @@ void SweepWindow::DrawLine(PlotView& chart) const {
   }
   const auto [low, high] = chart.DataSpan(x);
   chart.SetRange(x, low, high, false);
-  // The failed points as marks on the lower edge of the thickness axis.
+  // The failed points as marks along the lower edge of the thickness axis.
   QVector<QPointF> failed;
+  const auto [bottom, top] = chart.Range(first);
   for (const SweepPoint& point : points_) {
-    if (point.status != PointStatus::Converged) failed << QPointF(point.varied[0], chart.Range(first).first);
+    if (point.status != PointStatus::Converged) failed << QPointF(point.varied[0], bottom + 0.02 * (top - bottom));
   }
   if (!failed.isEmpty()) {
     CurveStyle style;

@@ -14,7 +14,7 @@ void RestoreWindowSize(QWidget& window, const QString& key, QSize preferred) {
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     // Room for the title bar and the frame, which the window system adds.
-    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    const QSize room = screen->availableGeometry().size() - QSize(16, 64);
     size = size.boundedTo(room);
   }
   window.resize(size);

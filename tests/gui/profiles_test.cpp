@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -623,11 +625,9 @@ void ProfilesTest::staleResultsAreMarked() {
   QVERIFY(!banner->isVisible());
   window->SetStale(true);
   QVERIFY(window->IsStale() && banner->isVisible());
-  QVERIFY(ViewOf(*window, "alongDieChart").chart()->title().contains("stale"));
   // A new result is not stale.
   s.RunThrough("actionRun");
   QVERIFY(!window->IsStale() && !banner->isVisible());
-  QVERIFY(!ViewOf(*window, "alongDieChart").chart()->title().contains("stale"));
 }
 
 void ProfilesTest::fitsASmallScreenAndRemembersItsSize() {
@@ -640,6 +640,14 @@ void ProfilesTest::fitsASmallScreenAndRemembersItsSize() {
            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
   const QRect screen = window->screen()->availableGeometry();
   QVERIFY(window->width() <= screen.width() && window->height() <= screen.height());
+  // There the plots keep a readable size and scroll, rather than squeeze.
+  window->resize(900, 440);
+  QCoreApplication::processEvents();
+  for (const char* name : {"alongDieChart", "velocityChart", "shearRateChart", "viscosityChart"}) {
+    QVERIFY2(ViewOf(*window, name).height() >= 170, name);
+  }
+  auto* scroll = window->findChild<QScrollArea*>("plotScroll");
+  QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
   window->resize(640, 470);
   // A window made afresh takes the size the last one had.
   ProfilesWindow again(s.runner);
