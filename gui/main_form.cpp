@@ -581,6 +581,7 @@ void TForm1::FeedProfiles() {
   // The other method's result is drawn beside only when it answers the same inputs.
   const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
   profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
+  profiles_->SetCaseName(reportNameEdit_->text());
 }
 
 std::shared_ptr<const CalculationResult> TForm1::LastResult(Method method) const {

@@ -73,9 +73,10 @@ PlotView::PlotView(const char* objectName, QWidget* parent) : QChartView(new QCh
 int PlotView::TickCount(int axis) const {
   const QRectF plot = chart()->plotArea();
   if (plot.isEmpty()) return 5;
-  // The axes give each label the room of one tick interval; a label is
-  // about 25 pixels tall with its padding, and a number about 60 wide.
-  return axis == 0 ? std::clamp(int(plot.width() / 75) - 1, 2, 10) : std::clamp(int(plot.height() / 28) - 2, 2, 8);
+  // The axes give each label the room of one tick interval: about 25
+  // pixels of a vertical axis (which reaches a little beyond the plot)
+  // with the label's padding, and 75 of a horizontal one.
+  return axis == 0 ? std::clamp(int(plot.width() / 75) - 1, 2, 10) : std::clamp(int(plot.height() / 22) - 2, 2, 8);
 }
 
 void PlotView::Clear() {

@@ -89,21 +89,24 @@ bool SameBore(const CalculationResult& a, const CalculationResult& b) {
 QString InputsLine(const ParameterSet& inputs, QChar symbol) {
   QStringList parts;
   for (const ParameterInfo& info : kParameters) {
-    parts << QStringLiteral("%1 = %2 %3")
-                 .arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
-                      DisplayNumber(inputs.*info.field, symbol, 6),
-                      QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size())));
+    const QString unit = QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size()));
+    QString part = QStringLiteral("%1 = %2")
+                       .arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
+                            DisplayNumber(inputs.*info.field, symbol, 6));
+    // A pure number ("-") has no unit to show.
+    if (unit != QLatin1String("-")) part += QLatin1Char(' ') + unit;
+    parts << part;
   }
   return parts.join(QStringLiteral(", ")).toHtmlEscaped();
 }
 
+// "Q = 42.15 cm3/s, ... (classic method, 5 passes)": the results of a run.
 QString RunLine(const CalculationResult& result, QChar symbol) {
-  return Utf8("%1 method, %2 %3; Q = %4 cm\xC2\xB3/s, \xCE\xB4 = %5 cm, T = %6 N")
-      .arg(MethodLabel(result.method))
-      .arg(result.method == Method::Classic ? QStringLiteral("passes") : QStringLiteral("iterations"))
-      .arg(result.passes)
+  return Utf8("Q = %1 cm\xC2\xB3/s, \xCE\xB4 = %2 cm, T = %3 N (%4 method, %5 %6)")
       .arg(DisplayNumber(result.flowRate, symbol, 4), DisplayNumber(result.coatingThickness, symbol, 4),
-           DisplayNumber(result.wireTension, symbol, 4))
+           DisplayNumber(result.wireTension, symbol, 4), MethodLabel(result.method))
+      .arg(result.passes)
+      .arg(result.method == Method::Classic ? QStringLiteral("passes") : QStringLiteral("iterations"))
       .toHtmlEscaped();
 }
 

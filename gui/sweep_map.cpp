@@ -320,6 +320,23 @@ void SweepMap::paintEvent(QPaintEvent*) {
   // The contour lines.
   painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
   for (const ContourLine& line : contours_) painter.drawPolyline(polyline(line));
+  // The points themselves: dots, and crosses where they failed.
+  const std::size_t ny = data_.ys.size();
+  if (pointsShown_) {
+    for (std::size_t point = 0; point < data_.xs.size() * ny; ++point) {
+      const QPointF at = PlaceOf(point);
+      if (point < data_.failures.size() && !data_.failures[point].isEmpty()) {
+        painter.setPen(QPen(QColor(0x90, 0x10, 0x10), 1.5));
+        painter.drawLine(at + QPointF(-3, -3), at + QPointF(3, 3));
+        painter.drawLine(at + QPointF(-3, 3), at + QPointF(3, -3));
+      } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(at, 1.8, 1.8);
+        painter.setBrush(Qt::NoBrush);
+      }
+    }
+  }
   QList<QRectF> taken;
   // The regions' names first, in the middle of each; then the contours'
   // values, each where it covers no other label.
@@ -350,23 +367,6 @@ void SweepMap::paintEvent(QPaintEvent*) {
     const auto level = std::find(levels.begin(), levels.end(), line.level);
     if (level == levels.end()) continue;
     LabelBox(painter, middle, levelLabels[int(level - levels.begin())], QColor(0x20, 0x20, 0x20), frame, &taken);
-  }
-  // The points themselves: dots, and crosses where they failed.
-  const std::size_t ny = data_.ys.size();
-  if (pointsShown_) {
-    for (std::size_t point = 0; point < data_.xs.size() * ny; ++point) {
-      const QPointF at = PlaceOf(point);
-      if (point < data_.failures.size() && !data_.failures[point].isEmpty()) {
-        painter.setPen(QPen(QColor(0x90, 0x10, 0x10), 1.5));
-        painter.drawLine(at + QPointF(-3, -3), at + QPointF(3, 3));
-        painter.drawLine(at + QPointF(-3, 3), at + QPointF(3, -3));
-      } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(at, 1.8, 1.8);
-        painter.setBrush(Qt::NoBrush);
-      }
-    }
   }
   if (hovered_) {
     painter.setPen(QPen(Qt::white, 3));

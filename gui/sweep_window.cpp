@@ -1,6 +1,9 @@
 #include "gui/sweep_window.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -162,6 +166,22 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   chart_->setMinimumSize(340, 200);
   chart_->chart()->setTitle(QStringLiteral("Run a sweep to plot its results."));
   map_ = new SweepMap(plots_);
+  // The map's data (the sweep's CSV) and picture, as the chart's menu offers them.
+  map_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  QAction* copyData = new QAction(QStringLiteral("Copy data as CSV"), map_);
+  copyData->setObjectName(QStringLiteral("copyMapDataAction"));
+  connect(copyData, &QAction::triggered, this, [this] {
+    auto* data = new QMimeData;
+    const QByteArray csv = QByteArray::fromStdString(SweepCsv(plan_, points_));
+    data->setText(QString::fromUtf8(csv));
+    data->setData(QStringLiteral("text/csv"), csv);
+    QApplication::clipboard()->setMimeData(data);
+  });
+  QAction* copyImage = new QAction(QStringLiteral("Copy image"), map_);
+  copyImage->setObjectName(QStringLiteral("copyMapImageAction"));
+  connect(copyImage, &QAction::triggered, this,
+          [this] { QApplication::clipboard()->setImage(map_->grab().toImage()); });
+  map_->addActions({copyData, copyImage});
   plots_->addWidget(chart_);
   plots_->addWidget(map_);
   layout->addWidget(plots_, 1);
@@ -487,9 +507,10 @@ QString SweepWindow::TitleBlock() const {
   }
   for (int row = 0; row < kParameterCount; ++row) {
     if (std::any_of(plan_.axes.begin(), plan_.axes.end(), [row](const SweepAxis& a) { return a.row == row; })) continue;
-    fixed << QStringLiteral("%1 = %2 %3")
-                 .arg(InputName(row), DisplayNumber(plan_.base.*kParameters[std::size_t(row)].field, symbol, 6),
-                      InputUnit(row));
+    // A pure number ("-") has no unit to show.
+    const QString unit = InputUnit(row) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(row);
+    fixed << QStringLiteral("%1 = %2%3")
+                 .arg(InputName(row), DisplayNumber(plan_.base.*kParameters[std::size_t(row)].field, symbol, 6), unit);
   }
   return QStringLiteral("<b>Veltrano sweep</b> &mdash; %1 method &mdash; %2<br>%3<br><small>%4</small>")
       .arg(QString::fromLatin1(MethodName(plan_.solve.method).data()),

@@ -5,8 +5,10 @@
 // three curves with gaps at failed points; Cancel ends a sweep early; a
 // target solve fills its box and runs the calculation.
 
+#include <QApplication>
 #include <QChart>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QImage>
@@ -146,6 +148,11 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   s.runner.fileAnswers.push_back(s.Path("sweep.csv"));
   QTest::mouseClick(Find<QPushButton>(window, "exportCsvButton"), Qt::LeftButton);
   QCOMPARE(ReadBytes(s.Path("sweep.csv")), QByteArray::fromStdString(veltrano::SweepCsv(spec, points)));
+  // The map's menu copies the same CSV, and the map's picture.
+  window.Map()->findChild<QAction*>("copyMapDataAction")->trigger();
+  QCOMPARE(QApplication::clipboard()->text().toUtf8(), QByteArray::fromStdString(veltrano::SweepCsv(spec, points)));
+  window.Map()->findChild<QAction*>("copyMapImageAction")->trigger();
+  QCOMPARE(QApplication::clipboard()->image().size(), window.Map()->size() * window.Map()->devicePixelRatio());
 
   // The map is the sweep's thickness, each point in its place.
   const veltrano::gui::MapData& data = window.Map()->Data();
