@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -90,9 +91,8 @@ QString InputsLine(const ParameterSet& inputs, QChar symbol) {
   QStringList parts;
   for (const ParameterInfo& info : kParameters) {
     const QString unit = QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size()));
-    QString part = QStringLiteral("%1 = %2")
-                       .arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
-                            DisplayNumber(inputs.*info.field, symbol, 6));
+    QString part = QStringLiteral("%1 = %2").arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
+                                                 DisplayNumber(inputs.*info.field, symbol, 6));
     // A pure number ("-") has no unit to show.
     if (unit != QLatin1String("-")) part += QLatin1Char(' ') + unit;
     parts << part;
@@ -594,11 +594,15 @@ void ProfilesWindow::Redraw() {
            << DrawnRun{results_.other.get(), label(nameB_, *results_.other), 1};
     } else {
       for (const auto& result : {results_.latest, results_.other}) {
-        if (result)
+        if (result) {
           runs << DrawnRun{result.get(), MethodLabel(result->method), result->method == Method::Precise ? 0 : 1};
+        }
       }
     }
   }
+  // A result without stations (one that did not converge) has nothing to draw.
+  runs.erase(std::remove_if(runs.begin(), runs.end(), [](const DrawnRun& run) { return run.result->stations.empty(); }),
+             runs.end());
   plots_->SetRuns(runs, Symbol(), stale_);
 }
 
@@ -677,9 +681,19 @@ void ProfilesWindow::AskAndSave(bool svg) {
   }
 }
 
-void ProfilesWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
+ProfilesWindow::~ProfilesWindow() {
   if (isVisible()) SaveWindowSize(*this, kSettingsKey);
+}
+
+void ProfilesWindow::hideEvent(QHideEvent* event) {
+  SaveWindowSize(*this, kSettingsKey);
+  QMainWindow::hideEvent(event);
+}
+
+void ProfilesWindow::changeEvent(QEvent* event) {
+  // Another decimal symbol: drawn again once the main window has taken it.
+  if (event->type() == QEvent::LocaleChange) QTimer::singleShot(0, this, &ProfilesWindow::Redraw);
+  QMainWindow::changeEvent(event);
 }
 
 }  // namespace veltrano::gui

@@ -29,6 +29,7 @@ class ProfilesWindow : public QMainWindow {
   // The decimal symbol of every number shown; the system's when empty.
   using DecimalSymbolSource = std::function<QChar()>;
   explicit ProfilesWindow(ModalRunner& modal, QWidget* parent = nullptr, DecimalSymbolSource decimalSymbol = {});
+  ~ProfilesWindow() override;
 
   // Follows a new result: draws it (and the other method's result on the
   // same inputs), ends an overlay of two runs and clears the stale mark.
@@ -67,7 +68,8 @@ class ProfilesWindow : public QMainWindow {
   void stationChanged(int index);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Redraw();

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cfloat>
@@ -216,7 +217,10 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   RestoreWindowSize(*this, kSettingsKey, QSize(860, 700));
 }
 
-SweepWindow::~SweepWindow() { job_->Stop(); }
+SweepWindow::~SweepWindow() {
+  job_->Stop();
+  if (isVisible()) SaveWindowSize(*this, kSettingsKey);
+}
 
 SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, const char* prefix, int input,
                                                   const QString& from, const QString& to) {
@@ -550,9 +554,24 @@ void SweepWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
-void SweepWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  if (isVisible()) SaveWindowSize(*this, kSettingsKey);
+void SweepWindow::hideEvent(QHideEvent* event) {
+  SaveWindowSize(*this, kSettingsKey);
+  QMainWindow::hideEvent(event);
+}
+
+void SweepWindow::changeEvent(QEvent* event) {
+  // Another decimal symbol: the plot drawn again once the main window has taken it.
+  if (event->type() == QEvent::LocaleChange) {
+    QTimer::singleShot(0, this, [this] {
+      if (IsRunning() || points_.empty() || points_.size() != SweepPointCount(plan_)) return;
+      if (plan_.axes.size() == 1) {
+        DrawLine(*chart_);
+      } else {
+        DrawMap();
+      }
+    });
+  }
+  QMainWindow::changeEvent(event);
 }
 
 void SweepWindow::closeEvent(QCloseEvent* event) {

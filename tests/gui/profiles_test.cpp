@@ -649,6 +649,7 @@ void ProfilesTest::fitsASmallScreenAndRemembersItsSize() {
   auto* scroll = window->findChild<QScrollArea*>("plotScroll");
   QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
   window->resize(640, 470);
+  window->close();
   // A window made afresh takes the size the last one had.
   ProfilesWindow again(s.runner);
   QCOMPARE(again.size(), QSize(640, 470));

@@ -414,6 +414,7 @@ void StudyTest::startsWithTheMainWindowsMethodAndFitsTheScreen() {
   QVERIFY2(smallest.width() <= 900 && smallest.height() <= 440,
            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
   window->resize(700, 460);
+  window->close();
   SweepWindow again(s.runner, {});
   QCOMPARE(again.size(), QSize(700, 460));
 }
