@@ -527,6 +527,15 @@ SweepWindow* TForm1::Sweep() {
     sweep_ = new SweepWindow(
         modal_,
         {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }, [this] { return method_; }}, this);
+    // A point clicked on the sweep's map: its inputs into the boxes.
+    connect(sweep_, &SweepWindow::pointChosen, this, [this](const ParameterSet& inputs) {
+      if (calculating_) return;
+      for (int row = 0; row < kParameterCount; ++row) {
+        inputBoxes_[row]->setText(QString::fromStdString(RoundTripText(inputs.*kParameters[std::size_t(row)].field))
+                                      .replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)));
+        inputBoxes_[row]->setCursorPosition(0);
+      }
+    });
   }
   return sweep_;
 }

@@ -58,7 +58,8 @@ PlotView::PlotView(const char* objectName, QWidget* parent) : QChartView(new QCh
   chart()->legend()->setAlignment(Qt::AlignBottom);
   // Each curve's own line or marker, so that two curves of one colour differ.
   chart()->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-  chart()->setMargins(QMargins(2, 2, 2, 2));
+  // Room above for half the top tick's label, which stands on the plot's edge.
+  chart()->setMargins(QMargins(2, 9, 6, 2));
   chart()->layout()->setContentsMargins(0, 0, 0, 0);
   chart()->setBackgroundRoundness(0);
   // A taller or wider plot takes more ticks, a smaller one fewer, so that

@@ -685,6 +685,12 @@ ProfilesWindow::~ProfilesWindow() {
   if (isVisible()) SaveWindowSize(*this, kSettingsKey);
 }
 
+void ProfilesWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Once the window system has placed it.
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
+}
+
 void ProfilesWindow::hideEvent(QHideEvent* event) {
   SaveWindowSize(*this, kSettingsKey);
   QMainWindow::hideEvent(event);

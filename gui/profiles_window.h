@@ -68,6 +68,7 @@ class ProfilesWindow : public QMainWindow {
   void stationChanged(int index);
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
 

@@ -552,6 +552,8 @@ void SweepWindow::showEvent(QShowEvent* event) {
     method_->setCurrentIndex(method_->findData(int(source_.method())));
   }
   QMainWindow::showEvent(event);
+  // Once the window system has placed it.
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
 }
 
 void SweepWindow::hideEvent(QHideEvent* event) {

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
+#include <algorithm>
 
 namespace veltrano::gui {
 
@@ -18,6 +19,17 @@ void RestoreWindowSize(QWidget& window, const QString& key, QSize preferred) {
     size = size.boundedTo(room);
   }
   window.resize(size);
+}
+
+void KeepOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen == nullptr || !window.isVisible()) return;
+  const QRect room = screen->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  if (room.contains(frame)) return;
+  const int x = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+  window.move(x, y);
 }
 
 void SaveWindowSize(const QWidget& window, const QString& key) {

@@ -18,5 +18,8 @@ inline constexpr char kSettingsApplication[] = "veltrano";
 void RestoreWindowSize(QWidget& window, const QString& key, QSize preferred);
 // Saves the window's size under `key`.
 void SaveWindowSize(const QWidget& window, const QString& key);
+// Moves a shown window, frame and all, into the free area of its screen
+// when the window system has placed part of it outside.
+void KeepOnScreen(QWidget& window);
 
 }  // namespace veltrano::gui

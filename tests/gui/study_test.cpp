@@ -326,6 +326,10 @@ void StudyTest::theMapReadsOutAPointAndAClickHandsOverItsInputs() {
   expected.InletPressure = 150000;
   expected.WireSpeed = 2000;
   QVERIFY(veltrano::gui::SameInputs(inputs, expected));
+  // The main window takes them into its boxes.
+  QCOMPARE(s.Box("Edit7")->text(), QStringLiteral("150000"));
+  QCOMPARE(s.Box("Edit6")->text(), QStringLiteral("2000"));
+  QCOMPARE(s.Box("Edit4")->text(), QStringLiteral("0.3"));
 }
 
 void StudyTest::limitsAndMarkersChangeTheMapWhereTheyShouldOnly() {
