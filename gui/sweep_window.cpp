@@ -362,7 +362,7 @@ void SweepWindow::SetRunning(bool running) {
     w->setEnabled(second);
 }
 
-void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, QString error) {
+void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, const QString& error) {
   points_ = std::move(points);
   cancelled_ = cancelled;
   SetRunning(false);

@@ -96,7 +96,7 @@ class SweepWindow : public QMainWindow {
   AxisControls AddAxisRow(QGridLayout* grid, int row, const char* prefix, int input, const QString& from,
                           const QString& to);
   std::optional<double> Number(QLineEdit* edit, const QString& what);
-  void Finished(std::vector<SweepPoint> points, bool cancelled, QString error);
+  void Finished(std::vector<SweepPoint> points, bool cancelled, const QString& error);
   void SetRunning(bool running);
   void DrawLine(PlotView& chart) const;
   void DrawMap();

@@ -267,7 +267,7 @@ void ProfilesTest::classicNodeRatesAreTheMarchsAndPreciseOnesTheFieldsSlope() {
     const double dr = (station.rd - classic.inputs.WireRadius) / 20;
     // The march took each interval with its inner node's rate.
     for (int i = 0; i < 20; ++i) {
-      const double march = (station.u[std::size_t(i + 1)] - station.u[std::size_t(i)]) / dr;
+      const double march = (station.u[std::size_t(i) + 1] - station.u[std::size_t(i)]) / dr;
       QVERIFY2(
           std::fabs(across.shearRate[i].y() - march) <= 2e-4 * std::fabs(march) + 1e-9,
           qPrintable(
@@ -506,7 +506,7 @@ void ProfilesTest::picturesCarryATitleBlockAtTheChosenSize() {
   window->SetStale(true);
   const QString path = s.Path(name);
   s.runner.answer = PictureSize(1500, 1100, 150);
-  s.runner.fileAnswers.push_back(path);
+  s.runner.fileAnswers.emplace_back(path);
   window->findChild<QAction*>(name.endsWith("svg") ? "actionSaveSvg" : "actionSavePng")->trigger();
   QCOMPARE(s.runner.problems, QStringList());
   QCOMPARE(s.runner.boxes.size(), 0);

@@ -145,7 +145,7 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   spec.solve.method = Method::Precise;
   spec.axes = {{7, veltrano::SweepValues(50000, 200000, 5, false)}, {6, veltrano::SweepValues(1000, 3000, 5, false)}};
   const std::vector<veltrano::SweepPoint> points = veltrano::RunSweep(spec, 0, 25);
-  s.runner.fileAnswers.push_back(s.Path("sweep.csv"));
+  s.runner.fileAnswers.emplace_back(s.Path("sweep.csv"));
   QTest::mouseClick(Find<QPushButton>(window, "exportCsvButton"), Qt::LeftButton);
   QCOMPARE(ReadBytes(s.Path("sweep.csv")), QByteArray::fromStdString(veltrano::SweepCsv(spec, points)));
   // The map's menu copies the same CSV, and the map's picture.
@@ -163,13 +163,13 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   // Pictures at the size asked for, with a title block: the sweep, the
   // method, the date.
   s.runner.answer = PictureSize(1000, 800, 96);
-  s.runner.fileAnswers.push_back(s.Path("map.png"));
+  s.runner.fileAnswers.emplace_back(s.Path("map.png"));
   QTest::mouseClick(Find<QPushButton>(window, "savePngButton"), Qt::LeftButton);
   const QImage png(s.Path("map.png"));
   QCOMPARE(png.size(), QSize(1000, 800));
   QVERIFY2(Colours(png) > 30, qPrintable(QString::number(Colours(png))));
   s.runner.answer = PictureSize(900, 700, 192);
-  s.runner.fileAnswers.push_back(s.Path("map.svg"));
+  s.runner.fileAnswers.emplace_back(s.Path("map.svg"));
   QTest::mouseClick(Find<QPushButton>(window, "saveSvgButton"), Qt::LeftButton);
   QSvgRenderer svg(s.Path("map.svg"));
   QVERIFY(svg.isValid());
