@@ -99,6 +99,8 @@ int PlotView::AddAxis(const QString& symbol, const QString& unit, Qt::Alignment 
   axis->setLinePenColor(colour);
   axis->setLabelsColor(colour);
   const int index = int(axes_.size());
+  // One grid: the x axis' and the first y axis'; the others' lines would cross it.
+  axis->setGridLineVisible(index <= 1);
   axes_.append({axis, symbol, unit, logOffered, {}, 0});
   axis->setTitleText(AxisTitle(index));
   chart()->addAxis(axis, index == 0 ? Qt::AlignBottom : side);
