@@ -37,7 +37,8 @@
 #include "gui/plot_view.h"
 #include "gui/window_settings.h"
 #include "model/errors.h"
-#include "report/text_file.h"
+#include "report/output_file.h"
+#include "study/study_inputs.h"
 
 namespace veltrano::gui {
 
@@ -49,13 +50,14 @@ const QColor kBandColour(0xE0, 0x1E, 0x8C);
 
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-QString InputCaption(int row) {
-  const ParameterInfo& info = kParameters[std::size_t(row)];
+// The inputs by their index in the study layer's table.
+QString InputCaption(int input) {
+  const StudyInput& info = StudyInputs()[std::size_t(input)];
   return QStringLiteral("%1 (%2), %3").arg(Latin1(info.name), Latin1(info.unit), Latin1(info.description));
 }
 
-QString InputName(int row) { return Latin1(kParameters[std::size_t(row)].name); }
-QString InputUnit(int row) { return Latin1(kParameters[std::size_t(row)].unit); }
+QString InputName(int input) { return Latin1(StudyInputs()[std::size_t(input)].name); }
+QString InputUnit(int input) { return Latin1(StudyInputs()[std::size_t(input)].unit); }
 
 // The results a sweep gives for each point, as the plots name them.
 struct SweepQuantity {
@@ -199,7 +201,7 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
     if (plan_.axes.size() == 1 && !points_.empty()) DrawLine(*chart_);
   });
   connect(map_, &SweepMap::pointClicked, this, [this](std::size_t index) {
-    if (index < SweepPointCount(plan_)) emit pointChosen(SweepPointInputs(plan_, index));
+    if (index < SweepPointCount(plan_)) emit pointChosen(SweepPointCase(plan_, index).params);
   });
 
   readout_ = new QLabel(this);
@@ -271,9 +273,9 @@ bool SweepWindow::Run() {
   if (IsRunning()) return false;
   const std::optional<ParameterSet> base = source_.inputs ? source_.inputs() : std::optional<ParameterSet>();
   if (!base) return false;
-  SweepSpec spec;
-  spec.base = *base;
-  spec.solve.method = Method(method_->currentData().toInt());
+  SweepPlan spec;
+  spec.base.params = *base;
+  spec.base.solve.method = Method(method_->currentData().toInt());
   std::vector<bool> logAxes;
   for (const AxisControls* axis : {&first_, &second_}) {
     if (axis == &second_ && !twoInputs_->isChecked()) break;
@@ -292,7 +294,7 @@ bool SweepWindow::Run() {
     }
     logAxes.push_back(axis->log->isChecked());
   }
-  if (spec.axes.size() == 2 && spec.axes[0].row == spec.axes[1].row) {
+  if (spec.axes.size() == 2 && spec.axes[0].input == spec.axes[1].input) {
     ShowMessageBox(modal_, this, windowTitle(), QStringLiteral("The two inputs must differ."));
     return false;
   }
@@ -313,8 +315,8 @@ bool SweepWindow::Run() {
   progress_->setValue(0);
   status_->setText(QStringLiteral("Solving %1 points...").arg(total));
   job_->Start([this, spec = plan_, total](const BackgroundJob::Context& context) -> std::function<void()> {
-    SweepSpec run = spec;
-    run.solve.cancel = &context.cancel();
+    SweepPlan run = spec;
+    run.base.solve.cancel = &context.cancel();
     std::vector<SweepPoint> points;
     QString error;
     try {
@@ -396,7 +398,7 @@ QChar SweepWindow::Symbol() const {
 void SweepWindow::DrawLine(PlotView& chart) const {
   chart.Clear();
   chart.SetDecimalSymbol(Symbol());
-  const int row = plan_.axes[0].row;
+  const int row = plan_.axes[0].input;
   chart.chart()->setTitle(QStringLiteral("Results against %1").arg(InputName(row)));
   chart.ChooseScale(0, logAxes_[0] ? AxisScale::Logarithmic : AxisScale::Linear);
   const int x = chart.AddAxis(InputName(row), InputUnit(row), Qt::AlignBottom, Qt::black, true);
@@ -439,7 +441,7 @@ void SweepWindow::DrawMap() {
   plots_->setCurrentWidget(map_);
   MapData data;
   for (int k = 0; k < 2; ++k) {
-    const int row = plan_.axes[std::size_t(k)].row;
+    const int row = plan_.axes[std::size_t(k)].input;
     (k == 0 ? data.xSymbol : data.ySymbol) = InputName(row);
     (k == 0 ? data.xUnit : data.yUnit) = InputUnit(row);
     (k == 0 ? data.xs : data.ys) = plan_.axes[std::size_t(k)].values;
@@ -477,7 +479,7 @@ void SweepWindow::ExportCsv() {
   if (!path) return;
   try {
     // The command line's sweep CSV.
-    WriteTextFileAtomically(QFile::encodeName(*path).toStdString(), SweepCsv(plan_, points_));
+    WriteOutputFile(QFile::encodeName(*path).toStdString(), SweepCsv(plan_, points_));
   } catch (const std::exception& e) {
     ShowErrorReport(modal_, this, windowTitle(), QString::fromLocal8Bit(e.what()));
   }
@@ -504,20 +506,22 @@ QString SweepWindow::TitleBlock() const {
   for (std::size_t k = 0; k < plan_.axes.size(); ++k) {
     const SweepAxis& axis = plan_.axes[k];
     varied << QStringLiteral("%1 from %2 to %3 %4 (%5 points%6)")
-                  .arg(InputName(axis.row), DisplayNumber(axis.values.front(), symbol, 6),
-                       DisplayNumber(axis.values.back(), symbol, 6), InputUnit(axis.row))
+                  .arg(InputName(axis.input), DisplayNumber(axis.values.front(), symbol, 6),
+                       DisplayNumber(axis.values.back(), symbol, 6), InputUnit(axis.input))
                   .arg(axis.values.size())
                   .arg(logAxes_[k] ? QStringLiteral(", log steps") : QString());
   }
-  for (int row = 0; row < kParameterCount; ++row) {
-    if (std::any_of(plan_.axes.begin(), plan_.axes.end(), [row](const SweepAxis& a) { return a.row == row; })) continue;
+  for (int input = 0; input < int(StudyInputs().size()); ++input) {
+    if (std::any_of(plan_.axes.begin(), plan_.axes.end(), [input](const SweepAxis& a) { return a.input == input; }))
+      continue;
     // A pure number ("-") has no unit to show.
-    const QString unit = InputUnit(row) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(row);
+    const QString unit = InputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(input);
     fixed << QStringLiteral("%1 = %2%3")
-                 .arg(InputName(row), DisplayNumber(plan_.base.*kParameters[std::size_t(row)].field, symbol, 6), unit);
+                 .arg(InputName(input), DisplayNumber(StudyInputs()[std::size_t(input)].get(plan_.base), symbol, 6),
+                      unit);
   }
   return QStringLiteral("<b>Veltrano sweep</b> &mdash; %1 method &mdash; %2<br>%3<br><small>%4</small>")
-      .arg(QString::fromLatin1(MethodName(plan_.solve.method).data()),
+      .arg(QString::fromLatin1(MethodName(plan_.base.solve.method).data()),
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
            varied.join(QStringLiteral("; ")).toHtmlEscaped(), fixed.join(QStringLiteral(", ")).toHtmlEscaped());
 }

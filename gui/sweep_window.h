@@ -106,7 +106,7 @@ class SweepWindow : public QMainWindow {
   ModalRunner& modal_;
   Source source_;
   BackgroundJob* job_;
-  SweepSpec plan_;
+  SweepPlan plan_;
   std::vector<bool> logAxes_;  // each axis' values in log steps, drawn on a log scale
   std::vector<SweepPoint> points_;
   bool cancelled_ = false;

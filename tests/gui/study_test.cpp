@@ -138,11 +138,11 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   QCOMPARE(window.Plot()->objectName(), QStringLiteral("sweepMap"));
 
   // The export is the study layer's CSV for the same sweep, run afresh.
-  veltrano::SweepSpec spec;
-  spec.base = veltrano::DefaultParameters();
-  spec.base.DieLength1 = 0.3;
-  spec.base.DieLength2 = 0.1;
-  spec.solve.method = Method::Precise;
+  veltrano::SweepPlan spec;
+  spec.base.params = veltrano::DefaultParameters();
+  spec.base.params.DieLength1 = 0.3;
+  spec.base.params.DieLength2 = 0.1;
+  spec.base.solve.method = Method::Precise;
   spec.axes = {{7, veltrano::SweepValues(50000, 200000, 5, false)}, {6, veltrano::SweepValues(1000, 3000, 5, false)}};
   const std::vector<veltrano::SweepPoint> points = veltrano::RunSweep(spec, 0, 25);
   s.runner.fileAnswers.emplace_back(s.Path("sweep.csv"));
