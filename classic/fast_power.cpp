@@ -189,8 +189,10 @@ VELTRANO_FMA FastPower::Approximation Evaluate(const FastPower::Constants& c, do
   FastPower::Approximation result;
   // y = e ln(x / gamma0) = k e ln 2 + e (-ln invC - ln gamma0) + e a +
   // e (ln(1 + a + b) - a), with x = 2^k m, invC, a and b as in Log.
-  //   y0 = k eLn2Hi + row.hi exact (multiples of the quantum, |y0| < 2^12
-  //   whenever |y.hi| <= 1000); e a exact in two parts; the two-sum exact.
+  //   e a exact in two parts, the high one split into a multiple of the
+  //   quantum and the rest, exactly; y.hi = k eLn2Hi + row.hi + that
+  //   multiple exact (multiples of the quantum, below 2^12 whenever
+  //   |y.hi| <= 1000).
   //   ln(1 + a + b) - a = a^2 (-1/2 + a/3 - ... + a^5/7) + b (1 - a): the
   //   rest of the series below 2^-67, b a^2 below 2^-69, a^2 rounded
   //   (2^-70 after the product), the polynomial within 2^-53 (times a^2:
@@ -198,7 +200,7 @@ VELTRANO_FMA FastPower::Approximation Evaluate(const FastPower::Constants& c, do
   //   Times eHi and plus eLo a, rounded once (2^-70 |e|), eLo times the tail
   //   left out (2^-70 |e|); k eLn2Lo + row.lo (below 2^-30 |e| + 2^-40)
   //   within 2^-83 |e|, the row within 2^-72 |e|; the low parts (below
-  //   2^-16 |e| + 2^-30) summed within 3 roundings of 2^-69 |e|.
+  //   2^-16 |e| + 2^-30) summed within 2 roundings of 2^-69 |e|.
   // So y.hi + yLo is within (|e| / 3 + 2^-20) u of y.
   const Split split = SplitOf(x);
   const FastPower::Constants::LogRow& row = c.log[split.index];
@@ -213,10 +215,9 @@ VELTRANO_FMA FastPower::Approximation Evaluate(const FastPower::Constants& c, do
   const double polynomial = std::fma(aa * aa, p45, std::fma(aa, p23, p01));
   const double lnTail = std::fma(aa, polynomial, std::fma(-b, a, b));
   const DoubleDouble ea = TwoProduct(c.exponentHi, a);
-  const double y0 = std::fma(split.k, c.eLn2Hi, row.hi);
-  const DoubleDouble y = TwoSum(y0, ea.hi);
-  const double yLo =
-      ((y.lo + ea.lo) + std::fma(split.k, c.eLn2Lo, row.lo)) + std::fma(c.exponentHi, lnTail, c.exponentLo * a);
+  const DoubleDouble eaParts = Quantised(ea, c.quantum);
+  const DoubleDouble y = {std::fma(split.k, c.eLn2Hi, row.hi) + eaParts.hi, eaParts.lo};
+  const double yLo = (y.lo + std::fma(split.k, c.eLn2Lo, row.lo)) + std::fma(c.exponentHi, lnTail, c.exponentLo * a);
   result.y = y.hi;
   // exp(y) = 2^(K / 256) exp(s), K = y 256 / ln 2 rounded. For |y.hi| <=
   // 1000, |K| < 2^19, so K ln2ByNHi (34 bits) is exact and so is r1 (the two
