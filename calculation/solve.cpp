@@ -2,6 +2,7 @@
 
 #include "classic/classic_method.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "precise/precise_method.h"
 
 namespace veltrano {
@@ -23,12 +24,18 @@ constexpr MethodEntry kSolvers[] = {
 
 }  // namespace
 
-CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
-  CalculationContext context(params, options.evaluationLimit);
+CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const SolveOptions& options) {
+  if (const std::optional<InputProblem> problem = CaseProblem(inputs)) throw InvalidInputError(problem->message);
+  if (const std::optional<std::string> problem = MethodProblem(options.method, inputs)) throw MethodMismatch(*problem);
+  CalculationContext context(inputs, options.evaluationLimit);
   context.SetTolerance(options.tolerance);
   context.SetCancelFlag(options.cancel);
   for (const MethodEntry& entry : kSolvers) {
-    if (entry.method == options.method) return entry.solve(context, view);
+    if (entry.method != options.method) continue;
+    CalculationResult result = entry.solve(context, view);
+    result.melt = context.Melt();
+    result.meltTemperature = context.MeltTemperature();
+    return result;
   }
   throw CalculationError("Unknown calculation method.");
 }

@@ -10,6 +10,7 @@
 #include "model/calculation_context.h"
 #include "model/calculation_result.h"
 #include "model/calculation_view.h"
+#include "model/case_inputs.h"
 #include "model/method.h"
 #include "model/parameters.h"
 
@@ -23,8 +24,10 @@ struct SolveOptions {
   const std::atomic<bool>* cancel = nullptr;  // set by another thread to stop
 };
 
-// One calculation with the chosen method. A case that does not converge is
-// a result; errors leave as CalculationError.
-CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options = {});
+// One calculation with the chosen method. Inputs that break a rule leave as
+// InvalidInputError (with the message of CaseProblem), inputs the method
+// cannot calculate as MethodMismatch, before the method runs. A case that
+// does not converge is a result; other errors leave as CalculationError.
+CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const SolveOptions& options = {});
 
 }  // namespace veltrano

@@ -224,8 +224,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   switch (outcome) {
     case CalculationOutcome::InvalidInput: {
       const int row = *session.InvalidRow;
-      // A geometry problem has said which input it is.
-      if (session.GeometryRefused) return kExitInvalidInput;
+      // A broken rule has said which input it is.
+      if (session.RuleBroken) return kExitInvalidInput;
       err << InvalidInputLine(row, request.inputTexts[row], environment.decimalSeparator) << '\n';
       return kExitInvalidInput;
     }

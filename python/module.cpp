@@ -10,6 +10,7 @@
 
 #include "command/calculation_command.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/result_data.h"
 #include "study/sweep.h"
 #include "study/target.h"
@@ -44,7 +45,7 @@ ParameterSet InputsFrom(const py::dict& given, const py::handle& invalidInput) {
     }
     params.*kParameters[row].field = number;
   }
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) {
     PyErr_SetString(invalidInput.ptr(), problem->message.c_str());
     throw py::error_already_set();
   }
@@ -88,6 +89,8 @@ PYBIND11_MODULE(_veltrano, m) {
   py::register_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
+    } catch (const InvalidInputError& e) {
+      PyErr_SetString(invalidInput.ptr(), e.what());
     } catch (const CalculationError& e) {
       PyErr_SetString(calculationError.ptr(), e.what());
     }

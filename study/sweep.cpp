@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/result_data.h"
 
 namespace veltrano {
@@ -135,7 +136,7 @@ SweepPoint SolveSweepPoint(const SweepSpec& spec, std::size_t index) {
   point.index = index;
   const ParameterSet params = SweepPointInputs(spec, index);
   for (const SweepAxis& axis : spec.axes) point.varied.push_back(params.*kParameters[axis.row].field);
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) {
     point.error = problem->message;
     return point;
   }

@@ -9,6 +9,7 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 
 namespace veltrano {
 
@@ -90,7 +91,7 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
   const auto solve = [&](double value) {
     ParameterSet params = spec.base;
     params.*kParameters[spec.row].field = value;
-    if (const std::optional<InputProblem> problem = GeometryProblem(params)) throw CalculationError(problem->message);
+    if (const std::optional<InputProblem> problem = CaseProblem(params)) throw InvalidInputError(problem->message);
     SilentView view;
     ++solution.evaluations;
     CalculationResult result = Solve(params, view, spec.solve);
