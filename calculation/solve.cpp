@@ -25,10 +25,16 @@ constexpr MethodEntry kSolvers[] = {
 }  // namespace
 
 CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const SolveOptions& options) {
+  const MethodInfo& method = InfoOf(options.method);
+  if (options.tolerance) {
+    if (const std::optional<std::string> problem = ToleranceProblem(options.method, *options.tolerance)) {
+      throw CalculationError(*problem);
+    }
+  }
   if (const std::optional<InputProblem> problem = CaseProblem(inputs)) throw InvalidInputError(problem->message);
   if (const std::optional<std::string> problem = MethodProblem(options.method, inputs)) throw MethodMismatch(*problem);
   CalculationContext context(inputs, options.evaluationLimit);
-  context.SetTolerance(options.tolerance);
+  if (method.tolerance) context.SetTolerance(options.tolerance.value_or(method.tolerance->defaultValue));
   context.SetCancelFlag(options.cancel);
   for (const MethodEntry& entry : kSolvers) {
     if (entry.method != options.method) continue;

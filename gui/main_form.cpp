@@ -37,8 +37,8 @@
 #include "gui/target_dialog.h"
 #include "model/errors.h"
 #include "model/input_rules.h"
+#include "report/output_file.h"
 #include "report/result_data.h"
-#include "report/text_file.h"
 #include "study/target.h"
 #include "ui_main_form.h"
 
@@ -481,7 +481,7 @@ void TForm1::SaveInputsClick() {
         for (int row = 0; row < kParameterCount; ++row) {
           text += std::string(kDataFileLabels[row]) + " = " + ToLocal(inputBoxes_[row]->text()) + "\r\n";
         }
-        WriteTextFileAtomically(ToLocal(*path), text);
+        WriteOutputFile(ToLocal(*path), text);
         fileList_->Reread();
       },
       "The data file could not be saved.");
@@ -498,7 +498,7 @@ void TForm1::ExportResultsClick(bool json) {
                                QStringLiteral("CSV file (*.csv)"), QStringLiteral("Result.csv"));
         if (!path) return;
         // The command line's --json and --csv documents, byte for byte.
-        WriteTextFileAtomically(ToLocal(*path), json ? ResultJson(*session_.Result) : ResultCsv(*session_.Result));
+        WriteOutputFile(ToLocal(*path), json ? ResultJson(*session_.Result) : ResultCsv(*session_.Result));
         fileList_->Reread();
       },
       "The results could not be exported.");
@@ -542,19 +542,19 @@ void TForm1::TargetThicknessClick() {
   if (!base) return;
   TargetDialog dialog(modal_, title_, decimalSeparator_, *base, this);
   if (modal_.Exec(dialog) != QDialog::Accepted) return;
-  TargetSpec spec;  // the precise method
-  spec.base = *base;
-  spec.row = dialog.Row();
+  TargetRequest spec;  // the precise method
+  spec.base.params = *base;
+  spec.input = dialog.Row();
   spec.low = dialog.Low();
   spec.high = dialog.High();
-  spec.quantity = TargetQuantity::CoatingThickness;
+  spec.quantity = ResultQuantity::CoatingThickness;
   spec.target = dialog.Target();
   const bool started = targetJob_->Start([this, spec](const BackgroundJob::Context& context) -> std::function<void()> {
-    TargetSpec run = spec;
-    run.solve.cancel = &context.cancel();
+    TargetRequest run = spec;
+    run.base.solve.cancel = &context.cancel();
     try {
       const double value = SolveTarget(run).value;
-      return [this, row = spec.row, value] { TargetEnded(row, value, {}); };
+      return [this, row = spec.input, value] { TargetEnded(row, value, {}); };
     } catch (const CalculationCancelled&) {
       return [this] { TargetEnded(std::nullopt, 0, {}); };
     } catch (const std::exception& e) {

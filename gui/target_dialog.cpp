@@ -41,7 +41,7 @@ TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decima
   input_ = new QComboBox(this);
   input_->setObjectName(QStringLiteral("inputCombo"));
   for (int row = 0; row < kParameterCount; ++row) {
-    if (!IsTargetInput(row)) continue;
+    if (!StudyInputs()[std::size_t(row)].target) continue;
     const ParameterInfo& info = kParameters[std::size_t(row)];
     input_->addItem(QStringLiteral("%1 (%2), %3").arg(Latin(info.name), Latin(info.unit), Latin(info.description)),
                     row);

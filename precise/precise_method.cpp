@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/method.h"
 #include "precise/cross_section.h"
 #include "precise/die_solution.h"
 #include "precise/quadrature_rules.h"
@@ -52,8 +54,8 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
   Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
           "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
               " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
-  Require(tolerance >= 1e-14 && tolerance <= 0.1,
-          "The precise method's tolerance " + SixDigitText(tolerance) + " must lie between 1e-14 and 0.1.");
+  const std::optional<std::string> toleranceProblem = ToleranceProblem(Method::Precise, tolerance);
+  Require(!toleranceProblem, toleranceProblem.value_or(""));
 }
 
 // One section of the axial rule, with its latest solution and the flow rate
