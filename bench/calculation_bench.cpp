@@ -93,6 +93,33 @@ void BM_PreciseDefault(benchmark::State& state) {
 }
 BENCHMARK(BM_PreciseDefault)->Unit(benchmark::kMillisecond);
 
+// The default die with the Carreau-Yasuda melt of docs/melts.md's example
+// at its reference temperature, by the precise method at its default
+// tolerance: to set beside BM_PreciseDefault (the truncated law).
+void BM_PreciseCarreauYasuda(benchmark::State& state) {
+  auto melt = std::make_shared<MeltDescription>();
+  melt->name = "LDPE, example grade";
+  melt->model = ViscosityModel::CarreauYasuda;
+  melt->parameters = {{"eta0", 5000.0}, {"eta_inf", 0.0}, {"lambda", 0.5}, {"n", 0.35}, {"a", 0.8}};
+  melt->shift.kind = ShiftKind::Arrhenius;
+  melt->shift.values = {{"activation_energy", 45000.0}, {"reference_temperature", 200.0}};
+  const CaseInputs inputs(DefaultParameters(), melt);
+  SolveOptions options;
+  options.method = Method::Precise;
+  SilentView view;
+  std::uint64_t calls = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    const CalculationResult result = Solve(inputs, view, options);
+    calls += result.viscosityEvaluations;
+    passes = result.passes;
+    benchmark::DoNotOptimize(result.flowRate);
+  }
+  ReportEvaluations(state, calls);
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_PreciseCarreauYasuda)->Unit(benchmark::kMillisecond);
+
 // A 20 x 20 precise sweep of wire speed and inlet pressure around the
 // default die, on 1 and 2 threads.
 void BM_PreciseSweep20x20(benchmark::State& state) {

@@ -36,6 +36,7 @@
 #include "gui/sweep_window.h"
 #include "gui/target_dialog.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/output_file.h"
 #include "report/result_data.h"
 #include "study/target.h"
@@ -403,7 +404,7 @@ void TForm1::LockForCalculation(bool locked) {
 void TForm1::CalculationEnded(const CalculationEnd& end) {
   LockForCalculation(false);
   // The box to correct, ready to be typed over.
-  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
+  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow && *session_.InvalidRow >= 0) {
     QLineEdit* box = inputBoxes_[*session_.InvalidRow];
     if (box->isEnabled()) {
       box->setFocus();
@@ -609,7 +610,7 @@ std::optional<ParameterSet> TForm1::InputsFromBoxes() {
     }
     return std::nullopt;
   }
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) {
     Message(FromLocal(problem->message));
     return std::nullopt;
   }
