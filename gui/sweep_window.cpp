@@ -59,22 +59,23 @@ QString InputCaption(int input) {
 QString InputName(int input) { return Latin1(StudyInputs()[std::size_t(input)].name); }
 QString InputUnit(int input) { return Latin1(StudyInputs()[std::size_t(input)].unit); }
 
-// The results a sweep gives for each point, as the plots name them.
+// The results a sweep gives for each point, as the plots show them: the
+// study layer's quantities with their symbols and colours.
 struct SweepQuantity {
   const char* name;
   const char* symbol;  // UTF-8
   const char* unit;    // UTF-8
-  double SweepPoint::*value;
+  ResultQuantity quantity;
   QColor colour;
 };
 const SweepQuantity kQuantities[3] = {
-    {"Coating thickness", "\xCE\xB4", "cm", &SweepPoint::coatingThickness, QColor(0x1B, 0x6A, 0xC9)},
-    {"Flow rate", "Q", "cm\xC2\xB3/s", &SweepPoint::flowRate, QColor(0xD9, 0x5F, 0x02)},
-    {"Wire tension", "T", "N", &SweepPoint::wireTension, QColor(0x2E, 0x8B, 0x57)},
+    {"Coating thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
+    {"Flow rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
+    {"Wire tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
 };
 
 double ValueOf(const SweepPoint& point, const SweepQuantity& quantity) {
-  return point.status == PointStatus::Converged ? point.*quantity.value : kNaN;
+  return point.status == PointStatus::Converged ? point.Value(quantity.quantity) : kNaN;
 }
 
 QString Failure(const SweepPoint& point) {
