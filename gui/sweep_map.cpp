@@ -39,6 +39,25 @@ QRgb Lightened(QRgb colour) {
   return qRgb((qRed(colour) + 2 * 255) / 3, (qGreen(colour) + 2 * 255) / 3, (qBlue(colour) + 2 * 255) / 3);
 }
 
+double LengthOf(const QPolygonF& points) {
+  double length = 0;
+  for (int k = 1; k < points.size(); ++k) length += QLineF(points[k - 1], points[k]).length();
+  return length;
+}
+
+// The point halfway along a polyline by its length.
+QPointF MiddleByLength(const QPolygonF& points) {
+  const double half = LengthOf(points) / 2;
+  double walked = 0;
+  for (int k = 1; k < points.size(); ++k) {
+    const double step = QLineF(points[k - 1], points[k]).length();
+    if (walked + step >= half)
+      return points[k - 1] + (points[k] - points[k - 1]) * ((half - walked) / std::max(step, 1e-9));
+    walked += step;
+  }
+  return points.front();
+}
+
 // A label on the map, kept inside the frame and off the labels already placed.
 void LabelBox(QPainter& painter, QPointF centre, const QString& text, const QColor& border, const QRect& frame,
               QList<QRectF>* taken = nullptr) {
@@ -254,120 +273,12 @@ void SweepMap::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Run a sweep of two inputs."));
     return;
   }
-  // The colours, the failed area and the hatched regions, pixel by pixel.
-  if (image_.size() != frame.size()) {
-    image_ = QImage(frame.size(), QImage::Format_ARGB32);
-    std::vector<double> sumX(data_.overlays.size()), sumY(data_.overlays.size()), hits(data_.overlays.size());
-    std::vector<std::vector<char>> inside(data_.overlays.size(),
-                                          std::vector<char>(std::size_t(frame.width()) * std::size_t(frame.height())));
-    for (int y = 0; y < frame.height(); ++y) {
-      const double my = HighY() - (HighY() - LowY()) * y / std::max(1, frame.height() - 1);
-      for (int x = 0; x < frame.width(); ++x) {
-        const double mx = LowX() + (HighX() - LowX()) * x / std::max(1, frame.width() - 1);
-        QRgb colour;
-        if (FailedWeight(grid_, mx, my) >= 0.5) {
-          colour = ((x + y) % 6 == 0 || ((x - y) % 6 + 6) % 6 == 0) ? kFailedHatch.rgb() : kFailedColour.rgb();
-        } else {
-          const double v = Sample(grid_, mx, my);
-          colour = std::isfinite(v) ? MapColour((v - low_) / (high_ - low_)) : kFailedColour.rgb();
-          for (std::size_t k = 0; k < overlayGrids_.size(); ++k) {
-            const MapOverlay& overlay = data_.overlays[k];
-            if (!InRange(overlayGrids_[k], overlay.low, overlay.high, mx, my)) continue;
-            colour = Hatched(int(k), x, y) ? overlay.colour.rgb() : Lightened(colour);
-            sumX[k] += x, sumY[k] += y, hits[k] += 1;
-            inside[k][std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)] = 1;
-          }
-        }
-        image_.setPixel(x, y, colour);
-      }
-    }
-    // Each region's label at its point nearest to its centroid, which a
-    // curved region may not contain.
-    regionCentres_.clear();
-    for (std::size_t k = 0; k < hits.size(); ++k) {
-      QPointF best(-1, -1);
-      if (hits[k] > 0) {
-        const QPointF centroid(sumX[k] / hits[k], sumY[k] / hits[k]);
-        double nearest = std::numeric_limits<double>::infinity();
-        for (int y = 0; y < frame.height(); ++y) {
-          for (int x = 0; x < frame.width(); ++x) {
-            if (!inside[k][std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)]) continue;
-            const double d = (x - centroid.x()) * (x - centroid.x()) + (y - centroid.y()) * (y - centroid.y());
-            if (d < nearest) nearest = d, best = QPointF(x, y);
-          }
-        }
-      }
-      regionCentres_.push_back(best);
-    }
-  }
+  if (image_.size() != frame.size()) RenderImage(frame.size());
   painter.drawImage(frame.topLeft(), image_);
   painter.setRenderHint(QPainter::Antialiasing);
-  auto polyline = [this](const ContourLine& line) {
-    QPolygonF polygon;
-    for (const auto& [x, y] : line.points) polygon << QPointF(PixelX(x), PixelY(y));
-    return polygon;
-  };
-  // The regions' borders.
-  for (std::size_t k = 0; k < overlayGrids_.size(); ++k) {
-    const MapOverlay& overlay = data_.overlays[k];
-    std::vector<double> edges;
-    for (double level : {overlay.low, overlay.high}) {
-      if (std::isfinite(level) && std::fabs(level) < 1e299) edges.push_back(level);
-    }
-    painter.setPen(QPen(overlay.colour, 1.5));
-    for (const ContourLine& line : Contours(overlayGrids_[k], edges)) painter.drawPolyline(polyline(line));
-  }
-  // The contour lines.
-  painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
-  for (const ContourLine& line : contours_) painter.drawPolyline(polyline(line));
-  // The points themselves: dots, and crosses where they failed.
-  const std::size_t ny = data_.ys.size();
-  if (pointsShown_) {
-    for (std::size_t point = 0; point < data_.xs.size() * ny; ++point) {
-      const QPointF at = PlaceOf(point);
-      if (point < data_.failures.size() && !data_.failures[point].isEmpty()) {
-        painter.setPen(QPen(QColor(0x90, 0x10, 0x10), 1.5));
-        painter.drawLine(at + QPointF(-3, -3), at + QPointF(3, 3));
-        painter.drawLine(at + QPointF(-3, 3), at + QPointF(3, -3));
-      } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(at, 1.8, 1.8);
-        painter.setBrush(Qt::NoBrush);
-      }
-    }
-  }
-  QList<QRectF> taken;
-  // The regions' names first, in the middle of each; then the contours'
-  // values, each where it covers no other label.
-  for (std::size_t k = 0; k < regionCentres_.size(); ++k) {
-    if (regionCentres_[k].x() < 0) continue;
-    LabelBox(painter, QPointF(frame.topLeft()) + regionCentres_[k], data_.overlays[k].label, data_.overlays[k].colour,
-             frame, &taken);
-  }
-  const std::vector<double> levels = Levels();
-  const QStringList levelLabels = LevelLabels();
-  for (const ContourLine& line : contours_) {
-    const QPolygonF points = polyline(line);
-    if (points.size() < 2) continue;
-    double length = 0;
-    for (int k = 1; k < points.size(); ++k) length += QLineF(points[k - 1], points[k]).length();
-    if (length < 60) continue;
-    // The middle of the line by its length.
-    double walked = 0;
-    QPointF middle = points.front();
-    for (int k = 1; k < points.size(); ++k) {
-      const double step = QLineF(points[k - 1], points[k]).length();
-      if (walked + step >= length / 2) {
-        middle = points[k - 1] + (points[k] - points[k - 1]) * ((length / 2 - walked) / std::max(step, 1e-9));
-        break;
-      }
-      walked += step;
-    }
-    const auto level = std::find(levels.begin(), levels.end(), line.level);
-    if (level == levels.end()) continue;
-    LabelBox(painter, middle, levelLabels[int(level - levels.begin())], QColor(0x20, 0x20, 0x20), frame, &taken);
-  }
+  DrawLines(painter);
+  if (pointsShown_) DrawPoints(painter);
+  DrawLabels(painter, frame);
   if (hovered_) {
     painter.setPen(QPen(Qt::white, 3));
     painter.drawEllipse(QPointF(PlaceOf(*hovered_)), 6, 6);
@@ -377,8 +288,123 @@ void SweepMap::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::black);
   painter.drawRect(frame.adjusted(0, 0, -1, -1));
+  DrawAxes(painter, frame);
+  DrawColourBar(painter, frame);
+  DrawLegend(painter, frame);
+}
 
-  // The axes: round values of each input, in the window's number format.
+// The colours, the failed area and the hatched regions, pixel by pixel,
+// and the place of each region's label.
+void SweepMap::RenderImage(QSize size) {
+  image_ = QImage(size, QImage::Format_ARGB32);
+  std::vector<double> sumX(data_.overlays.size()), sumY(data_.overlays.size()), hits(data_.overlays.size());
+  std::vector<std::vector<char>> inside(data_.overlays.size(),
+                                        std::vector<char>(std::size_t(size.width()) * std::size_t(size.height())));
+  for (int y = 0; y < size.height(); ++y) {
+    const double my = HighY() - (HighY() - LowY()) * y / std::max(1, size.height() - 1);
+    for (int x = 0; x < size.width(); ++x) {
+      const double mx = LowX() + (HighX() - LowX()) * x / std::max(1, size.width() - 1);
+      QRgb colour;
+      if (FailedWeight(grid_, mx, my) >= 0.5) {
+        colour = ((x + y) % 6 == 0 || ((x - y) % 6 + 6) % 6 == 0) ? kFailedHatch.rgb() : kFailedColour.rgb();
+      } else {
+        const double v = Sample(grid_, mx, my);
+        colour = std::isfinite(v) ? MapColour((v - low_) / (high_ - low_)) : kFailedColour.rgb();
+        for (std::size_t k = 0; k < overlayGrids_.size(); ++k) {
+          const MapOverlay& overlay = data_.overlays[k];
+          if (!InRange(overlayGrids_[k], overlay.low, overlay.high, mx, my)) continue;
+          colour = Hatched(int(k), x, y) ? overlay.colour.rgb() : Lightened(colour);
+          sumX[k] += x, sumY[k] += y, hits[k] += 1;
+          inside[k][std::size_t(y) * std::size_t(size.width()) + std::size_t(x)] = 1;
+        }
+      }
+      image_.setPixel(x, y, colour);
+    }
+  }
+  // Each region's label at its point nearest to its centroid, which a
+  // curved region may not contain.
+  regionCentres_.clear();
+  for (std::size_t k = 0; k < hits.size(); ++k) {
+    QPointF best(-1, -1);
+    if (hits[k] > 0) {
+      const QPointF centroid(sumX[k] / hits[k], sumY[k] / hits[k]);
+      double nearest = std::numeric_limits<double>::infinity();
+      for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+          if (!inside[k][std::size_t(y) * std::size_t(size.width()) + std::size_t(x)]) continue;
+          const double d = (x - centroid.x()) * (x - centroid.x()) + (y - centroid.y()) * (y - centroid.y());
+          if (d < nearest) nearest = d, best = QPointF(x, y);
+        }
+      }
+    }
+    regionCentres_.push_back(best);
+  }
+}
+
+// The regions' borders and the contour lines.
+void SweepMap::DrawLines(QPainter& painter) const {
+  // The regions' borders.
+  for (std::size_t k = 0; k < overlayGrids_.size(); ++k) {
+    const MapOverlay& overlay = data_.overlays[k];
+    std::vector<double> edges;
+    for (double level : {overlay.low, overlay.high}) {
+      if (std::isfinite(level) && std::fabs(level) < 1e299) edges.push_back(level);
+    }
+    painter.setPen(QPen(overlay.colour, 1.5));
+    for (const ContourLine& line : Contours(overlayGrids_[k], edges)) painter.drawPolyline(Polyline(line));
+  }
+  // The contour lines.
+  painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
+  for (const ContourLine& line : contours_) painter.drawPolyline(Polyline(line));
+}
+
+QPolygonF SweepMap::Polyline(const ContourLine& line) const {
+  QPolygonF polygon;
+  for (const auto& [x, y] : line.points) polygon << QPointF(PixelX(x), PixelY(y));
+  return polygon;
+}
+
+// The points themselves: dots, and crosses where they failed.
+void SweepMap::DrawPoints(QPainter& painter) const {
+  const std::size_t ny = data_.ys.size();
+  for (std::size_t point = 0; point < data_.xs.size() * ny; ++point) {
+    const QPointF at = PlaceOf(point);
+    if (point < data_.failures.size() && !data_.failures[point].isEmpty()) {
+      painter.setPen(QPen(QColor(0x90, 0x10, 0x10), 1.5));
+      painter.drawLine(at + QPointF(-3, -3), at + QPointF(3, 3));
+      painter.drawLine(at + QPointF(-3, 3), at + QPointF(3, -3));
+    } else {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(Qt::black);
+      painter.drawEllipse(at, 1.8, 1.8);
+      painter.setBrush(Qt::NoBrush);
+    }
+  }
+}
+
+// The regions' names first, in the middle of each; then the contours'
+// values, each where it covers no other label.
+void SweepMap::DrawLabels(QPainter& painter, const QRect& frame) const {
+  QList<QRectF> taken;
+  for (std::size_t k = 0; k < regionCentres_.size(); ++k) {
+    if (regionCentres_[k].x() < 0) continue;
+    LabelBox(painter, QPointF(frame.topLeft()) + regionCentres_[k], data_.overlays[k].label, data_.overlays[k].colour,
+             frame, &taken);
+  }
+  const std::vector<double> levels = Levels();
+  const QStringList levelLabels = LevelLabels();
+  for (const ContourLine& line : contours_) {
+    const QPolygonF points = Polyline(line);
+    if (points.size() < 2 || LengthOf(points) < 60) continue;
+    const QPointF middle = MiddleByLength(points);
+    const auto level = std::find(levels.begin(), levels.end(), line.level);
+    if (level == levels.end()) continue;
+    LabelBox(painter, middle, levelLabels[int(level - levels.begin())], QColor(0x20, 0x20, 0x20), frame, &taken);
+  }
+}
+
+// The axes: round values of each input, in the window's number format.
+void SweepMap::DrawAxes(QPainter& painter, const QRect& frame) const {
   for (bool xAxis : {true, false}) {
     const bool log = xAxis ? data_.xLog : data_.yLog;
     const std::vector<double>& axis = xAxis ? grid_.xs : grid_.ys;
@@ -407,8 +433,12 @@ void SweepMap::paintEvent(QPaintEvent*) {
                    Titled(data_.ySymbol, data_.yUnit) + (data_.yLog ? QStringLiteral(", log scale") : QString()));
   painter.restore();
   painter.drawText(QRect(0, 6, width(), 18), Qt::AlignCenter, Title());
+}
 
-  // The colour bar with the contours' levels.
+// The colour bar with the contours' levels.
+void SweepMap::DrawColourBar(QPainter& painter, const QRect& frame) const {
+  const std::vector<double> levels = Levels();
+  const QStringList levelLabels = LevelLabels();
   const QRect bar(frame.right() + 18, frame.top(), 14, frame.height());
   for (int y = 0; y < bar.height(); ++y) {
     painter.setPen(QColor(MapColour(1.0 - (y + 0.5) / bar.height())));
@@ -423,8 +453,10 @@ void SweepMap::paintEvent(QPaintEvent*) {
   }
   const MapQuantity& q = data_.quantities[std::size_t(quantity_)];
   painter.drawText(QRect(bar.left() - 10, frame.top() - 20, 120, 16), Qt::AlignLeft, Titled(q.symbol, q.unit));
+}
 
-  // The legend, under the axis.
+// The legend, under the axis.
+void SweepMap::DrawLegend(QPainter& painter, const QRect& frame) const {
   int x = frame.left();
   const int y = frame.bottom() + 44;
   const QStringList entries = LegendEntries();

@@ -102,6 +102,14 @@ class SweepMap : public QWidget {
   double HighX() const;
   double LowY() const;
   double HighY() const;
+  void RenderImage(QSize size);
+  QPolygonF Polyline(const ContourLine& line) const;
+  void DrawLines(QPainter& painter) const;
+  void DrawPoints(QPainter& painter) const;
+  void DrawLabels(QPainter& painter, const QRect& frame) const;
+  void DrawAxes(QPainter& painter, const QRect& frame) const;
+  void DrawColourBar(QPainter& painter, const QRect& frame) const;
+  void DrawLegend(QPainter& painter, const QRect& frame) const;
 
   MapData data_;
   QChar symbol_ = QLatin1Char('.');
