@@ -111,6 +111,12 @@ std::vector<Column> HeaderColumns(std::string_view line, int lineNumber) {
   return columns;
 }
 
+// The rule of a column's values.
+QuantityRule RuleOf(Column column) {
+  const ColumnInfo& info = kColumns[column];
+  return {info.name, info.description, info.unit, column == kTemperature ? Bound::Temperature : Bound::Positive};
+}
+
 RheometerPoint PointOf(std::string_view line, int lineNumber, const std::vector<Column>& columns) {
   const std::vector<std::string_view> fields = Fields(line);
   if (fields.size() != columns.size()) {
@@ -123,9 +129,9 @@ RheometerPoint PointOf(std::string_view line, int lineNumber, const std::vector<
     const ColumnInfo& info = kColumns[columns[k]];
     const std::optional<double> value = Number(fields[k]);
     if (!value) Refuse(lineNumber, "the " + std::string(info.name) + " " + Quoted(fields[k]) + " is not a number.");
-    const QuantityRule rule{info.name, info.description, info.unit,
-                            columns[k] == kTemperature ? Bound::Temperature : Bound::Positive};
-    if (std::optional<std::string> problem = QuantityProblem(rule, info.name, *value)) Refuse(lineNumber, *problem);
+    if (std::optional<std::string> problem = QuantityProblem(RuleOf(columns[k]), info.name, *value)) {
+      Refuse(lineNumber, *problem);
+    }
     switch (columns[k]) {
       case kTemperature:
         point.temperature = *value;
@@ -198,6 +204,39 @@ RheometerData ReadRheometerFile(const std::filesystem::path& file) {
   } catch (const RheometerDataError& problem) {
     throw RheometerDataError(problem.Line(), name + ": " + problem.what());
   }
+}
+
+RheometerData RheometerDataOf(std::span<const double> temperature, std::span<const double> shearRate,
+                              std::span<const double> viscosity, std::span<const double> weight) {
+  const std::size_t count = temperature.size();
+  if (shearRate.size() != count || viscosity.size() != count || (!weight.empty() && weight.size() != count)) {
+    throw RheometerDataError(0, "The columns temperature (" + std::to_string(count) + "), shear_rate (" +
+                                    std::to_string(shearRate.size()) + "), viscosity (" +
+                                    std::to_string(viscosity.size()) +
+                                    (weight.empty() ? "" : "), weight (" + std::to_string(weight.size())) +
+                                    ") do not have the same length.");
+  }
+  if (count == 0) throw RheometerDataError(0, "The data have no points.");
+  if (count > kMaxRheometerPoints) {
+    throw RheometerDataError(0, "The data hold more than " + std::to_string(kMaxRheometerPoints) + " points.");
+  }
+  RheometerData data;
+  data.points.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    RheometerPoint point{temperature[i], shearRate[i], viscosity[i], weight.empty() ? 1.0 : weight[i],
+                         static_cast<int>(i) + 1};
+    const std::pair<Column, double> values[] = {{kTemperature, point.temperature},
+                                                {kShearRate, point.shearRate},
+                                                {kViscosity, point.viscosity},
+                                                {kWeight, point.weight}};
+    for (const auto& [column, value] : values) {
+      if (std::optional<std::string> problem = QuantityProblem(RuleOf(column), kColumns[column].name, value)) {
+        throw RheometerDataError(0, "Point " + std::to_string(i) + ": " + *problem);
+      }
+    }
+    data.points.push_back(point);
+  }
+  return data;
 }
 
 std::vector<double> DistinctTemperatures(const RheometerData& data) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,14 @@ RheometerData ParseRheometerCsv(std::string_view text);
 // cannot be read or is larger than kMaxRheometerFileBytes, and as
 // ParseRheometerCsv with the file's name before the message.
 RheometerData ReadRheometerFile(const std::filesystem::path& file);
+
+// The points of columns of numbers (from a program rather than a file), by
+// the same rules as a file's; `weight` may be empty (every weight 1). Throws
+// RheometerDataError (line 0) naming the point, counted from 0: columns of
+// unequal lengths, a value out of its range, no points, more than
+// kMaxRheometerPoints.
+RheometerData RheometerDataOf(std::span<const double> temperature, std::span<const double> shearRate,
+                              std::span<const double> viscosity, std::span<const double> weight);
 
 // The data's distinct temperatures, from low to high.
 std::vector<double> DistinctTemperatures(const RheometerData& data);

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace veltrano {
 namespace {
@@ -69,6 +71,47 @@ TEST(RheometerDataTest, RefusesBadDataNamingTheLine) {
       const std::string message = error.what();
       EXPECT_NE(message.find(row.says), std::string::npos) << message;
       if (row.line > 0) EXPECT_EQ(message.rfind("Line " + std::to_string(row.line) + ": ", 0), 0u) << message;
+    }
+  }
+}
+
+// Columns from a program: the same points as the same numbers in a file,
+// and the same rules, naming the point.
+TEST(RheometerDataTest, ColumnsKeepTheFilesRules) {
+  const std::vector<double> temperature{190, 210}, rate{10, 100}, viscosity{1500.5, 850}, weight{1, 0.5};
+  const RheometerData data = RheometerDataOf(temperature, rate, viscosity, weight);
+  const RheometerData read =
+      ParseRheometerCsv("temperature,shear_rate,viscosity,weight\n190,10,1500.5,1\n210,100,850,0.5\n");
+  ASSERT_EQ(data.points.size(), read.points.size());
+  for (std::size_t i = 0; i < data.points.size(); ++i) {
+    EXPECT_EQ(data.points[i].temperature, read.points[i].temperature);
+    EXPECT_EQ(data.points[i].shearRate, read.points[i].shearRate);
+    EXPECT_EQ(data.points[i].viscosity, read.points[i].viscosity);
+    EXPECT_EQ(data.points[i].weight, read.points[i].weight);
+  }
+  EXPECT_EQ(RheometerDataOf(temperature, rate, viscosity, {}).points[1].weight, 1);
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::vector<double> temperature, rate, viscosity, weight;
+    const char* says;
+  } rows[] = {
+      {{}, {}, {}, {}, "no points"},
+      {{200, 200}, {1}, {10, 5}, {}, "temperature (2), shear_rate (1), viscosity (2) do not have the same length"},
+      {{200}, {1}, {10}, {1, 1}, "weight (2)"},
+      {{200, 200}, {1, 2}, {10, -5}, {}, "Point 1: The viscosity viscosity = -5 Pa.s is not positive."},
+      {{200, -300}, {1, 2}, {10, 5}, {}, "Point 1: The temperature temperature = -300 degC is not above absolute zero"},
+      {{200}, {nan}, {10}, {}, "Point 0: The shear rate shear_rate"},
+      {{200}, {1}, {10}, {0}, "Point 0: The weight weight = 0 is not positive."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    try {
+      RheometerDataOf(row.temperature, row.rate, row.viscosity, row.weight);
+      ADD_FAILURE() << "accepted";
+    } catch (const RheometerDataError& error) {
+      EXPECT_EQ(error.Line(), 0);
+      EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
     }
   }
 }
