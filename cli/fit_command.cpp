@@ -171,7 +171,8 @@ CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream&
     return CommandOutcome::CalculationError;
   }
   const bool written = documents.WriteWhole("--json", MeltDescriptionText(outcome.melt), err);
-  WriteSummary(documents.OnStandardOutput() ? err : out, outcome);
+  // A summary of a description that was not written would read as success.
+  if (written) WriteSummary(documents.OnStandardOutput() ? err : out, outcome);
   return FinishOutput(out, err, written ? CommandOutcome::Done : CommandOutcome::OutputNotWritten);
 }
 

@@ -123,6 +123,8 @@ TEST_F(FitCommandTest, EachFailureHasItsStatusAndMessage) {
       {{"fit", "--model", "cross", data, "--json", (dir / "no/such/folder/x.json").string()},
        kExitReportNotOpened,
        "can not be written"},
+      // A write that fails after the fit: no summary of a description that is not there.
+      {{"fit", "--model", "cross", data, "--json", "/dev/full"}, kExitReportNotOpened, "No space left on device"},
   };
   for (const Failure& row : rows) {
     SCOPED_TRACE(row.args.size() > 2 ? row.args[2] : row.args.back());
