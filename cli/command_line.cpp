@@ -8,6 +8,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/documents.h"
+#include "cli/fit_command.h"
 #include "cli/study_commands.h"
 #include "command/calculation_command.h"
 #include "command/data_file.h"
@@ -68,7 +69,8 @@ class CommandLineHost : public CalculationHost {
 // The inputs and exit statuses, below the options in --help.
 std::string HelpFooter() {
   std::string text =
-      "Studies: veltrano-cli sweep --help, veltrano-cli target --help.\n\n"
+      "Studies: veltrano-cli sweep --help, veltrano-cli target --help. Fitting a melt to\n"
+      "rheometer data: veltrano-cli fit --help.\n\n"
       "Inputs (NAME=TEXT; default, unit, meaning):\n";
   for (const ParameterInfo& info : kParameters) {
     std::string line = "  " + std::string(info.name);
@@ -262,6 +264,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   if (!args.empty() && args.front() == "target") {
     return ExitStatusOf(RunTargetCommand({args.begin() + 1, args.end()}, out, err, environment));
   }
+  if (!args.empty() && args.front() == "fit")
+    return ExitStatusOf(RunFitCommand({args.begin() + 1, args.end()}, out, err));
   return ExitStatusOf(RunCalculationCommand(args, out, err, environment));
 }
 

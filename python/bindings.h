@@ -23,6 +23,7 @@ void RegisterSolve(py::module_& m);
 void RegisterSweep(py::module_& m);
 void RegisterTarget(py::module_& m);
 void RegisterConstants(py::module_& m);
+void RegisterFit(py::module_& m);
 
 // The module's exception types (registered by RegisterErrors).
 py::handle CalculationErrorType();

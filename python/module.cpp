@@ -12,4 +12,5 @@ PYBIND11_MODULE(_veltrano, m) {
   RegisterSweep(m);
   RegisterTarget(m);
   RegisterConstants(m);
+  RegisterFit(m);
 }

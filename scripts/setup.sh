@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core fonts-wine fonts-ipafont-gothic
   xvfb xauth
   clang libclang-rt-14-dev clang-format clang-tidy
-  nlohmann-json3-dev libcli11-dev libboost-math-dev
+  nlohmann-json3-dev libcli11-dev libboost-math-dev libeigen3-dev
   locales parallel
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-distributed python3-hypothesis
   python3-matplotlib

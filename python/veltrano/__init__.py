@@ -13,6 +13,7 @@ the defaults (``DEFAULTS``).
 
 import itertools
 import json
+import os
 
 from ._veltrano import (  # noqa: F401  (re-exported)
     DEFAULTS,
@@ -23,6 +24,7 @@ from ._veltrano import (  # noqa: F401  (re-exported)
     InvalidInput,
     NotConverged,
     Result,
+    _fit,
     _profile,
     _solve,
     _sweep,
@@ -35,7 +37,7 @@ except ImportError:  # pragma: no cover
     __version__ = "unknown"
 
 __all__ = [
-    "solve", "profile", "sweep", "target", "Result", "CalculationError", "InvalidInput", "NotConverged",
+    "solve", "profile", "sweep", "target", "fit", "Result", "CalculationError", "InvalidInput", "NotConverged",
     "DEFAULTS", "INPUT_NAMES", "RESULT_NAMES", "METHODS",
 ]
 
@@ -146,3 +148,58 @@ def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, meth
     name, low, high = vary
     value, result = _target(inputs, quantity, float(wanted), str(name), float(low), float(high), method, tolerance)
     return {"name": str(name), "value": value, "result": result}
+
+
+_DATA_COLUMNS = ("temperature", "shear_rate", "viscosity")
+
+
+def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_inf=False, name=None):
+    """Fits a melt's viscosity model and temperature shift to rheometer data.
+
+    ``data`` is a CSV file (a header line naming the columns temperature
+    (degC), shear_rate (1/s), viscosity (Pa.s) and, optionally, weight), or a
+    mapping of those names to equal-length sequences of numbers (a dict of
+    numpy arrays, a pandas DataFrame). ``model`` is one of truncated-power-law,
+    power-law, carreau-yasuda, cross; ``shift`` one of none, arrhenius, wlf,
+    exponential (default: none for data at one temperature, arrhenius for
+    several); ``reference_temperature`` (degC) where the shift is 1 (default:
+    the median of the data's temperatures); ``gamma0`` the truncated law's
+    standard shear rate, kept as given; ``eta_inf`` fits the infinite-shear
+    viscosity of carreau-yasuda or cross too (otherwise 0).
+
+    The fit is least squares on ln(viscosity), as ``veltrano-cli fit`` does.
+    Returns a dict: ``melt``, the melt description with its ``fit`` section;
+    ``standard_errors``, each fitted number's; ``rms_log_error``, the root
+    mean square error in ln(viscosity); ``points``; and ``notes``, what the fit
+    chose where the arguments left it open. Raises InvalidInput for data or
+    arguments that break a rule (naming the line or point), CalculationError
+    when the data do not settle the fit.
+    """
+    if isinstance(data, (str, os.PathLike)):
+        path = os.fspath(data)
+        file, columns = path, [None] * 4
+        label = os.path.basename(path)
+        source = "veltrano.fit of the rheometer data " + label
+        name = name if name is not None else "fit of " + label
+    else:
+        missing = [column for column in _DATA_COLUMNS if column not in data]
+        if missing:
+            raise InvalidInput("The data have no column " + ", ".join(missing) +
+                               " (the columns are temperature in degC, shear_rate in 1/s, viscosity in Pa.s and,"
+                               " optionally, weight).")
+        file = None
+        columns = [_column(data[column]) for column in _DATA_COLUMNS]
+        columns.append(_column(data["weight"]) if "weight" in data else None)
+        source = "veltrano.fit of rheometer data"
+        name = name if name is not None else "fitted melt"
+    text, notes = _fit(file, *columns, str(model), None if shift is None else str(shift),
+                       None if reference_temperature is None else float(reference_temperature),
+                       None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source)
+    melt = json.loads(text)
+    return {"melt": melt, "standard_errors": dict(melt["fit"]["standard_errors"]),
+            "rms_log_error": melt["fit"]["rms_log_error"], "points": melt["fit"]["points"], "notes": list(notes)}
+
+
+def _column(values):
+    import numpy
+    return numpy.asarray(values, dtype=float).reshape(-1)

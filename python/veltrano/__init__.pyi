@@ -1,6 +1,8 @@
 """Veltrano: pressure-type wire-coating dies, calculated (types for editors and checkers)."""
 
 import concurrent.futures
+import os
+from collections.abc import Mapping
 from typing import Any, TypedDict, Unpack
 
 import numpy
@@ -85,4 +87,16 @@ def target(
     method: str = "precise",
     tolerance: float | None = None,
     **inputs: Unpack[_Inputs],
+) -> dict[str, Any]: ...
+
+def fit(
+    # A CSV file, or columns temperature (degC), shear_rate (1/s), viscosity
+    # (Pa.s) and, optionally, weight.
+    data: str | os.PathLike[str] | Mapping[str, numpy.typing.ArrayLike],
+    model: str,
+    shift: str | None = None,
+    reference_temperature: float | None = None,
+    gamma0: float | None = None,
+    eta_inf: bool = False,
+    name: str | None = None,
 ) -> dict[str, Any]: ...
