@@ -1,8 +1,9 @@
 // The energy march alone, against a manufactured solution (its observed
 // order of convergence, with and without backflow), the closed form of
 // fully developed annular flow (drag, pressure, both, and with backflow)
-// with viscous heating, a uniform field that
-// must stay uniform, and the exact discrete heat balance.
+// with viscous heating, the Bessel series of the thermal entry of plug flow
+// (Graetz), a uniform field that must stay uniform, and the exact discrete
+// heat balance.
 #include "thermal/energy_march.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/thermal/annular_graetz.h"
 #include "tests/thermal/annular_heating.h"
 
 namespace veltrano::thermal {
@@ -269,6 +271,66 @@ TEST(EnergyMarch, LongAnnulusReachesTheClosedForm) {
     }
     EXPECT_LT(errors.back(), 5e-3);
   }
+}
+
+// The thermal entry of plug flow through an annulus without dissipation,
+// the walls held below the inlet temperature: the flow-weighted mean and
+// the profile along the entry against the Bessel series of the Graetz
+// problem, refined in both directions together. The walls' jump at the
+// inlet is the field's one rough spot; downstream of it the march stays
+// second order.
+TEST(EnergyMarch, PlugFlowEntryFollowsTheGraetzSeries) {
+  const double R = 0.1, Rd = 0.2, U = 1.0, C = 2.0, K = 0.01, T0 = 240, Tw = 200, length = 0.4;
+  const AnnularGraetz series(R, Rd, U, K / C, 40);
+  ASSERT_EQ(series.Terms(), 40);
+  EXPECT_NEAR(series.MeanTheta(0), 1.0, 2e-2);    // the series at the inlet, where it converges slowest
+  const double checks[] = {0.05, 0.1, 0.2, 0.4};  // cm, stations on every grid
+  std::vector<double> meanErrors, fieldErrors;
+  for (int refine : {1, 2, 4}) {
+    const int cells = 10 * refine, slabs = 40 * refine;
+    EnergyProblem p;
+    p.wireRadius = R;
+    p.faces = GradedFaces(cells, 0.5);
+    p.z = UniformStations(length, slabs);
+    p.boreRadius.assign(p.z.size(), Rd);
+    p.heatCapacity = C;
+    p.conductivity = K;
+    p.inletTemperature = T0;
+    p.wire = p.wall = {false, Tw};
+    double Q = 0;
+    for (std::size_t n = 0; n < p.z.size(); ++n) {
+      for (int i = 0; i < cells; ++i) {
+        const double a = R + p.faces[i] * (Rd - R), b = R + p.faces[i + 1] * (Rd - R);
+        p.flux.push_back(kPi * U * (b * b - a * a));
+        if (n == 0) Q += p.flux.back();
+      }
+    }
+    p.dissipation.assign(static_cast<std::size_t>(slabs * cells), 0.0);
+    const EnergySolution s = MarchEnergy(p);
+    double meanError = 0, fieldError = 0;
+    for (double z : checks) {
+      const int station = static_cast<int>(std::lround(z / length * slabs));
+      double mean = 0;
+      for (int i = 0; i < cells; ++i) {
+        const double T = s.Station(station, i);
+        mean += p.flux[static_cast<std::size_t>(station * cells + i)] * T / Q;
+        const double r = R + 0.5 * (p.faces[i] + p.faces[i + 1]) * (Rd - R);
+        fieldError = std::max(fieldError, std::fabs(T - (Tw + (T0 - Tw) * series.Theta(r, z))));
+      }
+      meanError = std::max(meanError, std::fabs(mean - (Tw + (T0 - Tw) * series.MeanTheta(z))));
+    }
+    meanErrors.push_back(meanError / (T0 - Tw));
+    fieldErrors.push_back(fieldError / (T0 - Tw));
+    EXPECT_LT(BalanceResidual(p, s), 1e-13);
+  }
+  for (std::size_t j = 1; j < meanErrors.size(); ++j) {
+    const double meanOrder = std::log2(meanErrors[j - 1] / meanErrors[j]);
+    const double fieldOrder = std::log2(fieldErrors[j - 1] / fieldErrors[j]);
+    RecordProperty("graetz order " + std::to_string(j), std::to_string(meanOrder) + " " + std::to_string(fieldOrder));
+    EXPECT_GT(meanOrder, 1.8) << j;
+    EXPECT_GT(fieldOrder, 1.8) << j;
+  }
+  EXPECT_LT(meanErrors.back(), 1e-3);
 }
 
 }  // namespace
