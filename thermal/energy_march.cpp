@@ -63,6 +63,7 @@ class March {
   // Scratch for one slab's tridiagonal system.
   std::vector<double> a_, b_, c_, d_;
   std::vector<double> rc_, rf_;
+  std::vector<double> before_;  // a slab's values before a sweep solves it again
 };
 
 Carried March::StationValue(int station, int cell, int solved) const {
@@ -188,12 +189,11 @@ void March::SolveSlab(int k) {
 // One sweep over the slabs; the largest change of a value.
 double March::Sweep(bool forward) {
   double change = 0;
-  std::vector<double> before(static_cast<std::size_t>(n_));
   for (int j = 0; j < m_; ++j) {
     const int k = forward ? j : m_ - 1 - j;
-    for (int i = 0; i < n_; ++i) before[i] = Value(k, i);
+    for (int i = 0; i < n_; ++i) before_[i] = Value(k, i);
     SolveSlab(k);
-    for (int i = 0; i < n_; ++i) change = std::max(change, std::fabs(Value(k, i) - before[i]));
+    for (int i = 0; i < n_; ++i) change = std::max(change, std::fabs(Value(k, i) - before_[i]));
   }
   return change;
 }
@@ -248,6 +248,7 @@ void March::Run() {
   d_.resize(n_);
   rc_.resize(n_);
   rf_.resize(n_ + 1);
+  before_.resize(n_);
   if (s_.centre.size() != static_cast<std::size_t>(m_) * n_) {
     s_.centre.assign(static_cast<std::size_t>(m_) * n_, p_.inletTemperature);
   }
@@ -271,15 +272,16 @@ void March::Run() {
   double change = Sweep(true);
   s_.sweeps = 1;
   if (region.present) {
-    // Until a forward and a backward sweep change no value by more than a
-    // few units in the last place of the field's range.
+    // Until a forward and a backward sweep change no value by more than
+    // the problem allows, or than a few units in the last place of the
+    // field's range.
     double low = p_.inletTemperature, high = p_.inletTemperature;
     for (int pass = 0;; ++pass) {
       for (double v : s_.centre) {
         low = std::min(low, v);
         high = std::max(high, v);
       }
-      const double settled = 1e-13 * (high - low + std::fabs(high) + std::fabs(low));
+      const double settled = std::max(p_.settle, 1e-13 * (high - low + std::fabs(high) + std::fabs(low)));
       if (change <= settled) break;
       if (s_.sweeps >= kSweepCap) {
         throw SearchLimitReached("The energy march's sweeps over the backflow did not settle within " +

@@ -55,6 +55,11 @@ struct EnergyProblem {
   double conductivity = 0;      // k, W/(cm.K)
   double inletTemperature = 0;  // of the melt that flows in at the inlet, degC
   WallCondition wire, wall;
+  // With backflow: the sweeps stop when a forward and a backward sweep
+  // change no value by more than this, K; 0 (or less than round-off) sweeps
+  // until the field settles to round-off. The heat balance then closes to
+  // within about rho c_p times the backflow's flux times this.
+  double settle = 0;
 };
 
 struct EnergySolution {
@@ -68,9 +73,9 @@ struct EnergySolution {
   BackflowRegion backflow;
   int sweeps = 0;  // 1 without backflow
 
-  double Centre(int slab, int cell) const { return centre[static_cast<std::size_t>(slab * cells + cell)]; }
+  double Centre(int slab, int cell) const { return centre[static_cast<std::size_t>(slab) * cells + cell]; }
   double Station(int station, int cell) const {
-    return this->station[static_cast<std::size_t>(station * cells + cell)];
+    return this->station[static_cast<std::size_t>(station) * cells + cell];
   }
 };
 

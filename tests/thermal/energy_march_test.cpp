@@ -174,6 +174,26 @@ TEST(EnergyMarch, ReportsWhereTheMeltFlowsBackwards) {
   EXPECT_NEAR(s.backflow.zEnd, hi, 0.02 + 1e-9);
   EXPECT_EQ(s.backflow.xiEnd, 1.0);
   EXPECT_GT(s.backflow.xiStart, 0.7);
+  EXPECT_GT(s.sweeps, 5);
+
+  // Started from its own answer (as a coupling iteration starts from the
+  // one before), the march settles in one forward and backward pair.
+  const EnergySolution again = MarchEnergy(p, &s);
+  EXPECT_LE(again.sweeps, 3);
+  for (std::size_t j = 0; j < s.centre.size(); ++j) EXPECT_NEAR(again.centre[j], s.centre[j], 1e-10);
+
+  // Stopped early, the sweeps leave the field and the balance within the
+  // settling asked for.
+  EnergyProblem loose = p;
+  loose.settle = 1e-3;
+  const EnergySolution early = MarchEnergy(loose);
+  EXPECT_LT(early.sweeps, s.sweeps);
+  double fieldChange = 0;
+  for (std::size_t j = 0; j < s.centre.size(); ++j) {
+    fieldChange = std::max(fieldChange, std::fabs(early.centre[j] - s.centre[j]));
+  }
+  EXPECT_LT(fieldChange, 1e-2);
+  EXPECT_LT(std::fabs(early.outflow - s.outflow), p.heatCapacity * mms.Q * 1e-2);
 }
 
 TEST(EnergyMarch, UniformTemperatureStaysUniform) {
@@ -305,7 +325,7 @@ TEST(EnergyMarch, PlugFlowEntryFollowsTheGraetzSeries) {
         if (n == 0) Q += p.flux.back();
       }
     }
-    p.dissipation.assign(static_cast<std::size_t>(slabs * cells), 0.0);
+    p.dissipation.assign(static_cast<std::size_t>(slabs) * cells, 0.0);
     const EnergySolution s = MarchEnergy(p);
     double meanError = 0, fieldError = 0;
     for (double z : checks) {
@@ -313,7 +333,7 @@ TEST(EnergyMarch, PlugFlowEntryFollowsTheGraetzSeries) {
       double mean = 0;
       for (int i = 0; i < cells; ++i) {
         const double T = s.Station(station, i);
-        mean += p.flux[static_cast<std::size_t>(station * cells + i)] * T / Q;
+        mean += p.flux[static_cast<std::size_t>(station) * cells + i] * T / Q;
         const double r = R + 0.5 * (p.faces[i] + p.faces[i + 1]) * (Rd - R);
         fieldError = std::max(fieldError, std::fabs(T - (Tw + (T0 - Tw) * series.Theta(r, z))));
       }
