@@ -52,6 +52,9 @@ class March {
   // The temperature a cell carries through a station, with the values of
   // slab `solved` as unknowns (a slab that does not take part gives own = 0).
   Carried StationValue(int station, int cell, int solved) const;
+  // Each slab's conductances through its faces, the wire's and the wall's
+  // half cells included; the same in every sweep.
+  void Conductances();
   void SolveSlab(int k);
   double Sweep(bool forward);
   void Finish();
@@ -63,7 +66,8 @@ class March {
   // Scratch for one slab's tridiagonal system.
   std::vector<double> a_, b_, c_, d_;
   std::vector<double> rc_, rf_;
-  std::vector<double> before_;  // a slab's values before a sweep solves it again
+  std::vector<double> before_;       // a slab's values before a sweep solves it again
+  std::vector<double> conductance_;  // per slab, its N + 1 faces, W/K
 };
 
 Carried March::StationValue(int station, int cell, int solved) const {
@@ -109,10 +113,27 @@ Carried March::StationValue(int station, int cell, int solved) const {
   return out;
 }
 
+void March::Conductances() {
+  const double K = p_.conductivity, R = p_.wireRadius;
+  conductance_.resize(static_cast<std::size_t>(m_) * (n_ + 1));
+  for (int k = 0; k < m_; ++k) {
+    const double dz = p_.z[k + 1] - p_.z[k];
+    const double Rd = 0.5 * (p_.boreRadius[k] + p_.boreRadius[k + 1]);
+    const double h = Rd - R;
+    double* g = &conductance_[static_cast<std::size_t>(k) * (n_ + 1)];
+    double inner = R;  // the centre (or the wall) inside the face
+    for (int f = 0; f <= n_; ++f) {
+      const double outer = f < n_ ? R + 0.5 * (p_.faces[f] + p_.faces[f + 1]) * h : Rd;
+      g[f] = RingConductance(K, dz, inner, outer);
+      inner = outer;
+    }
+  }
+}
+
 void March::SolveSlab(int k) {
-  const double C = p_.heatCapacity, K = p_.conductivity;
+  const double C = p_.heatCapacity;
   const double R = p_.wireRadius;
-  const double dz = p_.z[k + 1] - p_.z[k];
+  const double* g = &conductance_[static_cast<std::size_t>(k) * (n_ + 1)];
   // The geometry at the slab's centre: the bore is linear between stations.
   const double Rd = 0.5 * (p_.boreRadius[k] + p_.boreRadius[k + 1]);
   const double h = Rd - R;
@@ -147,23 +168,20 @@ void March::SolveSlab(int k) {
       upper += C * outerFlux * (1 - w);
     }
     // Conduction through the faces.
+    const double gInner = g[i], gOuter = g[i + 1];
     if (i > 0) {
-      const double g = RingConductance(K, dz, rc_[i - 1], rc_[i]);
-      diagonal += g;
-      lower -= g;
+      diagonal += gInner;
+      lower -= gInner;
     } else if (!p_.wire.adiabatic) {
-      const double g = RingConductance(K, dz, R, rc_[0]);
-      diagonal += g;
-      rhs += g * p_.wire.temperature;
+      diagonal += gInner;
+      rhs += gInner * p_.wire.temperature;
     }
     if (i + 1 < n_) {
-      const double g = RingConductance(K, dz, rc_[i], rc_[i + 1]);
-      diagonal += g;
-      upper -= g;
+      diagonal += gOuter;
+      upper -= gOuter;
     } else if (!p_.wall.adiabatic) {
-      const double g = RingConductance(K, dz, rc_[i], Rd);
-      diagonal += g;
-      rhs += g * p_.wall.temperature;
+      diagonal += gOuter;
+      rhs += gOuter * p_.wall.temperature;
     }
     a_[i] = lower;
     b_[i] = diagonal;
@@ -199,7 +217,7 @@ double March::Sweep(bool forward) {
 }
 
 void March::Finish() {
-  const double C = p_.heatCapacity, K = p_.conductivity, R = p_.wireRadius;
+  const double C = p_.heatCapacity;
   s_.station.assign(static_cast<std::size_t>(m_ + 1) * n_, 0.0);
   for (int station = 0; station <= m_; ++station) {
     for (int i = 0; i < n_; ++i) {
@@ -215,16 +233,12 @@ void March::Finish() {
   s_.wireHeat.assign(static_cast<std::size_t>(m_), 0.0);
   s_.wallHeat.assign(static_cast<std::size_t>(m_), 0.0);
   for (int k = 0; k < m_; ++k) {
-    const double dz = p_.z[k + 1] - p_.z[k];
-    const double Rd = 0.5 * (p_.boreRadius[k] + p_.boreRadius[k + 1]);
-    const double h = Rd - R;
     if (!p_.wire.adiabatic) {
-      const double rc = R + 0.5 * (p_.faces[0] + p_.faces[1]) * h;
-      s_.wireHeat[k] = RingConductance(K, dz, R, rc) * (Value(k, 0) - p_.wire.temperature);
+      s_.wireHeat[k] = conductance_[static_cast<std::size_t>(k) * (n_ + 1)] * (Value(k, 0) - p_.wire.temperature);
     }
     if (!p_.wall.adiabatic) {
-      const double rc = R + 0.5 * (p_.faces[n_ - 1] + p_.faces[n_]) * h;
-      s_.wallHeat[k] = RingConductance(K, dz, rc, Rd) * (Value(k, n_ - 1) - p_.wall.temperature);
+      s_.wallHeat[k] =
+          conductance_[static_cast<std::size_t>(k) * (n_ + 1) + n_] * (Value(k, n_ - 1) - p_.wall.temperature);
     }
   }
 }
@@ -238,6 +252,19 @@ void March::Run() {
   Require(p_.flux.size() == static_cast<std::size_t>(m_ + 1) * n_, "a flux for each cell at each station");
   Require(p_.dissipation.size() == static_cast<std::size_t>(m_) * n_, "a dissipated power for each cell of each slab");
   Require(p_.heatCapacity > 0 && p_.conductivity > 0, "no positive heat capacity and conductivity");
+  // The radial fluxes come from continuity and must vanish at the bore: a
+  // station whose fluxes add up to another flow rate would make the melt
+  // appear from nothing there.
+  double inletRate = 0, scale = 0;
+  for (int i = 0; i < n_; ++i) {
+    inletRate += Flux(0, i);
+    scale += std::fabs(Flux(0, i));
+  }
+  for (int station = 1; station <= m_; ++station) {
+    double rate = 0;
+    for (int i = 0; i < n_; ++i) rate += Flux(station, i);
+    Require(std::fabs(rate - inletRate) <= 1e-10 * scale, "fluxes that add up to another flow rate at some station");
+  }
   for (double r : p_.boreRadius) Require(r > p_.wireRadius && p_.wireRadius > 0, "a bore no wider than the wire");
 
   s_.cells = n_;
@@ -249,6 +276,7 @@ void March::Run() {
   rc_.resize(n_);
   rf_.resize(n_ + 1);
   before_.resize(n_);
+  Conductances();
   if (s_.centre.size() != static_cast<std::size_t>(m_) * n_) {
     s_.centre.assign(static_cast<std::size_t>(m_) * n_, p_.inletTemperature);
   }

@@ -12,8 +12,11 @@
 #include <boost/math/quadrature/gauss.hpp>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "model/errors.h"
 #include "tests/thermal/annular_graetz.h"
 #include "tests/thermal/annular_heating.h"
 
@@ -194,6 +197,37 @@ TEST(EnergyMarch, ReportsWhereTheMeltFlowsBackwards) {
   }
   EXPECT_LT(fieldChange, 1e-2);
   EXPECT_LT(std::fabs(early.outflow - s.outflow), p.heatCapacity * mms.Q * 1e-2);
+}
+
+// A malformed problem is an error naming what is wrong, never a field
+// computed from it.
+TEST(EnergyMarch, RefusesMalformedProblems) {
+  struct Row {
+    const char* name;
+    void (*spoil)(EnergyProblem&);
+    const char* message;
+  };
+  const Row rows[] = {
+      {"faces out of order", [](EnergyProblem& p) { std::swap(p.faces[2], p.faces[3]); }, "cell faces out of order"},
+      {"faces short of the wall", [](EnergyProblem& p) { p.faces.back() = 0.9; }, "no cells from the wire"},
+      {"one station", [](EnergyProblem& p) { p.z.resize(1); }, "fewer than two stations"},
+      {"a missing flux", [](EnergyProblem& p) { p.flux.pop_back(); }, "a flux for each cell"},
+      {"a missing source", [](EnergyProblem& p) { p.dissipation.pop_back(); }, "a dissipated power for each"},
+      {"no conductivity", [](EnergyProblem& p) { p.conductivity = 0; }, "heat capacity and conductivity"},
+      {"a bore inside the wire", [](EnergyProblem& p) { p.boreRadius[3] = 0.05; }, "a bore no wider than the wire"},
+      {"flow rates that differ", [](EnergyProblem& p) { p.flux[5 * 8 + 2] *= 1.001; }, "another flow rate"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EnergyProblem p = Manufactured().Problem(8, 10);
+    row.spoil(p);
+    try {
+      MarchEnergy(p);
+      ADD_FAILURE() << "no error";
+    } catch (const CalculationError& e) {
+      EXPECT_NE(std::string(e.what()).find(row.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(EnergyMarch, UniformTemperatureStaysUniform) {
