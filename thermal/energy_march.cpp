@@ -65,7 +65,7 @@ class March {
   int m_;  // slabs
   // Scratch for one slab's tridiagonal system.
   std::vector<double> a_, b_, c_, d_;
-  std::vector<double> rc_, rf_;
+  std::vector<double> radial_;       // the volume through each face over the slab, cm3
   std::vector<double> before_;       // a slab's values before a sweep solves it again
   std::vector<double> conductance_;  // per slab, its N + 1 faces, W/K
 };
@@ -132,61 +132,52 @@ void March::Conductances() {
 
 void March::SolveSlab(int k) {
   const double C = p_.heatCapacity;
-  const double R = p_.wireRadius;
   const double* g = &conductance_[static_cast<std::size_t>(k) * (n_ + 1)];
-  // The geometry at the slab's centre: the bore is linear between stations.
-  const double Rd = 0.5 * (p_.boreRadius[k] + p_.boreRadius[k + 1]);
-  const double h = Rd - R;
-  for (int f = 0; f <= n_; ++f) rf_[f] = R + p_.faces[f] * h;
-  for (int i = 0; i < n_; ++i) rc_[i] = R + 0.5 * (p_.faces[i] + p_.faces[i + 1]) * h;
-  rf_[0] = R;
-  rf_[n_] = Rd;
+  // The volume through each face, out toward the bore, over the slab: what
+  // the change of the axial fluxes leaves (discrete continuity), none
+  // through the wire and the wall.
+  radial_[0] = 0;
+  for (int i = 0; i + 1 < n_; ++i) radial_[i + 1] = radial_[i] - (Flux(k + 1, i) - Flux(k, i));
+  radial_[n_] = 0;
 
-  double radialFlux = 0;  // out through the inner face of cell i, over the slab, cm3/s
   for (int i = 0; i < n_; ++i) {
-    double diagonal = 0, lower = 0, upper = 0;
-    double rhs = p_.dissipation[Index(k, i)];
+    a_[i] = c_[i] = 0;
+    b_[i] = 0;
+    d_[i] = p_.dissipation[Index(k, i)];
+  }
+  for (int i = 0; i < n_; ++i) {
     // Axial convection through the two stations.
     const Carried out = StationValue(k + 1, i, k);
     const Carried in = StationValue(k, i, k);
     const double mOut = Flux(k + 1, i), mIn = Flux(k, i);
-    diagonal += C * (mOut * out.own - mIn * in.own);
-    rhs -= C * (mOut * out.known - mIn * in.known);
-    // Radial convection: what the change of the axial flux leaves through
-    // the moving faces, at the face's interpolated temperature.
-    const double innerFlux = radialFlux;
-    const double outerFlux = i + 1 < n_ ? innerFlux - (mOut - mIn) : 0.0;
-    radialFlux = outerFlux;
-    if (i > 0) {
-      const double w = (rc_[i] - rf_[i]) / (rc_[i] - rc_[i - 1]);  // weight of cell i - 1
-      lower -= C * innerFlux * w;
-      diagonal -= C * innerFlux * (1 - w);
-    }
-    if (i + 1 < n_) {
-      const double w = (rc_[i + 1] - rf_[i + 1]) / (rc_[i + 1] - rc_[i]);  // weight of cell i
-      diagonal += C * outerFlux * w;
-      upper += C * outerFlux * (1 - w);
-    }
-    // Conduction through the faces.
-    const double gInner = g[i], gOuter = g[i + 1];
-    if (i > 0) {
-      diagonal += gInner;
-      lower -= gInner;
-    } else if (!p_.wire.adiabatic) {
-      diagonal += gInner;
-      rhs += gInner * p_.wire.temperature;
-    }
-    if (i + 1 < n_) {
-      diagonal += gOuter;
-      upper -= gOuter;
-    } else if (!p_.wall.adiabatic) {
-      diagonal += gOuter;
-      rhs += gOuter * p_.wall.temperature;
-    }
-    a_[i] = lower;
-    b_[i] = diagonal;
-    c_[i] = upper;
-    d_[i] = rhs;
+    b_[i] += C * (mOut * out.own - mIn * in.own);
+    d_[i] -= C * (mOut * out.known - mIn * in.known);
+  }
+  // Convection and conduction through the faces between cells, together:
+  // the heat through a face is alpha_in T_in - alpha_out T_out, by the
+  // exponential scheme, exact for a ring without sources (in ln r the
+  // convection-diffusion flux is constant), central for a small face
+  // Peclet number P = rho c_p Phi / g and upwind for a large one, so that
+  // the radial flow cannot carry values beyond those it comes from.
+  for (int f = 1; f < n_; ++f) {
+    const double F = C * radial_[f], D = g[f];
+    const double P = std::fabs(F) / D;
+    const double diffusion = P > 0 ? D * P / std::expm1(P) : D;
+    const double alphaIn = diffusion + std::max(F, 0.0), alphaOut = diffusion + std::max(-F, 0.0);
+    // Out of cell f - 1, into cell f.
+    b_[f - 1] += alphaIn;
+    c_[f - 1] -= alphaOut;
+    b_[f] += alphaOut;
+    a_[f] -= alphaIn;
+  }
+  // Conduction through the half cells by a held wire and wall.
+  if (!p_.wire.adiabatic) {
+    b_[0] += g[0];
+    d_[0] += g[0] * p_.wire.temperature;
+  }
+  if (!p_.wall.adiabatic) {
+    b_[n_ - 1] += g[n_];
+    d_[n_ - 1] += g[n_] * p_.wall.temperature;
   }
   // The Thomas algorithm.
   for (int i = 1; i < n_; ++i) {
@@ -273,8 +264,7 @@ void March::Run() {
   b_.resize(n_);
   c_.resize(n_);
   d_.resize(n_);
-  rc_.resize(n_);
-  rf_.resize(n_ + 1);
+  radial_.resize(n_ + 1);
   before_.resize(n_);
   Conductances();
   if (s_.centre.size() != static_cast<std::size_t>(m_) * n_) {

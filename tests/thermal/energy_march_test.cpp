@@ -246,6 +246,28 @@ TEST(EnergyMarch, UniformTemperatureStaysUniform) {
   }
 }
 
+// Without a source, no temperature may leave the range of the inlet's and
+// the walls' (the maximum principle), however strongly the flow crosses
+// the cell faces: at Q = 10 here, face values interpolated linearly
+// between the cells overshot the inlet's 240 degC by 1.3 K.
+TEST(EnergyMarch, StaysWithinTheInletAndWallTemperatures) {
+  for (double swirl : {0.2, 0.5}) {
+    for (double Q : {1.0, 10.0, 100.0}) {
+      SCOPED_TRACE(std::to_string(swirl) + " " + std::to_string(Q));
+      Manufactured mms;
+      mms.swirl = swirl;
+      mms.Q = Q;
+      EnergyProblem p = mms.Problem(10, 100);
+      std::fill(p.dissipation.begin(), p.dissipation.end(), 0.0);
+      p.inletTemperature = 240;
+      const EnergySolution s = MarchEnergy(p);
+      const auto [low, high] = std::minmax_element(s.centre.begin(), s.centre.end());
+      EXPECT_GE(*low, 200.0);
+      EXPECT_LE(*high, 240.0 + 1e-9);
+    }
+  }
+}
+
 TEST(EnergyMarch, HeatBalanceHoldsExactly) {
   struct Row {
     double swirl;
