@@ -9,7 +9,11 @@
 // station, the volume flux through a cell's moving inner and outer faces
 // over a slab is what the change of the axial fluxes leaves (discrete
 // continuity), so that a uniform temperature stays exactly uniform and the
-// cells' balances add up to the die's exactly.
+// cells' balances add up to the die's exactly. Through the faces between
+// cells, convection and conduction go together by the exponential scheme
+// (central for a small face Peclet number, upwind for a large one), so
+// that without sources no value leaves the range of the inlet's and the
+// walls'; the conductances are those of rings, exact for radial conduction.
 //
 // The unknowns are the temperatures at the slab centres. A station carries
 // each cell's temperature from upstream, extrapolated linearly from the two
