@@ -47,6 +47,7 @@ struct Manufactured {
   double R = 0.1, Q = 0.01, C = 2.0, K = 0.0025, length = 1.0;
   double swirl = 0.2;  // the size of c(z) = 4 swirl z (1 - z); backflow by the wall above 1 / pi
   double rise = 10.0;
+  double stationGrading = 0;  // 0: uniform slabs
 
   double Bore(double z) const { return 0.3 - 0.1 * z; }
   double Shape(double z) const { return 4 * swirl * z * (1 - z); }
@@ -67,6 +68,11 @@ struct Manufactured {
     p.wireRadius = R;
     p.faces = GradedFaces(cells, 0.8);
     p.z = UniformStations(length, slabs);
+    if (stationGrading > 0) {
+      // Stations crowded toward both ends, as an adaptive march might place them.
+      p.z = GradedFaces(slabs, stationGrading);
+      for (double& z : p.z) z *= length;
+    }
     p.heatCapacity = C;
     p.conductivity = K;
     p.inletTemperature = 200;
@@ -141,17 +147,23 @@ TEST(EnergyMarch, ManufacturedFieldConvergesAtSecondOrder) {
     const char* name;
     double swirl;
     bool backflow;
+    double stationGrading;
   };
-  for (const Row& row : {Row{"forward flow", 0.2, false}, Row{"backflow by the wall", 0.5, true}}) {
+  const Row rows[] = {{"forward", 0.2, false, 0},
+                      {"backflow", 0.5, true, 0},
+                      {"forward_graded_stations", 0.2, false, 0.7},
+                      {"backflow_graded_stations", 0.5, true, 0.7}};
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Manufactured mms;
     mms.swirl = row.swirl;
+    mms.stationGrading = row.stationGrading;
     std::vector<Errors> errors;
     for (int n : {10, 20, 40, 80}) errors.push_back(ManufacturedErrors(mms, n, n));
     for (std::size_t j = 1; j < errors.size(); ++j) {
       const double fieldOrder = std::log2(errors[j - 1].field / errors[j].field);
       const double outletOrder = std::log2(errors[j - 1].outlet / errors[j].outlet);
-      RecordProperty(std::string(row.backflow ? "backflow" : "forward") + "_order_" + std::to_string(j),
+      RecordProperty(std::string(row.name) + "_order_" + std::to_string(j),
                      std::to_string(fieldOrder) + " " + std::to_string(outletOrder));
       EXPECT_GT(fieldOrder, 1.8) << j;
       EXPECT_GT(outletOrder, 1.7) << j;
