@@ -93,21 +93,26 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs `body` in a child process as a user without root's rights (nobody,
-// 65534, when the tests run as root; else as this user) and returns its
-// value, or -1 when the child did not end normally. Permission faults hide
-// from root, and CI runs the tests as root.
-inline int AsUnprivileged(const std::function<int()>& body) {
+// Runs `body` in a child process and returns its value (0 to 255), or -1
+// when the child did not end normally. AsUnprivileged runs it as a user
+// without root's rights (nobody, 65534, when the tests run as root; else as
+// this user): permission faults hide from root, and CI runs the tests as
+// root.
+inline int InChildProcess(const std::function<int()>& body) {
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(125);
-    }
-    ::_exit(body());
-  }
+  if (pid == 0) ::_exit(body());
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int AsUnprivileged(const std::function<int()>& body) {
+  return InChildProcess([&] {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      return 125;
+    }
+    return body();
+  });
 }
 
 // The default inputs as double literals. Texts read through ParseNumber are

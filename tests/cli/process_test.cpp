@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -45,9 +47,16 @@ pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
   return pid;
 }
 
+// Its exit status; a run that does not end within a minute is killed.
 int Wait(pid_t pid) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  for (int i = 0; i < 6000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (i == 5999) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -117,6 +126,39 @@ TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(testing::ReadBytes(dir / "err.txt"), "Error writing the report file \"r.txt\": File too large.\n");
   const std::string bytes = testing::ReadBytes(dir / "r.txt");
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 14);  // the input section, whole
+}
+
+// The rows of a big sweep are written as they finish, so that its memory
+// stays bounded: 400,000 points (which end at once, no die having
+// R3 < R) in a child process, whose peak memory is its own.
+TEST_F(ProcessTest, BigSweepRunsInBoundedMemory) {
+  const int grownMegabytes = testing::InChildProcess([&] {
+    struct rusage before {
+    }, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::ostringstream out, err;
+    const int status = RunCommandLine({"sweep", "--vary", "R3=0.001:0.04:400000", "--csv", "/dev/null"}, out, err,
+                                      CommandLineEnvironment{});
+    ::getrusage(RUSAGE_SELF, &after);
+    if (status != 0) return 255;
+    return static_cast<int>(std::min<long>(254, (after.ru_maxrss - before.ru_maxrss) / 1024));
+  });
+  EXPECT_LT(grownMegabytes, 40) << "megabytes";
+}
+
+// Ctrl+C ends a sweep within a second in every phase: while ten million
+// points are laid out, and while they are solved.
+TEST_F(ProcessTest, CtrlCEndsABigSweepAtOnce) {
+  for (int delayMs : {20, 300, 1500}) {
+    SCOPED_TRACE(delayMs);
+    const pid_t pid = Start(
+        dir, {"sweep", "--vary", "U=500:4000:10000000", "--method", "precise", "--csv", (dir / "points.csv").string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid, SIGINT);
+    const auto interrupted = std::chrono::steady_clock::now();
+    EXPECT_EQ(Wait(pid), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
