@@ -126,6 +126,8 @@ class DieIteration {
   }
 
   CalculationResult Run();
+  // The passes over the die so far, as the view has shown them.
+  int Passes() const { return passes_; }
 
  private:
   void AddInterval(double start, double end) {
@@ -637,6 +639,7 @@ CalculationResult SolvePrecise(CalculationContext& context, CalculationView& vie
     result.tolerance = tolerance;
     result.converged = false;
     result.failure = none.what();
+    result.passes = iteration.Passes();
     return result;
   }
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,6 +115,23 @@ inline int AsUnprivileged(const std::function<int()>& body) {
     return body();
   });
 }
+
+// Whether a dependency that scripts/setup.sh installs (a locale) must be
+// there: the test command says so, and the test that misses one then fails.
+inline bool DependenciesRequired() {
+  const char* required = std::getenv("VELTRANO_REQUIRE_TEST_DEPENDENCIES");
+  return required != nullptr && std::string(required) == "1";
+}
+
+// Ends the test for want of `what`: a failure under the test command, a
+// skip when run by hand.
+#define VELTRANO_MISSING_DEPENDENCY(what)                                 \
+  do {                                                                    \
+    if (::veltrano::testing::DependenciesRequired()) {                    \
+      GTEST_FAIL() << (what) << " is missing; scripts/setup.sh makes it"; \
+    }                                                                     \
+    GTEST_SKIP() << (what) << " is missing; scripts/setup.sh makes it";   \
+  } while (false)
 
 // The default inputs as double literals. Texts read through ParseNumber are
 // rounded twice (to long double, then to double), so a few may differ from

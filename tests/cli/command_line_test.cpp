@@ -36,11 +36,15 @@ TEST_P(ReportRegressionTest, ReportIsByteIdenticalToTheFixture) {
   EXPECT_EQ(ReadBytes(dir / "report.txt"), ReadBytes(kSourceDir / "tests/fixtures/reports" / c.fixture));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies()),
-                         [](const ::testing::TestParamInfo<testing::FixtureDie>& info) {
-                           std::string name = info.param.fixture;
-                           return name.substr(0, name.find('.'));
-                         });
+std::string DieName(const ::testing::TestParamInfo<testing::FixtureDie>& info) {
+  const std::string name = info.param.fixture;
+  return name.substr(0, name.find('.'));
+}
+
+// The dies of a second or more per run form their own suite, which the
+// quick loop leaves out (ctest's label "slow").
+INSTANTIATE_TEST_SUITE_P(Dies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies(false)), DieName);
+INSTANTIATE_TEST_SUITE_P(SlowDies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies(true)), DieName);
 
 TEST_F(CommandLineTest, DefaultRunWritesResultTxtInTheCurrentFolderAndPrintsTheResults) {
   const fs::path previous = fs::current_path();

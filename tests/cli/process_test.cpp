@@ -173,7 +173,7 @@ TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
   for (const Case& c : {Case{"de_DE.UTF-8", withCommas}, Case{"ps_AF.UTF-8", fixture}}) {
     SCOPED_TRACE(c.locale);
     const locale_t probe = ::newlocale(LC_NUMERIC_MASK, c.locale, static_cast<locale_t>(0));
-    if (probe == static_cast<locale_t>(0)) GTEST_SKIP() << c.locale << " is missing (scripts/setup.sh makes it)";
+    if (probe == static_cast<locale_t>(0)) VELTRANO_MISSING_DEPENDENCY(c.locale);
     ::freelocale(probe);
     const std::string command =
         "cd \"" + dir.string() + "\" && LC_ALL=" + c.locale + " \"" + kProgram + "\" --output r.txt >/dev/null";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -434,6 +436,51 @@ TEST_F(StudyCommandTest, NoSolutionMessageTellsTheTargetFromTheSpan) {
   const std::string largestText = message.substr(to + 4, message.find(' ', to + 4) - to - 4);
   EXPECT_NE(targetText, largestText) << message;
   EXPECT_LT(std::stod(largestText), std::stod(targetText)) << message;
+}
+
+}  // namespace
+}  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+std::size_t ThreadsOfThisProcess() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// A sweep of points that end at once (no die has R3 < R).
+SweepPlan QuickSweep(int jobs, std::size_t count) {
+  SweepPlan plan;
+  plan.base.params = testing::DefaultParameters();
+  plan.axes = {SweepAxis{StudyInputIndex("R3"), SweepValues(0.001, 0.04, static_cast<int>(count), false)}};
+  plan.jobs = jobs;
+  return plan;
+}
+
+// However many threads are asked for, a sweep runs on at most a few per
+// core, and on the threads the system starts when it starts fewer.
+TEST(SweepTest, ThreadsAreCappedAndFewerThreadsStillFinish) {
+  const std::size_t before = ThreadsOfThisProcess();
+  std::size_t most = 0;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_EQ(StreamSweep(QuickSweep(1000, 3000), 0, 3000,
+                        [&](const SweepPoint&) { most = std::max(most, ThreadsOfThisProcess()); }),
+            3000u);
+  EXPECT_LE(most - before, kThreadsPerCore * cores);
+
+  // A process limit that lets no thread start (for a user without root's
+  // rights, whom the limit binds).
+  const int status = testing::AsUnprivileged([] {
+    const rlimit none{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) return 120;
+    try {
+      return RunSweep(QuickSweep(8, 500), 0, 500).size() == 500 ? 0 : 121;
+    } catch (...) {
+      return 122;
+    }
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
