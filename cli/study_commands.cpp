@@ -157,7 +157,9 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
       ->allow_extra_args(false)  // one axis per --vary; NAME=TEXT after it stays an assignment
       ->required();
   AddMethodOptions(app, method, "classic (default) or precise");
-  app.add_option("--jobs", jobs, "threads (default: one per core)")->type_name("N")->check(CLI::Range(1, 1024));
+  app.add_option("--jobs", jobs, "threads (default: one per core; at most four per core)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
   app.add_option("--csv", csvFile, "the points as CSV (default: standard output)")->type_name("FILE");
   app.add_option("--json", jsonFile, "the points as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--points", points, "only points I to J-1 (from 0), for split runs")->type_name("I:J");
@@ -208,8 +210,10 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
   if (!points.empty() && !ParsePoints(points, first, last)) {
     return usage("--points takes I:J, whole numbers with I <= J");
   }
-  last = std::min(last, total);
-  first = std::min(first, last);
+  if (last > total) {
+    return usage("--points " + EscapeControlCharacters(points) + " reaches past the sweep's " + std::to_string(total) +
+                 " points (numbered from 0; J at most " + std::to_string(total) + ")");
+  }
   if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
   return WriteSweep(plan, first, last, !noHeader, documents, out, err, environment);
 }

@@ -85,6 +85,11 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages) {
       {{"--bogus"}, kExitUsage, "veltrano-cli: unknown argument"},
       {{"X=1"}, kExitUsage, "veltrano-cli: unknown input name \"X\""},
       {{"--output"}, kExitUsage, "veltrano-cli: --output needs a file name"},
+      {{"--method", "precise", "--method", "classic"}, kExitUsage, "veltrano-cli: --method is given more than once"},
+      {{"--output", "a", "--output", "b"}, kExitUsage, "veltrano-cli: --output is given more than once"},
+      {{"sweep", "--vary", "U=1,2", "--jobs", "1", "--jobs", "2"},
+       kExitUsage,
+       "veltrano-cli sweep: --jobs is given more than once"},
       {{"R=abc", "--output", report}, kExitInvalidInput, "Invalid input data!\n"},
       // The input is named, its text shown with control characters escaped.
       {{"R2=1\x1b[2J", "--output", report},

@@ -116,6 +116,28 @@ TEST_F(ProcessTest, KilledRunNeverLeavesAHalfWrittenReport) {
   }
 }
 
+// A JSON or CSV output killed while it writes leaves its temporary file and
+// its lock beside the name; the next output on the name clears both.
+TEST_F(ProcessTest, KilledDocumentWriteIsClearedByTheNextOutput) {
+  const fs::path csv = dir / "big.csv";
+  const auto onlyExpected = [&] {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "big.csv" && name != "out.txt" && name != "err.txt") return false;
+    }
+    return true;
+  };
+  // Points that end at once (no die has R3 < R): rows written for seconds.
+  const pid_t pid = Start(dir, {"sweep", "--vary", "R3=0.001:0.04:5000000", "--csv", csv.string()});
+  for (int i = 0; i < 2000 && onlyExpected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(pid, SIGKILL);
+  Wait(pid);
+  ASSERT_FALSE(onlyExpected()) << "no temporary file was seen";
+  ASSERT_EQ(Shell("\"" + kProgram + "\" --no-report --method precise --json \"" + csv.string() + "\" >/dev/null"), 0);
+  EXPECT_TRUE(onlyExpected());
+  EXPECT_TRUE(testing::ReadBytes(csv).starts_with("{"));
+}
+
 TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
   const std::string cd = "cd \"" + dir.string() + "\" && ";
   EXPECT_EQ(Shell(cd + "\"" + kProgram + "\" --no-report > /dev/full 2>/dev/null"), 6);

@@ -164,7 +164,7 @@ def test_the_real_reason_of_a_precise_result_that_did_not_converge():
     (lambda: veltrano.sweep({"U": [500]}, jobs=0), ValueError, "jobs must be at least 1, not 0"),
     (lambda: veltrano.sweep({"U": [500]}, jobs=2.5), TypeError, "jobs must be an int, not float"),
     (lambda: veltrano.solve(method="precise", tolerance=True), TypeError, "tolerance must be a real number"),
-    (lambda: veltrano.solve(method="precise", tolerance=float("nan")), ValueError, "must lie between 1e-14"),
+    (lambda: veltrano.solve(method="precise", tolerance=float("nan")), ValueError, "must lie between 1e-13"),
     (lambda: veltrano.solve(tolerance=1e-8), ValueError, "The classic method takes no tolerance"),
     (lambda: veltrano.profile(veltrano.solve(method="precise"), 1.0, points=2.0), TypeError, "points must be an int"),
     (lambda: veltrano.target(("U", "1", 2), coating_thickness=0.05), TypeError, "must be a real number, not str"),

@@ -189,5 +189,25 @@ TEST(ResultDataPassesTest, PassesAreTheCountTheWindowShowsLast) {
   }
 }
 
+// A JSON document reads back to the result it was written from: written
+// again, it is the same bytes (what a pickled Python result relies on).
+TEST(ResultFromJsonTest, ReadsBackEveryNumber) {
+  SilentView view;
+  SolveOptions precise;
+  precise.method = Method::Precise;
+  ParameterSet tooLow = DefaultParameters();
+  tooLow.InletPressure = -1e9;
+  for (const CalculationResult& result :
+       {Solve(DefaultParameters(), view), Solve(DefaultParameters(), view, precise), Solve(tooLow, view, precise)}) {
+    const std::string json = ResultJson(result);
+    const std::optional<CalculationResult> back = ResultFromJson(json);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(ResultJson(*back) == json);
+    EXPECT_EQ(back->failure, result.failure);
+  }
+  for (const char* broken : {"", "{}", "[1]", "{\"method\": \"exact\"}"})
+    EXPECT_FALSE(ResultFromJson(broken)) << broken;
+}
+
 }  // namespace
 }  // namespace veltrano

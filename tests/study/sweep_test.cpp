@@ -200,6 +200,8 @@ TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"sweep"},
                                               {"sweep", "--vary", "X=1,2"},
                                               {"sweep", "--vary", "U=1,2", "--points", "3"},
+                                              {"sweep", "--vary", "U=1,2", "--points", "5:10"},
+                                              {"sweep", "--vary", "U=1,2", "--points", "1:3"},
                                               {"sweep", "--vary", "U=1,2", "--vary", "U=3,4"},
                                               {"sweep", "--vary", "U=1,2", "--vary", "R=1,2", "--vary", "L1=1,2"}}) {
     EXPECT_EQ(Run(bad), kExitUsage) << bad.back();
