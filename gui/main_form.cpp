@@ -36,6 +36,7 @@
 #include "gui/sweep_window.h"
 #include "gui/target_dialog.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/output_file.h"
 #include "report/result_data.h"
 #include "study/target.h"
@@ -402,13 +403,8 @@ void TForm1::LockForCalculation(bool locked) {
 
 void TForm1::CalculationEnded(const CalculationEnd& end) {
   LockForCalculation(false);
-  if (session_.Result && session_.Result->converged) {
-    latest_ = std::make_shared<const CalculationResult>(*session_.Result);
-    (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
-    FeedProfiles();
-  }
   // The box to correct, ready to be typed over.
-  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
+  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow && *session_.InvalidRow >= 0) {
     QLineEdit* box = inputBoxes_[*session_.InvalidRow];
     if (box->isEnabled()) {
       box->setFocus();
@@ -521,7 +517,7 @@ void TForm1::MeltConstantsClick() {
 
 ProfilesWindow* TForm1::Profiles() {
   if (profiles_ == nullptr) {
-    profiles_ = new ProfilesWindow(modal_, this);
+    profiles_ = new ProfilesWindow(modal_, this, [this] { return QChar::fromLatin1(decimalSeparator_); });
     FeedProfiles();
   }
   return profiles_;
@@ -529,8 +525,18 @@ ProfilesWindow* TForm1::Profiles() {
 
 SweepWindow* TForm1::Sweep() {
   if (sweep_ == nullptr) {
-    sweep_ =
-        new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }}, this);
+    sweep_ = new SweepWindow(
+        modal_,
+        {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }, [this] { return method_; }}, this);
+    // A point clicked on the sweep's map: its inputs into the boxes.
+    connect(sweep_, &SweepWindow::pointChosen, this, [this](const ParameterSet& inputs) {
+      if (calculating_) return;
+      for (int row = 0; row < kParameterCount; ++row) {
+        inputBoxes_[row]->setText(QString::fromStdString(RoundTripText(inputs.*kParameters[std::size_t(row)].field))
+                                      .replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)));
+        inputBoxes_[row]->setCursorPosition(0);
+      }
+    });
   }
   return sweep_;
 }
@@ -585,6 +591,7 @@ void TForm1::FeedProfiles() {
   // The other method's result is drawn beside only when it answers the same inputs.
   const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
   profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
+  profiles_->SetCaseName(reportNameEdit_->text());
 }
 
 std::shared_ptr<const CalculationResult> TForm1::LastResult(Method method) const {
@@ -603,7 +610,7 @@ std::optional<ParameterSet> TForm1::InputsFromBoxes() {
     }
     return std::nullopt;
   }
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) {
     Message(FromLocal(problem->message));
     return std::nullopt;
   }
@@ -682,6 +689,10 @@ void TForm1::ShowProgress() {
 void TForm1::ShowMessage(const std::string& message) { Message(FromLocal(message)); }
 
 void TForm1::ShowCompletion(const CalculationResult& result) {
+  // The plots follow a result as soon as it exists, not once this dialog is closed.
+  latest_ = std::make_shared<const CalculationResult>(result);
+  (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
+  FeedProfiles();
   finishDialog_->SetResult(result);
   modal_.Exec(*finishDialog_);
 }

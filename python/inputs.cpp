@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/input_rules.h"
 #include "model/method.h"
 #include "model/parameters.h"
 #include "python/bindings.h"
@@ -52,7 +53,7 @@ ParameterSet InputsFrom(const py::dict& given) {
     if (row < 0) UnknownInput(name);
     params.*kParameters[row].field = RealNumber(name, value);
   }
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) Raise(InvalidInputType(), problem->message);
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) Raise(InvalidInputType(), problem->message);
   return params;
 }
 

@@ -15,6 +15,7 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 
 namespace veltrano {
 
@@ -122,12 +123,12 @@ class TargetSearch {
   CalculationResult Solve(double x) {
     CalculationCase calculation = request_.base;
     input_.set(calculation, x);
-    if (const std::optional<InputProblem> problem = GeometryProblem(calculation.params)) {
-      throw CalculationError(problem->message);
+    if (const std::optional<InputProblem> problem = CaseProblem(calculation)) {
+      throw InvalidInputError(problem->message);
     }
     SilentView view;
     ++solution_.evaluations;
-    CalculationResult result = veltrano::Solve(calculation.params, view, calculation.solve);
+    CalculationResult result = veltrano::Solve(calculation, view, calculation.solve);
     if (!result.converged) throw CalculationError(result.failure);
     return result;
   }
