@@ -13,6 +13,7 @@
 #include "cli/documents.h"
 #include "command/terminal_text.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/report_text.h"
 #include "report/result_data.h"
 #include "study/sweep.h"
@@ -79,6 +80,20 @@ std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignme
     return std::nullopt;
   }
   return base;
+}
+
+// A melt constant that breaks the law's rules and that no point changes
+// fails every point alike: it is invalid input (exit 3), refused before any
+// point runs with the message a single calculation gives.
+std::optional<CommandOutcome> FixedMeltProblem(const CalculationCase& calculation, const std::vector<int>& variedInputs,
+                                               std::ostream& err) {
+  const std::optional<InputProblem> problem = MeltConstantsProblem(calculation.params);
+  if (!problem) return std::nullopt;
+  for (int input : variedInputs) {
+    if (ParameterRow(StudyInputs()[input].name) == problem->row) return std::nullopt;
+  }
+  err << EscapeControlCharacters(problem->message) << '\n';
+  return CommandOutcome::InvalidInput;
 }
 
 // "I:J" of point indices, 0-based, J excluded.
@@ -214,6 +229,13 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
     return usage("--points " + EscapeControlCharacters(points) + " reaches past the sweep's " + std::to_string(total) +
                  " points (numbered from 0; J at most " + std::to_string(total) + ")");
   }
+  std::vector<int> varied;
+  for (const SweepAxis& axis : plan.axes) varied.push_back(axis.input);
+  if (first < last) {
+    if (const std::optional<CommandOutcome> refused = FixedMeltProblem(SweepPointCase(plan, first), varied, err)) {
+      return *refused;
+    }
+  }
   if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
   return WriteSweep(plan, first, last, !noHeader, documents, out, err, environment);
 }
@@ -271,6 +293,9 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
     ParseTargetRange(vary, request);
   } catch (const std::invalid_argument& problem) {
     return usage(EscapeControlCharacters(problem.what()));
+  }
+  if (const std::optional<CommandOutcome> refused = FixedMeltProblem(request.base, {request.input}, err)) {
+    return *refused;
   }
   if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
 

@@ -209,6 +209,34 @@ TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
   EXPECT_EQ(Run({"sweep", "--vary", "U=1,2", "R=abc"}), kExitInvalidInput);
 }
 
+// A melt constant no point changes is refused as a single calculation
+// refuses it (exit 3, the constant named), whichever the method; a varied
+// one that is bad at some points leaves those points' rows to say so.
+TEST_F(StudyCommandTest, FixedBadMeltConstantIsInvalidInput) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"sweep", "--vary", "U=1000,2000", "gammacr=-1"}, "The critical shear rate gammacr = -1 1/s is negative."},
+      {{"sweep", "--vary", "U=1000,2000", "--method", "precise", "eta0=0"}, "eta0 = 0 Pa.s is not positive."},
+      {{"sweep", "--vary", "n=0.5,1", "gamma0=-5"}, "gamma0 = -5 1/s is not positive."},
+      {{"target", "--coating-thickness", "0.05", "--vary", "U=100:5000", "eta0=0"}, "eta0 = 0 Pa.s is not positive."},
+      {{"target", "--flow-rate", "40", "--vary", "Pin=1e4:1e6", "--method", "classic", "n=-1"},
+       "n = -1 is not positive."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(Run(c.args), kExitInvalidInput);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
+  ASSERT_EQ(Run({"sweep", "--vary", "gammacr=-1,10"}), kExitConverged) << err.str();
+  EXPECT_NE(out.str().find("-1,error,,,,0,The critical shear rate gammacr = -1 1/s is negative."), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("10,converged,"), std::string::npos) << out.str();
+}
+
 TEST_F(StudyCommandTest, TargetWithoutSolutionNamesTheSpanAndExitsFive) {
   EXPECT_EQ(
       Run({"target", "--coating-thickness", "5", "--vary", "U=1000:3000", "--method", "classic", "L1=0.3", "L2=0.1"}),
