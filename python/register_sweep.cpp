@@ -30,7 +30,7 @@ py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::s
     if (input < 0 || !StudyInputs()[input].sweep) {
       throw py::value_error("unknown input \"" + name + "\"; a sweep varies " + StudyInputNames(false));
     }
-    plan.axes.push_back(SweepAxis{input, AxisValues(name, values)});
+    plan.axes.push_back(SweepAxis{input, AxisValues(name, values), std::nullopt});
   }
   std::vector<SweepPoint> points;
   bool interrupted = false;

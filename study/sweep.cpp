@@ -59,21 +59,30 @@ std::vector<double> SweepValues(double start, double stop, int count, bool logar
   if (logarithmic && (!(start * stop > 0))) {
     throw std::invalid_argument("logarithmic steps need a start and stop of one sign, neither zero");
   }
-  std::vector<double> values(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const double fraction = count == 1 ? 0.0 : static_cast<double>(i) / (count - 1);
-    if (logarithmic) {
-      const double sign = start < 0 ? -1.0 : 1.0;
-      values[i] = sign * std::exp(std::log(std::fabs(start)) +
-                                  fraction * (std::log(std::fabs(stop)) - std::log(std::fabs(start))));
-    } else {
-      values[i] = start + fraction * (stop - start);
-    }
-  }
-  // The ends exactly as given.
-  values.front() = start;
-  if (count > 1) values.back() = stop;
+  const SweepSteps steps{start, stop, static_cast<std::size_t>(count), logarithmic};
+  std::vector<double> values(steps.count);
+  for (std::size_t i = 0; i < steps.count; ++i) values[i] = SweepValueAt(steps, i);
   return values;
+}
+
+double SweepValueAt(const SweepSteps& steps, std::size_t k) {
+  // The ends exactly as given.
+  if (k == 0) return steps.start;
+  if (k + 1 == steps.count) return steps.stop;
+  const double fraction = static_cast<double>(k) / static_cast<double>(steps.count - 1);
+  if (!steps.logarithmic) return steps.start + fraction * (steps.stop - steps.start);
+  const double sign = steps.start < 0 ? -1.0 : 1.0;
+  return sign * std::exp(std::log(std::fabs(steps.start)) +
+                         fraction * (std::log(std::fabs(steps.stop)) - std::log(std::fabs(steps.start))));
+}
+
+std::size_t SweepAxis::Size() const { return steps ? steps->count : values.size(); }
+
+double SweepAxis::At(std::size_t k) const { return steps ? SweepValueAt(*steps, k) : values[k]; }
+
+std::vector<double> SweepAxis::Values() const {
+  if (!steps) return values;
+  return SweepValues(steps->start, steps->stop, static_cast<int>(steps->count), steps->logarithmic);
 }
 
 SweepAxis ParseSweepAxis(std::string_view text) {
@@ -98,8 +107,13 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   if (count != std::floor(count) || count < 1 || count > static_cast<double>(kMaxSweepPoints)) {
     throw std::invalid_argument("the count in \"" + std::string(text) + "\" is not a whole number from 1 to 10000000");
   }
-  axis.values =
-      SweepValues(ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<int>(count), parts.size() == 4);
+  const SweepSteps steps{ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<std::size_t>(count),
+                         parts.size() == 4};
+  // The same checks as SweepValues makes, without laying the values out.
+  if (steps.logarithmic && !(steps.start * steps.stop > 0)) {
+    throw std::invalid_argument("logarithmic steps need a start and stop of one sign, neither zero");
+  }
+  axis.steps = steps;
   return axis;
 }
 
@@ -130,9 +144,9 @@ std::string_view PointStatusName(PointStatus status) {
 std::size_t SweepPointCount(const SweepPlan& plan) {
   std::size_t count = 1;
   for (const SweepAxis& axis : plan.axes) {
-    if (axis.values.empty()) return 0;
-    if (count > kMaxSweepPoints / axis.values.size()) throw std::invalid_argument("the sweep has too many points");
-    count *= axis.values.size();
+    if (axis.Size() == 0) return 0;
+    if (count > kMaxSweepPoints / axis.Size()) throw std::invalid_argument("the sweep has too many points");
+    count *= axis.Size();
   }
   return plan.axes.empty() ? 0 : count;
 }
@@ -142,8 +156,8 @@ CalculationCase SweepPointCase(const SweepPlan& plan, std::size_t index) {
   // The last axis varies fastest.
   for (std::size_t a = plan.axes.size(); a-- > 0;) {
     const SweepAxis& axis = plan.axes[a];
-    StudyInputs()[axis.input].set(calculation, axis.values[index % axis.values.size()]);
-    index /= axis.values.size();
+    StudyInputs()[axis.input].set(calculation, axis.At(index % axis.Size()));
+    index /= axis.Size();
   }
   return calculation;
 }

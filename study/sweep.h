@@ -18,10 +18,25 @@
 
 namespace veltrano {
 
-// One varied input and its values, in order.
+// COUNT evenly spaced values from START to STOP (see SweepValues).
+struct SweepSteps {
+  double start = 0, stop = 0;
+  std::size_t count = 0;
+  bool logarithmic = false;
+};
+
+// One varied input and its values, in order: an explicit list, or steps
+// whose values are computed as each point needs them, so that a sweep of
+// millions of points lays none of them out (and a Ctrl+C is not kept
+// waiting while it would).
 struct SweepAxis {
-  int input = 0;  // its index in StudyInputs()
-  std::vector<double> values;
+  int input = 0;                    // its index in StudyInputs()
+  std::vector<double> values;       // the list, when `steps` is empty
+  std::optional<SweepSteps> steps;  // else its values
+
+  std::size_t Size() const;
+  double At(std::size_t k) const;  // value k < Size()
+  std::vector<double> Values() const;
 };
 
 // "NAME=START:STOP:COUNT" (linear steps), "NAME=START:STOP:COUNT:log"
@@ -33,6 +48,8 @@ SweepAxis ParseSweepAxis(std::string_view text);
 // COUNT values from START to STOP, both included; logarithmic steps need
 // START and STOP of one sign, neither zero.
 std::vector<double> SweepValues(double start, double stop, int count, bool logarithmic);
+// Value k of those, the same bits as SweepValues gives.
+double SweepValueAt(const SweepSteps& steps, std::size_t k);
 
 struct SweepPlan {
   CalculationCase base;         // the inputs not varied, the method and tolerance; its cancel flag is the sweep's

@@ -29,14 +29,14 @@ namespace {
 TEST(SweepAxisTest, ParsesRangesStepsAndLists) {
   const SweepAxis linear = ParseSweepAxis("U=1000:3000:5");
   EXPECT_EQ(linear.input, ParameterRow("U"));
-  EXPECT_EQ(linear.values, (std::vector<double>{1000, 1500, 2000, 2500, 3000}));
+  EXPECT_EQ(linear.Values(), (std::vector<double>{1000, 1500, 2000, 2500, 3000}));
   const SweepAxis logarithmic = ParseSweepAxis("Pin=1e4:1e6:3:log");
-  ASSERT_EQ(logarithmic.values.size(), 3u);
-  EXPECT_EQ(logarithmic.values.front(), 1e4);
-  EXPECT_NEAR(logarithmic.values[1], 1e5, 1e-9);
-  EXPECT_EQ(logarithmic.values.back(), 1e6);
-  EXPECT_EQ(ParseSweepAxis("R3=0.12,0.1,0.14").values, (std::vector<double>{0.12, 0.1, 0.14}));
-  EXPECT_EQ(ParseSweepAxis("L2=0.5:0.5:1").values, (std::vector<double>{0.5}));
+  ASSERT_EQ(logarithmic.Size(), 3u);
+  EXPECT_EQ(logarithmic.At(0), 1e4);
+  EXPECT_NEAR(logarithmic.At(1), 1e5, 1e-9);
+  EXPECT_EQ(logarithmic.At(2), 1e6);
+  EXPECT_EQ(ParseSweepAxis("R3=0.12,0.1,0.14").Values(), (std::vector<double>{0.12, 0.1, 0.14}));
+  EXPECT_EQ(ParseSweepAxis("L2=0.5:0.5:1").Values(), (std::vector<double>{0.5}));
   for (const char* bad : {"X=1:2:3", "U", "U=1:2", "U=1:2:0", "U=1:2:2.5", "U=a,b", "U=1:2:3:lin", "Pin=-1:1:3:log",
                           "U=1:2:3:4:5", "U=", "U=1e999:2:3"}) {
     EXPECT_THROW(ParseSweepAxis(bad), std::invalid_argument) << bad;
@@ -60,8 +60,8 @@ TEST(SweepTest, EqualsItsPointsRunOneByOneWhateverTheThreads) {
   // Each point alone, by the one entry point, in the sweep's order (the last
   // axis fastest).
   std::vector<std::string> alone;
-  for (double u : serial.axes[0].values) {
-    for (double pin : serial.axes[1].values) {
+  for (double u : serial.axes[0].Values()) {
+    for (double pin : serial.axes[1].Values()) {
       ParameterSet params = serial.base.params;
       params.WireSpeed = u;
       params.InletPressure = pin;
