@@ -144,6 +144,8 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     """
     axes = _axes_of(vary)
     jobs = 0 if jobs is None else min(_count("jobs", jobs), 1 << 20)
+    # Checked with or without an executor, so that a bad value never passes unseen.
+    chunk = None if chunk_size is None else _count("chunk_size", chunk_size)
     if executor is None:
         rows, interruption = _sweep(inputs, axes, method, tolerance, 0, 1 << 62, jobs)
         if interruption is not None:
@@ -153,7 +155,7 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     total = 1
     for name, values in axes:
         total *= len(values)
-    size = max(1, -(-total // 16)) if chunk_size is None else _count("chunk_size", chunk_size)
+    size = max(1, -(-total // 16)) if chunk is None else chunk
     chunks = [(inputs, axes, method, tolerance, first, min(first + size, total)) for first in range(0, total, size)]
     rows = []
     for _, part in sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0]):

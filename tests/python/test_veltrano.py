@@ -165,6 +165,7 @@ def test_the_real_reason_of_a_precise_result_that_did_not_converge():
     (lambda: veltrano.solve(U=float("nan")), veltrano.InvalidInput, "U is not finite"),
     (lambda: veltrano.sweep({"U": [500]}, chunk_size=-1, executor=concurrent.futures.ThreadPoolExecutor(1)),
      ValueError, "chunk_size must be at least 1, not -1"),
+    (lambda: veltrano.sweep({"U": [500]}, chunk_size=0), ValueError, "chunk_size must be at least 1, not 0"),
     (lambda: veltrano.sweep({"U": [500]}, jobs=0), ValueError, "jobs must be at least 1, not 0"),
     (lambda: veltrano.sweep({"U": [500]}, jobs=2.5), TypeError, "jobs must be an int, not float"),
     (lambda: veltrano.solve(method="precise", tolerance=True), TypeError, "tolerance must be a real number"),
