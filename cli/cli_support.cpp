@@ -1,6 +1,7 @@
 #include "cli/cli_support.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -32,11 +33,16 @@ std::optional<CommandOutcome> ParseArguments(CLI::App& app, const std::vector<st
     const std::vector<std::string> extras = app.remaining();
     return usage("unknown argument \"" + EscapeControlCharacters(extras.empty() ? "" : extras.front()) + "\"");
   } catch (const CLI::ArgumentMismatch& error) {
-    // "--output: 1 required FILE missing": an option without its value.
+    // "--output: 1 required FILE missing": an option without its value, or
+    // one given twice.
     const std::string what = error.what();
     const std::string option = what.substr(0, what.find(':'));
     const CLI::Option* defined = option.rfind("--", 0) == 0 ? app.get_option_no_throw(option) : nullptr;
     if (defined != nullptr) {
+      const auto given = std::count_if(args.begin(), args.end(), [&option](const std::string& arg) {
+        return arg == option || arg.rfind(option + "=", 0) == 0;
+      });
+      if (given > 1) return usage(option + " is given more than once");
       return usage(option + (defined->get_type_name() == "FILE" ? " needs a file name" : " needs a value"));
     }
     return usage(EscapeControlCharacters(what));

@@ -85,6 +85,9 @@ std::string HelpFooter() {
       "Numbers use the decimal symbol of the locale. --data takes the first eight\n"
       "inputs from a data file of twelve \"label = value\" lines; NAME=TEXT\n"
       "assignments apply after it, in order.\n"
+      "\n"
+      "The wire tension is positive when the melt holds the wire back, negative\n"
+      "when it pulls the wire along; the report shows its magnitude.\n"
       "\n" +
       ExitStatusHelp();
   return text;

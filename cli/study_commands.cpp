@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "cli/documents.h"
 #include "command/terminal_text.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/report_text.h"
 #include "report/result_data.h"
 #include "study/sweep.h"
@@ -20,6 +22,31 @@
 namespace veltrano {
 
 namespace {
+
+// Standard output that no longer takes what is written.
+struct StandardOutputError {};
+
+// The study commands read and write every number with "." as the decimal
+// point, whatever the locale: their axes list values with ",", and their
+// documents are data.
+constexpr char kStudyDecimalSeparator = '.';
+
+// The value found, the others that meet the target, the parts of the range
+// that could not be calculated, and the calculation at the value found.
+std::string TargetJson(const TargetRequest& request, const TargetSolution& solution) {
+  using Json = nlohmann::ordered_json;
+  Json document;
+  document["name"] = std::string(StudyInputs()[request.input].name);
+  document["value"] = solution.value;
+  document["others"] = solution.others;
+  Json unsolved = Json::array();
+  for (const UnsolvedPart& part : solution.unsolved) {
+    unsolved.push_back(Json{{"from", part.from}, {"to", part.to}, {"reason", part.reason}});
+  }
+  document["unsolved"] = std::move(unsolved);
+  document["solve"] = Json::parse(ResultJson(solution.result));
+  return document.dump(1) + "\n";
+}
 
 CommandOutcome Usage(std::ostream& err, const std::string& command, const std::string& problem) {
   err << "veltrano-cli " << command << ": " << problem << "\nRun veltrano-cli " << command
@@ -44,7 +71,7 @@ std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignme
     ended = Usage(err, command, *problem);
     return std::nullopt;
   }
-  const char separator = environment.decimalSeparator;
+  const char separator = kStudyDecimalSeparator;
   ParameterTexts texts = DefaultParameterTexts(separator);
   for (const auto& [row, text] : parsed) texts[row] = text;
   if (const std::optional<int> row = ReadParameters(texts, separator, base.params)) {
@@ -53,6 +80,20 @@ std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignme
     return std::nullopt;
   }
   return base;
+}
+
+// A melt constant that breaks the law's rules and that no point changes
+// fails every point alike: it is invalid input (exit 3), refused before any
+// point runs with the message a single calculation gives.
+std::optional<CommandOutcome> FixedMeltProblem(const CalculationCase& calculation, const std::vector<int>& variedInputs,
+                                               std::ostream& err) {
+  const std::optional<InputProblem> problem = MeltConstantsProblem(calculation.params);
+  if (!problem) return std::nullopt;
+  for (int input : variedInputs) {
+    if (ParameterRow(StudyInputs()[input].name) == problem->row) return std::nullopt;
+  }
+  err << EscapeControlCharacters(problem->message) << '\n';
+  return CommandOutcome::InvalidInput;
 }
 
 // "I:J" of point indices, 0-based, J excluded.
@@ -65,6 +106,52 @@ bool ParsePoints(const std::string& text, std::size_t& first, std::size_t& last)
   };
   return number(std::string_view(text).substr(0, colon), first) &&
          number(std::string_view(text).substr(colon + 1), last) && first <= last;
+}
+
+// Solves the sweep's points and writes each row as it comes, so that an
+// interrupted sweep leaves a complete prefix and memory stays bounded.
+CommandOutcome WriteSweep(const SweepPlan& plan, std::size_t first, std::size_t last, bool header, Documents& documents,
+                          std::ostream& out, std::ostream& err, const CommandLineEnvironment& environment) {
+  SweepJsonWriter json(plan);
+  const bool csv = documents.Has("--csv"), toJson = documents.Has("--json");
+  std::size_t handed = 0;
+  bool drawn = false;
+  const auto progress = [&] {
+    if (!environment.errorIsTerminal) return;
+    const std::size_t filled = handed * 30 / (last - first);
+    err << "\rsweep [" << std::string(filled, '#') << std::string(30 - filled, ' ') << "] " << handed << "/"
+        << last - first << std::flush;
+    drawn = true;
+  };
+  try {
+    documents.Begin("--csv");
+    documents.Begin("--json");
+    if (csv && header) documents.Write("--csv", SweepCsvHeader(plan));
+    handed = StreamSweep(plan, first, last, [&](const SweepPoint& point) {
+      if (csv) documents.Write("--csv", SweepCsvRow(point));
+      if (toJson) documents.Write("--json", json.Row(point));
+      // A reader that has gone (a closed pipe) ends the sweep.
+      if (out.fail()) throw StandardOutputError();
+      ++handed;
+      progress();
+    });
+    if (toJson) documents.Write("--json", json.End());
+    documents.Commit("--csv");
+    documents.Commit("--json");
+  } catch (const ReportWriteError& error) {
+    if (drawn) err << "\r\033[K";
+    err << EscapeControlCharacters(error.what()) << '\n';
+    return CommandOutcome::OutputNotWritten;
+  } catch (const StandardOutputError&) {
+    if (drawn) err << "\r\033[K";
+    return FinishOutput(out, err, CommandOutcome::Done);
+  }
+  if (drawn) err << "\r\033[K" << std::flush;
+  if (handed < last - first) {
+    err << "veltrano-cli: interrupted\n";
+    return FinishOutput(out, err, CommandOutcome::Interrupted);
+  }
+  return FinishOutput(out, err, CommandOutcome::Done);
 }
 
 }  // namespace
@@ -85,7 +172,9 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
       ->allow_extra_args(false)  // one axis per --vary; NAME=TEXT after it stays an assignment
       ->required();
   AddMethodOptions(app, method, "classic (default) or precise");
-  app.add_option("--jobs", jobs, "threads (default: one per core)")->type_name("N")->check(CLI::Range(1, 1024));
+  app.add_option("--jobs", jobs, "threads (default: one per core; at most four per core)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
   app.add_option("--csv", csvFile, "the points as CSV (default: standard output)")->type_name("FILE");
   app.add_option("--json", jsonFile, "the points as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--points", points, "only points I to J-1 (from 0), for split runs")->type_name("I:J");
@@ -95,7 +184,9 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
   app.footer(
       "Points run in order, the last --vary fastest. Each row: the varied inputs, status\n"
       "(converged, not_converged, error), flow_rate (cm3/s), coating_thickness (cm),\n"
-      "wire_tension (N), passes, error. Axis numbers use \".\" as the decimal point.");
+      "wire_tension (N, positive when the melt holds the wire back), passes, error.\n"
+      "Every number (axes and NAME=TEXT) uses \".\" as the decimal point, whatever\n"
+      "the locale.");
   const auto usage = [&err](const std::string& problem) { return Usage(err, "sweep", problem); };
   if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
 
@@ -134,30 +225,19 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
   if (!points.empty() && !ParsePoints(points, first, last)) {
     return usage("--points takes I:J, whole numbers with I <= J");
   }
-  last = std::min(last, total);
-  first = std::min(first, last);
+  if (last > total) {
+    return usage("--points " + EscapeControlCharacters(points) + " reaches past the sweep's " + std::to_string(total) +
+                 " points (numbered from 0; J at most " + std::to_string(total) + ")");
+  }
+  std::vector<int> varied;
+  for (const SweepAxis& axis : plan.axes) varied.push_back(axis.input);
+  if (first < last) {
+    if (const std::optional<CommandOutcome> refused = FixedMeltProblem(SweepPointCase(plan, first), varied, err)) {
+      return *refused;
+    }
+  }
   if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
-
-  bool drawn = false;
-  const auto progress = [&](std::size_t done, std::size_t count) {
-    if (!environment.errorIsTerminal) return;
-    const std::size_t filled = done * 30 / count;
-    err << "\rsweep [" << std::string(filled, '#') << std::string(30 - filled, ' ') << "] " << done << "/" << count
-        << std::flush;
-    drawn = true;
-  };
-  const std::vector<SweepPoint> results = RunSweep(plan, first, last, progress);
-  if (drawn) err << "\r\033[K" << std::flush;
-  if (results.size() < last - first) {
-    err << "veltrano-cli: interrupted\n";
-    return CommandOutcome::Interrupted;
-  }
-  bool written = true;
-  if (documents.Has("--csv")) {
-    written = documents.WriteWhole("--csv", SweepCsv(plan, results, !noHeader), err) && written;
-  }
-  if (documents.Has("--json")) written = documents.WriteWhole("--json", SweepJson(plan, results), err) && written;
-  return FinishOutput(out, err, written ? CommandOutcome::Done : CommandOutcome::OutputNotWritten);
+  return WriteSweep(plan, first, last, !noHeader, documents, out, err, environment);
 }
 
 CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -172,7 +252,10 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
   for (const ResultQuantityInfo& info : ResultQuantities()) {
     std::string option = "--" + std::string(info.name);
     std::replace(option.begin(), option.end(), '_', '-');
-    group->add_option(option, targets[info.quantity], "the " + std::string(info.words) + ", " + std::string(info.unit))
+    const std::string sign = info.sign.empty() ? "" : " (" + std::string(info.sign) + ")";
+    group
+        ->add_option(option, targets[info.quantity],
+                     "the " + std::string(info.words) + ", " + std::string(info.unit) + sign)
         ->type_name("VALUE");
   }
   group->require_option(1);
@@ -183,6 +266,13 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
   app.add_option("--json", jsonFile, "the input found and its calculation as JSON (- for standard output)")
       ->type_name("FILE");
   app.add_option("assignments", assignments, "fixed inputs, e.g. U=1500")->type_name("NAME=TEXT");
+  app.footer(
+      "The range is sampled, more closely where the result turns and where the\n"
+      "calculation stops working; every value that meets the target is found. The one\n"
+      "nearest the input's present value is printed; the others, and the parts of the\n"
+      "range that could not be calculated, are named on standard error (and in the\n"
+      "JSON: others, unsolved). Every number uses \".\" as the decimal point, whatever\n"
+      "the locale.");
   const auto usage = [&err](const std::string& problem) { return Usage(err, "target", problem); };
   if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
 
@@ -198,16 +288,15 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
     request.quantity = quantity;
     request.target = *value;
   }
+  if (!std::isfinite(request.target)) return usage("the target must be a finite number");
   try {
-    const SweepAxis range = ParseSweepAxis(vary.find(':') == std::string::npos ? vary : vary + ":2");
-    if (!StudyInputs()[range.input].target) return usage("--vary adjusts " + StudyInputNames(true));
-    request.input = range.input;
-    request.low = range.values.front();
-    request.high = range.values.back();
+    ParseTargetRange(vary, request);
   } catch (const std::invalid_argument& problem) {
     return usage(EscapeControlCharacters(problem.what()));
   }
-  if (!(request.low < request.high)) return usage("--vary needs LOW < HIGH");
+  if (const std::optional<CommandOutcome> refused = FixedMeltProblem(request.base, {request.input}, err)) {
+    return *refused;
+  }
   if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
 
   TargetSolution solution;
@@ -223,17 +312,13 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
     err << error.what() << '\n';
     return CommandOutcome::CalculationError;
   }
-  const StudyInput& input = StudyInputs()[request.input];
-  const std::string name(input.name);
-  const bool written = !documents.Has("--json") ||
-                       documents.WriteWhole("--json",
-                                            "{\"name\": \"" + name + "\", \"value\": " + RoundTripText(solution.value) +
-                                                ", \"solve\": " + ResultJson(solution.result) + "}\n",
-                                            err);
+  for (const std::string& note : TargetNotes(request, solution)) err << note << '\n';
+  const bool written = !documents.Has("--json") || documents.WriteWhole("--json", TargetJson(request, solution), err);
   // Standard output carries only the document when it is written there.
   if (documents.OnStandardOutput()) return FinishOutput(out, err, CommandOutcome::Done);
-  out << name << " = " << RoundTripText(solution.value) << " " << input.unit << '\n';
-  for (const std::string& line : ResultLines(solution.result, environment.decimalSeparator)) out << line << '\n';
+  const StudyInput& input = StudyInputs()[request.input];
+  out << input.name << " = " << RoundTripText(solution.value) << " " << input.unit << '\n';
+  for (const std::string& line : ResultLines(solution.result, kStudyDecimalSeparator)) out << line << '\n';
   return FinishOutput(out, err, written ? CommandOutcome::Done : CommandOutcome::OutputNotWritten);
 }
 

@@ -18,6 +18,11 @@ fi
 parts=$1
 output=$2
 shift 2
+# No parts would leave GNU parallel reading its arguments from standard input.
+if ! [[ $parts =~ ^[0-9]+$ ]] || [ "$parts" -lt 1 ]; then
+  echo "$0: PARTS must be a whole number of at least 1, not \"$parts\"" >&2
+  exit 2
+fi
 cli=${VELTRANO_CLI:-veltrano-cli}
 total=$("$cli" sweep --count "$@")
 ranges=()

@@ -286,8 +286,8 @@ bool SweepWindow::Run() {
     const std::optional<double> to = Number(axis->to, name + QStringLiteral(", to"));
     if (!to) return false;
     try {
-      spec.axes.push_back(
-          {axis->input->currentData().toInt(), SweepValues(*from, *to, axis->count->value(), axis->log->isChecked())});
+      spec.axes.push_back({axis->input->currentData().toInt(),
+                           SweepValues(*from, *to, axis->count->value(), axis->log->isChecked()), std::nullopt});
     } catch (const std::invalid_argument& e) {
       ShowMessageBox(modal_, this, windowTitle(), name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()) + '.');
       axis->from->setFocus();
@@ -445,7 +445,7 @@ void SweepWindow::DrawMap() {
     const int row = plan_.axes[std::size_t(k)].input;
     (k == 0 ? data.xSymbol : data.ySymbol) = InputName(row);
     (k == 0 ? data.xUnit : data.yUnit) = InputUnit(row);
-    (k == 0 ? data.xs : data.ys) = plan_.axes[std::size_t(k)].values;
+    (k == 0 ? data.xs : data.ys) = plan_.axes[std::size_t(k)].Values();
     (k == 0 ? data.xLog : data.yLog) = logAxes_[std::size_t(k)];
   }
   for (const SweepQuantity& quantity : kQuantities) {
@@ -507,9 +507,9 @@ QString SweepWindow::TitleBlock() const {
   for (std::size_t k = 0; k < plan_.axes.size(); ++k) {
     const SweepAxis& axis = plan_.axes[k];
     varied << QStringLiteral("%1 from %2 to %3 %4 (%5 points%6)")
-                  .arg(InputName(axis.input), DisplayNumber(axis.values.front(), symbol, 6),
-                       DisplayNumber(axis.values.back(), symbol, 6), InputUnit(axis.input))
-                  .arg(axis.values.size())
+                  .arg(InputName(axis.input), DisplayNumber(axis.At(0), symbol, 6),
+                       DisplayNumber(axis.At(axis.Size() - 1), symbol, 6), InputUnit(axis.input))
+                  .arg(axis.Size())
                   .arg(logAxes_[k] ? QStringLiteral(", log steps") : QString());
   }
   for (int input = 0; input < int(StudyInputs().size()); ++input) {

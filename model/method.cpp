@@ -9,9 +9,12 @@ namespace veltrano {
 
 namespace {
 
+// The precise method settles its flow rate to a tenth of the tolerance; at
+// 1e-14 that is a few units in the last place of a double, which some dies
+// wander about for ever, while every die tried settles at 1e-13.
 constexpr std::array<MethodInfo, 2> kMethods = {{
     {Method::Classic, "classic", "the report-exact method", std::nullopt},
-    {Method::Precise, "precise", "the continuum model to a relative tolerance", ToleranceRange{1e-10, 1e-14, 1e-2}},
+    {Method::Precise, "precise", "the continuum model to a relative tolerance", ToleranceRange{1e-10, 1e-13, 1e-2}},
 }};
 
 }  // namespace

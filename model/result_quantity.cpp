@@ -6,12 +6,12 @@ namespace veltrano {
 
 namespace {
 
-// The wire tension is signed: positive when the melt holds the wire back.
 constexpr std::array<ResultQuantityInfo, 3> kQuantities = {{
-    {ResultQuantity::FlowRate, "flow_rate", "flow rate", "cm3/s", &CalculationResult::flowRate},
-    {ResultQuantity::CoatingThickness, "coating_thickness", "coating thickness", "cm",
+    {ResultQuantity::FlowRate, "flow_rate", "flow rate", "cm3/s", "", &CalculationResult::flowRate},
+    {ResultQuantity::CoatingThickness, "coating_thickness", "coating thickness", "cm", "",
      &CalculationResult::coatingThickness},
-    {ResultQuantity::WireTension, "wire_tension", "wire tension", "N", &CalculationResult::wireTension},
+    {ResultQuantity::WireTension, "wire_tension", "wire tension", "N", "positive when the melt holds the wire back",
+     &CalculationResult::wireTension},
 }};
 
 }  // namespace

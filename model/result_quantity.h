@@ -19,6 +19,7 @@ struct ResultQuantityInfo {
   std::string_view name;   // "flow_rate": the JSON key, CSV column and Python keyword
   std::string_view words;  // "flow rate", for messages
   std::string_view unit;   // "cm3/s"
+  std::string_view sign;   // what its sign means, where it has one
   double CalculationResult::*field;
 };
 

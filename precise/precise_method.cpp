@@ -103,6 +103,8 @@ class DieIteration {
   }
 
   CalculationResult Run();
+  // The passes over the die so far, as the view has shown them.
+  int Passes() const { return passes_; }
 
  private:
   void AddInterval(double start, double end) {
@@ -616,6 +618,7 @@ CalculationResult SolvePrecise(CalculationContext& context, CalculationView& vie
     result.tolerance = tolerance;
     result.converged = false;
     result.failure = none.what();
+    result.passes = iteration.Passes();
     return result;
   }
 }

@@ -6,9 +6,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calculation/solve.h"
 #include "model/calculation_result.h"
@@ -33,16 +36,39 @@ py::handle NotConvergedType();
 // Raises `type` with `message` in Python.
 [[noreturn]] void Raise(py::handle type, const std::string& message);
 
+// A real number from Python: an int or a float (numpy's too), not a bool
+// or a text. TypeError for another type, InvalidInput for a number beyond
+// the range of a double or not finite.
+double RealNumber(const std::string& name, py::handle value);
+
 // The inputs: the defaults, then the given ones by name. Raises TypeError
-// for an unknown name, InvalidInput for a value no die can have.
+// for an unknown name or a value that is not a real number, InvalidInput
+// for a value no die can have.
 ParameterSet InputsFrom(const py::dict& given);
 
-// The method and tolerance, checked by the methods' own rules (ValueError).
-SolveOptions OptionsFrom(const std::string& method, std::optional<double> tolerance);
+// The values of one axis of a sweep: a sequence of real numbers (not a
+// text, whose characters would be swept).
+std::vector<double> AxisValues(const std::string& name, py::handle values);
 
-// A result held for Python: the value, shared with its arrays.
+// Runs `work` on a worker thread with the interpreter lock released, while
+// this thread checks Python's signals every 50 ms: when a handler raises
+// (Ctrl+C's KeyboardInterrupt), the work's cancel flag is set and the work
+// awaited, `interrupted` is set and the Python error is left pending. The
+// work's own exceptions reach the caller.
+void RunWatched(const std::function<void(const std::atomic<bool>* cancel)>& work, bool& interrupted);
+
+// The method and tolerance (None for the method's own), checked by the
+// methods' own rules (ValueError).
+SolveOptions OptionsFrom(const std::string& method, py::handle tolerance);
+
+// A result held for Python: the value, shared with its arrays. A precise
+// result read back from its pickle has no flow field until a profile asks
+// for it; the field is then solved afresh (the method is deterministic).
 struct PyResult {
   std::shared_ptr<const CalculationResult> value;
+  mutable std::shared_ptr<const FlowField> field;
+
+  const FlowField* Field() const;
 };
 
 }  // namespace veltrano::python

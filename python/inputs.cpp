@@ -1,4 +1,5 @@
-// Inputs and options from Python's keywords, by the core's own rules.
+// Inputs and options from Python's keywords, by the core's own rules, with
+// Python's own: a number is an int or a float, never a bool or a text.
 #include <cmath>
 #include <string>
 
@@ -17,7 +18,32 @@ namespace {
   throw py::type_error("unknown input \"" + name + "\"; the inputs are" + names);
 }
 
+std::string TypeName(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+
+// A real number as a double; nothing when it is beyond a double's range.
+std::optional<double> RealValue(const std::string& name, py::handle value) {
+  // numbers.Real holds int, float and numpy's numbers; a bool is an int to
+  // Python, but no die takes True for a length.
+  const py::object real = py::module_::import("numbers").attr("Real");
+  if (PyBool_Check(value.ptr()) || !py::isinstance(value, real)) {
+    throw py::type_error(name + " must be a real number, not " + TypeName(value));
+  }
+  const double number = PyFloat_AsDouble(value.ptr());
+  if (number == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return number;
+}
+
 }  // namespace
+
+double RealNumber(const std::string& name, py::handle value) {
+  const std::optional<double> number = RealValue(name, value);
+  if (!number) Raise(InvalidInputType(), "Invalid input data! " + name + " is beyond the range of a double.");
+  if (!std::isfinite(*number)) Raise(InvalidInputType(), "Invalid input data! " + name + " is not finite.");
+  return *number;
+}
 
 ParameterSet InputsFrom(const py::dict& given) {
   ParameterSet params = DefaultParameters();
@@ -25,20 +51,23 @@ ParameterSet InputsFrom(const py::dict& given) {
     const std::string name = py::str(key);
     const int row = ParameterRow(name);
     if (row < 0) UnknownInput(name);
-    double number = 0;
-    try {
-      number = py::cast<double>(value);
-    } catch (const py::cast_error&) {
-      Raise(InvalidInputType(), "Invalid input data! " + name + " is not a number.");
-    }
-    if (!std::isfinite(number)) Raise(InvalidInputType(), "Invalid input data! " + name + " is not finite.");
-    params.*kParameters[row].field = number;
+    params.*kParameters[row].field = RealNumber(name, value);
   }
   if (const std::optional<InputProblem> problem = CaseProblem(params)) Raise(InvalidInputType(), problem->message);
   return params;
 }
 
-SolveOptions OptionsFrom(const std::string& method, std::optional<double> tolerance) {
+std::vector<double> AxisValues(const std::string& name, py::handle values) {
+  if (py::isinstance<py::str>(values) || py::isinstance<py::bytes>(values) || !py::isinstance<py::iterable>(values)) {
+    throw py::type_error("the values of " + name + " must be a sequence of numbers, not " + TypeName(values));
+  }
+  std::vector<double> numbers;
+  for (py::handle value : values) numbers.push_back(RealNumber("a value of " + name, value));
+  if (numbers.empty()) throw py::value_error("the values of " + name + " are empty");
+  return numbers;
+}
+
+SolveOptions OptionsFrom(const std::string& method, py::handle tolerance) {
   SolveOptions options;
   const std::optional<Method> chosen = MethodFromName(method);
   if (!chosen) {
@@ -47,10 +76,10 @@ SolveOptions OptionsFrom(const std::string& method, std::optional<double> tolera
     throw py::value_error("method must be " + names + ", not \"" + method + "\"");
   }
   options.method = *chosen;
-  if (tolerance) {
-    if (const std::optional<std::string> problem = ToleranceProblem(*chosen, *tolerance))
-      throw py::value_error(*problem);
-    options.tolerance = *tolerance;
+  if (!tolerance.is_none()) {
+    const double value = RealValue("tolerance", tolerance).value_or(HUGE_VAL);
+    if (const std::optional<std::string> problem = ToleranceProblem(*chosen, value)) throw py::value_error(*problem);
+    options.tolerance = value;
   }
   return options;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/errors.h"
 #include "model/method.h"
 #include "model/parameters.h"
 #include "python/bindings.h"
@@ -46,12 +47,38 @@ std::string Repr(const CalculationResult& result) {
          ">";
 }
 
+// A result read back from its pickle: the JSON document, which holds every
+// number of the result value.
+PyResult FromState(const py::tuple& state) {
+  if (state.size() != 1) throw py::value_error("not the state of a veltrano.Result");
+  std::optional<CalculationResult> result = ResultFromJson(state[0].cast<std::string>());
+  if (!result) throw py::value_error("not the state of a veltrano.Result");
+  return PyResult{std::make_shared<const CalculationResult>(std::move(*result)), nullptr};
+}
+
 }  // namespace
+
+const FlowField* PyResult::Field() const {
+  if (value->field) return value->field.get();
+  if (!field && value->method == Method::Precise && value->converged) {
+    SolveOptions options;
+    options.method = Method::Precise;
+    options.tolerance = value->tolerance;
+    SilentView view;
+    CalculationResult again = Solve(value->inputs, view, options);
+    // The same inputs give the same solution, bit for bit.
+    if (again.flowRate != value->flowRate) throw CalculationError("The precise solution could not be rebuilt.");
+    field = std::move(again.field);
+  }
+  return field.get();
+}
 
 void RegisterResult(py::module_& m) {
   py::class_<PyResult>(m, "Result", "The result of one calculation.")
       .def_property_readonly("method", [](const PyResult& r) { return std::string(MethodName(r.value->method)); })
       .def_property_readonly("converged", [](const PyResult& r) { return r.value->converged; })
+      .def_property_readonly(
+          "error", [](const PyResult& r) { return r.value->failure; }, "why it did not converge; empty when it did")
       .def_property_readonly("passes", [](const PyResult& r) { return r.value->passes; })
       .def_property_readonly("tolerance", [](const PyResult& r) { return r.value->tolerance; })
       .def_property_readonly(
@@ -75,7 +102,8 @@ void RegisterResult(py::module_& m) {
       .def(
           "to_json", [](const PyResult& r) { return ResultJson(*r.value); },
           "The result as the command line's --json writes it.")
-      .def("__repr__", [](const PyResult& r) { return Repr(*r.value); });
+      .def("__repr__", [](const PyResult& r) { return Repr(*r.value); })
+      .def(py::pickle([](const PyResult& r) { return py::make_tuple(ResultJson(*r.value)); }, &FromState));
 }
 
 }  // namespace veltrano::python

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "model/method.h"
 #include "python/bindings.h"
 #include "report/result_data.h"
 
@@ -12,26 +13,44 @@ namespace veltrano::python {
 
 namespace {
 
-PyResult SolveCase(const py::dict& inputs, const std::string& method, std::optional<double> tolerance) {
+PyResult SolveCase(const py::dict& inputs, const std::string& method, py::handle tolerance) {
   const ParameterSet params = InputsFrom(inputs);
-  const SolveOptions options = OptionsFrom(method, tolerance);
+  SolveOptions options = OptionsFrom(method, tolerance);
   auto result = std::make_shared<CalculationResult>();
-  {
-    py::gil_scoped_release release;
-    SilentView view;
-    *result = Solve(params, view, options);
-  }
-  return PyResult{result};
+  bool interrupted = false;
+  RunWatched(
+      [&](const std::atomic<bool>* cancel) {
+        options.cancel = cancel;
+        SilentView view;
+        *result = Solve(params, view, options);
+      },
+      interrupted);
+  if (interrupted) throw py::error_already_set();
+  return PyResult{result, nullptr};
 }
 
-py::dict Profile(const PyResult& r, double z, int points) {
+py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
   const CalculationResult& result = *r.value;
-  if (!result.field) throw py::value_error("profiles across the gap need a result of the precise method");
+  if (result.method != Method::Precise) {
+    throw py::value_error("profiles across the gap need a result of the precise method, not the " +
+                          std::string(MethodName(result.method)) + " method");
+  }
+  if (!result.converged) {
+    throw py::value_error("this precise result did not converge, so it has no flow to sample: " + result.failure);
+  }
+  if (!py::isinstance<py::int_>(pointsValue) || PyBool_Check(pointsValue.ptr())) {
+    throw py::type_error("points must be an int, not " +
+                         std::string(py::str(py::type::handle_of(pointsValue).attr("__name__"))));
+  }
+  const long long points = pointsValue.cast<long long>();
   if (points < 2 || points > 100000) throw py::value_error("points must lie in 2..100000");
-  const double length = result.field->DieLength();
+  const double z = RealNumber("z", zValue);
+  const FlowField& field = *r.Field();
+  const double length = field.DieLength();
   if (!(z >= 0 && z <= length)) throw py::value_error("z must lie in the die, 0.." + RoundTripText(length) + " cm");
-  const double wire = result.inputs.WireRadius, bore = result.field->BoreRadius(z);
-  py::array_t<double> radius(points), u(points), tau(points), rate(points), eta(points);
+  const double wire = result.inputs.WireRadius, bore = field.BoreRadius(z);
+  const auto count = static_cast<py::ssize_t>(points);
+  py::array_t<double> radius(count), u(count), tau(count), rate(count), eta(count);
   auto rv = radius.mutable_unchecked<1>();
   auto uv = u.mutable_unchecked<1>();
   auto tv = tau.mutable_unchecked<1>();
@@ -39,9 +58,9 @@ py::dict Profile(const PyResult& r, double z, int points) {
   auto ev = eta.mutable_unchecked<1>();
   {
     py::gil_scoped_release release;
-    for (int i = 0; i < points; ++i) {
-      const double at = i == points - 1 ? bore : wire + (bore - wire) * i / (points - 1);
-      const LocalFlow flow = result.field->At(at, z);
+    for (py::ssize_t i = 0; i < points; ++i) {
+      const double at = i == points - 1 ? bore : wire + (bore - wire) * static_cast<double>(i) / (points - 1);
+      const LocalFlow flow = field.At(at, z);
       rv(i) = at;
       uv(i) = flow.u;
       tv(i) = flow.tau;

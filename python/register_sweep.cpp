@@ -1,5 +1,6 @@
-// _sweep: points [first, last) of a sweep over explicit values, with the
-// interpreter lock released while they run.
+// _sweep: points [first, last) of a sweep over explicit values, solved with
+// the interpreter lock released; Ctrl+C stops it between points (and inside
+// a long one), and the points finished before it are kept.
 #include <pybind11/stl.h>
 
 #include <string>
@@ -13,10 +14,13 @@ namespace veltrano::python {
 
 namespace {
 
-// Rows of (status, flow_rate, coating_thickness, wire_tension, passes, error).
-py::list SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::string, std::vector<double>>>& axes,
-                     const std::string& method, std::optional<double> tolerance, std::size_t first, std::size_t last,
-                     int jobs) {
+// (rows, interruption): rows of (the varied values..., status, flow_rate,
+// coating_thickness, wire_tension, passes, error), a complete prefix when
+// interrupted; the
+// interruption is None, or the exception (KeyboardInterrupt) that stopped
+// the sweep, for the caller to raise with the rows it kept.
+py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::string, py::object>>& axes,
+                      const std::string& method, py::handle tolerance, std::size_t first, std::size_t last, int jobs) {
   SweepPlan plan;
   plan.base.params = InputsFrom(inputs);
   plan.base.solve = OptionsFrom(method, tolerance);
@@ -26,24 +30,48 @@ py::list SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::st
     if (input < 0 || !StudyInputs()[input].sweep) {
       throw py::value_error("unknown input \"" + name + "\"; a sweep varies " + StudyInputNames(false));
     }
-    plan.axes.push_back(SweepAxis{input, values});
+    plan.axes.push_back(SweepAxis{input, AxisValues(name, values), std::nullopt});
   }
   std::vector<SweepPoint> points;
-  {
-    py::gil_scoped_release release;
-    points = RunSweep(plan, first, last);
+  bool interrupted = false;
+  RunWatched(
+      [&](const std::atomic<bool>* cancel) {
+        plan.base.solve.cancel = cancel;
+        StreamSweep(plan, first, last, [&](const SweepPoint& point) { points.push_back(point); });
+      },
+      interrupted);
+  py::object interruption = py::none();
+  if (interrupted) {
+    // The pending KeyboardInterrupt, taken to be raised with the rows.
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback != nullptr) PyException_SetTraceback(value, traceback);
+    interruption = py::reinterpret_steal<py::object>(value);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
   }
   py::list rows;
   for (const SweepPoint& point : points) {
-    rows.append(py::make_tuple(std::string(PointStatusName(point.status)), point.flowRate, point.coatingThickness,
-                               point.wireTension, point.passes, point.error));
+    py::list row;
+    for (double value : point.varied) row.append(value);
+    for (const py::object& item :
+         {py::object(py::str(std::string(PointStatusName(point.status)))), py::object(py::float_(point.flowRate)),
+          py::object(py::float_(point.coatingThickness)), py::object(py::float_(point.wireTension)),
+          py::object(py::int_(point.passes)), py::object(py::str(point.error))}) {
+      row.append(item);
+    }
+    rows.append(py::tuple(row));
   }
-  return rows;
+  return py::make_tuple(rows, interruption);
 }
 
 }  // namespace
 
 void RegisterSweep(py::module_& m) {
+  m.def(
+      "_axis_values", [](const std::string& name, py::handle values) { return AxisValues(name, values); },
+      py::arg("name"), py::arg("values"));
   m.def("_sweep", &SweepPoints, py::arg("inputs"), py::arg("axes"), py::arg("method"), py::arg("tolerance"),
         py::arg("first"), py::arg("last"), py::arg("jobs"));
 }

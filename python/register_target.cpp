@@ -1,5 +1,5 @@
-// _target: the value of one input for which a result meets its target, with
-// the interpreter lock released while it runs.
+// _target: the value of one input for which a result meets its target,
+// solved with the interpreter lock released; Ctrl+C stops it.
 #include <pybind11/stl.h>
 
 #include <string>
@@ -12,8 +12,12 @@ namespace veltrano::python {
 
 namespace {
 
-py::tuple SolveTargetFor(const py::dict& inputs, const std::string& quantity, double target, const std::string& name,
-                         double low, double high, const std::string& method, std::optional<double> tolerance) {
+// (value, result, others, unsolved): the value nearest the present one, its
+// calculation, the other values that meet the target, and the parts of the
+// range that could not be calculated as (from, to, reason).
+py::tuple SolveTargetFor(const py::dict& inputs, const std::string& quantity, py::handle target,
+                         const std::string& name, py::handle low, py::handle high, const std::string& method,
+                         py::handle tolerance) {
   TargetRequest request;
   request.base.params = InputsFrom(inputs);
   request.base.solve = OptionsFrom(method, tolerance);
@@ -24,15 +28,23 @@ py::tuple SolveTargetFor(const py::dict& inputs, const std::string& quantity, do
   const std::optional<ResultQuantity> aimed = ResultQuantityFromName(quantity);
   if (!aimed) throw py::value_error("a target is one of " + ResultQuantityNames() + ", not \"" + quantity + "\"");
   request.quantity = *aimed;
-  request.low = low;
-  request.high = high;
-  request.target = target;
+  request.low = RealNumber("the low end of " + name, low);
+  request.high = RealNumber("the high end of " + name, high);
+  if (!(request.low < request.high)) throw py::value_error("the range of " + name + " needs low < high");
+  request.target = RealNumber(quantity, target);
   TargetSolution solution;
-  {
-    py::gil_scoped_release release;
-    solution = SolveTarget(request);
-  }
-  return py::make_tuple(solution.value, PyResult{std::make_shared<CalculationResult>(solution.result)});
+  bool interrupted = false;
+  RunWatched(
+      [&](const std::atomic<bool>* cancel) {
+        request.base.solve.cancel = cancel;
+        solution = SolveTarget(request);
+      },
+      interrupted);
+  if (interrupted) throw py::error_already_set();
+  py::list unsolved;
+  for (const UnsolvedPart& part : solution.unsolved) unsolved.append(py::make_tuple(part.from, part.to, part.reason));
+  return py::make_tuple(solution.value, PyResult{std::make_shared<CalculationResult>(solution.result), nullptr},
+                        solution.others, unsolved);
 }
 
 }  // namespace

@@ -90,18 +90,21 @@ std::string StationRow(const Station& station, char decimalSeparator) {
   return line;
 }
 
-}  // namespace
-
-std::array<std::string, 3> ResultLines(const CalculationResult& result, char decimalSeparator) {
+std::array<std::string, 3> Lines(const CalculationResult& result, double tension, char decimalSeparator) {
   return {
       Label("Flow Rate (cm3/s)", kResultLabelLength) +
           FormatNumber(result.flowRate, NumberFormat::General, 4, 3, decimalSeparator),
       Label("Coating Thickness (cm)", kResultLabelLength) +
           FormatNumber(result.coatingThickness, NumberFormat::Fixed, 7, 5, decimalSeparator),
-      // The tension is reported as a magnitude.
       Label("Wire Tension (N)", kResultLabelLength) +
-          FormatNumber(std::fabs(result.wireTension), NumberFormat::General, 4, 3, decimalSeparator),
+          FormatNumber(tension, NumberFormat::General, 4, 3, decimalSeparator),
   };
+}
+
+}  // namespace
+
+std::array<std::string, 3> ResultLines(const CalculationResult& result, char decimalSeparator) {
+  return Lines(result, result.wireTension, decimalSeparator);
 }
 
 std::vector<std::string> InputSectionLines(const ParameterSet& params, char decimalSeparator) {
@@ -129,7 +132,8 @@ std::vector<std::string> ResultSectionLines(const CalculationResult& result, cha
   for (std::size_t k = 1; k < result.stations.size(); ++k)
     lines.push_back(StationRow(result.stations[k], decimalSeparator));
   lines.emplace_back();
-  for (const std::string& line : ResultLines(result, decimalSeparator)) lines.push_back(line);
+  // The report has always shown the tension's magnitude.
+  for (const std::string& line : Lines(result, std::fabs(result.wireTension), decimalSeparator)) lines.push_back(line);
   return lines;
 }
 

@@ -21,7 +21,9 @@ std::vector<std::string> InputSectionLines(const ParameterSet& params, char deci
 // blank line and the three result lines.
 std::vector<std::string> ResultSectionLines(const CalculationResult& result, char decimalSeparator);
 
-// The flow rate, coating thickness and wire tension lines.
+// The flow rate, coating thickness and wire tension lines as the terminal
+// shows them: the tension signed, positive when the melt holds the wire back
+// (the report's own lines keep its magnitude).
 std::array<std::string, 3> ResultLines(const CalculationResult& result, char decimalSeparator);
 
 }  // namespace veltrano

@@ -55,6 +55,47 @@ std::string ResultJson(const CalculationResult& result) {
   return document.dump(1) + "\n";
 }
 
+std::optional<CalculationResult> ResultFromJson(std::string_view text) {
+  try {
+    const Json document = Json::parse(text);
+    CalculationResult result;
+    const std::optional<Method> method = MethodFromName(document.at("method").get<std::string>());
+    if (!method) return std::nullopt;
+    result.method = *method;
+    if (document.contains("tolerance")) result.tolerance = document["tolerance"].get<double>();
+    for (const ParameterInfo& info : kParameters) {
+      result.inputs.*info.field = document.at("inputs").at(std::string(info.name)).get<double>();
+    }
+    result.converged = document.at("converged").get<bool>();
+    result.passes = document.at("passes").get<int>();
+    if (result.converged) {
+      const Json& results = document.at("results");
+      result.flowRate = results.at("flow_rate").get<double>();
+      result.coatingThickness = results.at("coating_thickness").get<double>();
+      result.wireTension = results.at("wire_tension").get<double>();
+      result.inletPressure = results.at("inlet_pressure").get<double>();
+    } else {
+      result.failure = document.at("error").get<std::string>();
+    }
+    for (const Json& row : document.at("stations")) {
+      Station station;
+      station.z = row.at("z").get<double>();
+      station.rd = row.at("rd").get<double>();
+      station.p = row.at("p").get<double>();
+      station.dpdz = row.at("dpdz").get<double>();
+      const Json& u = row.at("u");
+      if (u.size() != station.u.size()) return std::nullopt;
+      for (std::size_t node = 0; node < station.u.size(); ++node) station.u[node] = u[node].get<double>();
+      station.tauWire = row.at("tau_wire").get<double>();
+      station.tauWall = row.at("tau_wall").get<double>();
+      result.stations.push_back(station);
+    }
+    return result;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string ResultCsv(const CalculationResult& result) {
   std::string text = "z (cm),rd (cm),p (Pa),dpdz (Pa/cm)";
   for (int node = 0; node < kStationPoints; ++node) text += ",u" + std::to_string(node) + " (cm/s)";

@@ -3,7 +3,9 @@
 // written in their shortest form that reads back to the same double, with
 // "." as the decimal point whatever the locale.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/calculation_result.h"
 
@@ -13,6 +15,11 @@ namespace veltrano {
 // names), "converged", "passes", "results" (null unless converged), "error"
 // (when not converged), "tolerance" (precise only) and "stations".
 std::string ResultJson(const CalculationResult& result);
+
+// The result a ResultJson document describes, every number as it was (no
+// flow field, which the document does not hold); nothing when the text is
+// not such a document.
+std::optional<CalculationResult> ResultFromJson(std::string_view text);
 
 // The station table: a header row of names with units, then one row per
 // station, comma separated, lines ended by LF.

@@ -10,9 +10,26 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "package test: needs root (debootstrap, chroot)" >&2
   exit 1
 fi
-command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+# The commands this test needs, each named with its package when missing
+# (scripts/setup.sh installs them all): CPack's DEB generator calls file and
+# dpkg-shlibdeps, the clean root needs debootstrap (with wget), chroot and
+# mount.
+missing=()
+for need in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file debootstrap:debootstrap wget:wget \
+  chroot:coreutils mount:mount; do
+  command -v "${need%%:*}" >/dev/null 2>&1 || missing+=("${need%%:*} (package ${need#*:})")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'package test: missing: %s\n' "${missing[@]}" >&2
+  echo "package test: scripts/setup.sh installs them" >&2
+  exit 1
+fi
 
-(cd build && cpack -G DEB >/dev/null)
+if ! (cd build && cpack -G DEB >cpack.log 2>&1); then
+  cat build/cpack.log >&2
+  echo "package test: CPack could not make the Debian package (its log is above)" >&2
+  exit 1
+fi
 package=$(ls -t build/veltrano_*_amd64.deb | head -n 1)
 echo "package test: $package"
 dpkg-deb -I "$package" | sed -n 's/^ Depends: /package test: depends on /p'

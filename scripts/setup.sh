@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Veltrano
-# need, skipping those already installed. Runs apt-get as root, or through
-# sudo for a normal user.
+# need, skipping those already installed, and checks that every command the
+# scripts and the test command call is there. Runs apt-get as root, or
+# through sudo for a normal user.
+#   scripts/setup.sh --packages | --tools   lists what it installs, or the commands it checks
 set -euo pipefail
 
 packages=(
@@ -16,8 +18,34 @@ packages=(
   locales parallel
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-distributed python3-hypothesis
   python3-matplotlib
-  dpkg-dev debootstrap
+  dpkg-dev debootstrap wget file
 )
+# The commands the scripts and the test command call: each comes from a
+# package above or from Debian's minimal system (the package test's CPack
+# step needs file, dpkg-deb and dpkg-shlibdeps; its clean root needs
+# debootstrap, wget, chroot and mount).
+tools=(
+  cmake ctest cpack make g++ clang clang++ pkg-config
+  clang-format run-clang-tidy
+  xvfb-run xauth parallel localedef locale
+  python3 debootstrap wget dpkg-deb dpkg-shlibdeps file chroot mount
+)
+case "${1:-}" in
+  --packages) printf '%s\n' "${packages[@]}"; exit 0 ;;
+  --tools) printf '%s\n' "${tools[@]}"; exit 0 ;;
+esac
+
+# Says which commands are still missing after the packages are in place.
+check_tools() {
+  local tool missing_tools=()
+  for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null 2>&1 || missing_tools+=("$tool")
+  done
+  if [ ${#missing_tools[@]} -gt 0 ]; then
+    echo "setup: these commands are missing: ${missing_tools[*]}" >&2
+    return 1
+  fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -40,7 +68,8 @@ if [ ${#missing[@]} -eq 0 ]; then
   as_root=()
   [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && as_root=(sudo)
   generate_locales
-  exit 0
+  check_tools
+  exit
 fi
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -57,3 +86,4 @@ export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 generate_locales
+check_tools

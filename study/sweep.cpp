@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "model/errors.h"
@@ -57,21 +59,30 @@ std::vector<double> SweepValues(double start, double stop, int count, bool logar
   if (logarithmic && (!(start * stop > 0))) {
     throw std::invalid_argument("logarithmic steps need a start and stop of one sign, neither zero");
   }
-  std::vector<double> values(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const double fraction = count == 1 ? 0.0 : static_cast<double>(i) / (count - 1);
-    if (logarithmic) {
-      const double sign = start < 0 ? -1.0 : 1.0;
-      values[i] = sign * std::exp(std::log(std::fabs(start)) +
-                                  fraction * (std::log(std::fabs(stop)) - std::log(std::fabs(start))));
-    } else {
-      values[i] = start + fraction * (stop - start);
-    }
-  }
-  // The ends exactly as given.
-  values.front() = start;
-  if (count > 1) values.back() = stop;
+  const SweepSteps steps{start, stop, static_cast<std::size_t>(count), logarithmic};
+  std::vector<double> values(steps.count);
+  for (std::size_t i = 0; i < steps.count; ++i) values[i] = SweepValueAt(steps, i);
   return values;
+}
+
+double SweepValueAt(const SweepSteps& steps, std::size_t k) {
+  // The ends exactly as given.
+  if (k == 0) return steps.start;
+  if (k + 1 == steps.count) return steps.stop;
+  const double fraction = static_cast<double>(k) / static_cast<double>(steps.count - 1);
+  if (!steps.logarithmic) return steps.start + fraction * (steps.stop - steps.start);
+  const double sign = steps.start < 0 ? -1.0 : 1.0;
+  return sign * std::exp(std::log(std::fabs(steps.start)) +
+                         fraction * (std::log(std::fabs(steps.stop)) - std::log(std::fabs(steps.start))));
+}
+
+std::size_t SweepAxis::Size() const { return steps ? steps->count : values.size(); }
+
+double SweepAxis::At(std::size_t k) const { return steps ? SweepValueAt(*steps, k) : values[k]; }
+
+std::vector<double> SweepAxis::Values() const {
+  if (!steps) return values;
+  return SweepValues(steps->start, steps->stop, static_cast<int>(steps->count), steps->logarithmic);
 }
 
 SweepAxis ParseSweepAxis(std::string_view text) {
@@ -96,8 +107,13 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   if (count != std::floor(count) || count < 1 || count > static_cast<double>(kMaxSweepPoints)) {
     throw std::invalid_argument("the count in \"" + std::string(text) + "\" is not a whole number from 1 to 10000000");
   }
-  axis.values =
-      SweepValues(ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<int>(count), parts.size() == 4);
+  const SweepSteps steps{ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<std::size_t>(count),
+                         parts.size() == 4};
+  // The same checks as SweepValues makes, without laying the values out.
+  if (steps.logarithmic && !(steps.start * steps.stop > 0)) {
+    throw std::invalid_argument("logarithmic steps need a start and stop of one sign, neither zero");
+  }
+  axis.steps = steps;
   return axis;
 }
 
@@ -128,9 +144,9 @@ std::string_view PointStatusName(PointStatus status) {
 std::size_t SweepPointCount(const SweepPlan& plan) {
   std::size_t count = 1;
   for (const SweepAxis& axis : plan.axes) {
-    if (axis.values.empty()) return 0;
-    if (count > kMaxSweepPoints / axis.values.size()) throw std::invalid_argument("the sweep has too many points");
-    count *= axis.values.size();
+    if (axis.Size() == 0) return 0;
+    if (count > kMaxSweepPoints / axis.Size()) throw std::invalid_argument("the sweep has too many points");
+    count *= axis.Size();
   }
   return plan.axes.empty() ? 0 : count;
 }
@@ -140,8 +156,8 @@ CalculationCase SweepPointCase(const SweepPlan& plan, std::size_t index) {
   // The last axis varies fastest.
   for (std::size_t a = plan.axes.size(); a-- > 0;) {
     const SweepAxis& axis = plan.axes[a];
-    StudyInputs()[axis.input].set(calculation, axis.values[index % axis.values.size()]);
-    index /= axis.values.size();
+    StudyInputs()[axis.input].set(calculation, axis.At(index % axis.Size()));
+    index /= axis.Size();
   }
   return calculation;
 }
@@ -176,94 +192,196 @@ SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
   return point;
 }
 
+std::size_t SweepThreads(const SweepPlan& plan, std::size_t points) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t asked = plan.jobs > 0 ? static_cast<std::size_t>(plan.jobs) : cores;
+  return std::max<std::size_t>(1, std::min({asked, kThreadsPerCore * cores, points}));
+}
+
+namespace {
+
+// The points between the next one to hand over and the furthest one being
+// solved: enough to keep every thread busy while a slow point holds the
+// order back.
+std::size_t Window(std::size_t threads) { return std::max<std::size_t>(64, 16 * threads); }
+
+// The shared state of one streaming sweep.
+class SweepStream {
+ public:
+  SweepStream(const SweepPlan& plan, std::size_t first, std::size_t last,
+              const std::function<void(const SweepPoint&)>& take, std::size_t threads)
+      : plan_(plan), first_(first), total_(last - first), take_(take), window_(Window(threads)), slots_(window_) {}
+
+  // One thread's share: points until none is left or the sweep stops.
+  void Work() {
+    for (;;) {
+      std::size_t k;
+      {
+        std::unique_lock lock(mutex_);
+        // Not too far ahead of the next point to hand over.
+        room_.wait(lock, [&] { return stopped_ || next_ >= total_ || next_ < handed_ + window_; });
+        if (stopped_ || Cancelled() || next_ >= total_) {
+          stopped_ = stopped_ || next_ < total_;
+          room_.notify_all();
+          return;
+        }
+        k = next_++;
+      }
+      std::optional<SweepPoint> point;
+      try {
+        point = SolveSweepPoint(plan_, first_ + k);
+      } catch (const CalculationCancelled&) {
+        Stop();
+        return;
+      }
+      Store(k, std::move(*point));
+    }
+  }
+
+  std::size_t Handed() const { return handed_; }
+  std::exception_ptr Failure() const { return failure_; }
+
+ private:
+  bool Cancelled() const { return plan_.base.solve.cancel != nullptr && plan_.base.solve.cancel->load(); }
+
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    room_.notify_all();
+  }
+
+  // Keeps point k, then hands over every point now due, in order, from one
+  // thread at a time and outside the lock.
+  void Store(std::size_t k, SweepPoint point) {
+    std::unique_lock lock(mutex_);
+    slots_[k % window_] = std::move(point);
+    if (handing_) return;
+    handing_ = true;
+    while (!stopped_ && handed_ < total_ && slots_[handed_ % window_]) {
+      SweepPoint due = std::move(*slots_[handed_ % window_]);
+      slots_[handed_ % window_].reset();
+      lock.unlock();
+      try {
+        take_(due);
+      } catch (...) {
+        lock.lock();
+        failure_ = std::current_exception();
+        stopped_ = true;
+        break;
+      }
+      lock.lock();
+      ++handed_;
+      room_.notify_all();
+    }
+    handing_ = false;
+    room_.notify_all();
+  }
+
+  const SweepPlan& plan_;
+  const std::size_t first_, total_;
+  const std::function<void(const SweepPoint&)>& take_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::vector<std::optional<SweepPoint>> slots_;  // point k in slot k % window_
+  std::size_t next_ = 0;                          // the next point to solve
+  std::size_t handed_ = 0;                        // points handed over
+  bool handing_ = false;                          // a thread is handing points over
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+std::size_t StreamSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
+                        const std::function<void(const SweepPoint&)>& take) {
+  last = std::min(last, SweepPointCount(plan));
+  if (first >= last) return 0;
+  const std::size_t jobs = SweepThreads(plan, last - first);
+  SweepStream stream(plan, first, last, take, jobs);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < jobs; ++t) {
+    try {
+      threads.emplace_back([&stream] { stream.Work(); });
+    } catch (const std::system_error&) {
+      // The system starts no more threads (a process limit): the ones
+      // running, and this one, share the points.
+      break;
+    }
+  }
+  stream.Work();
+  for (std::thread& thread : threads) thread.join();
+  if (stream.Failure()) std::rethrow_exception(stream.Failure());
+  return stream.Handed();
+}
+
 std::vector<SweepPoint> RunSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
                                  const std::function<void(std::size_t, std::size_t)>& progress) {
-  last = std::min(last, SweepPointCount(plan));
-  if (first >= last) return {};
-  const std::size_t total = last - first;
-  std::vector<std::optional<SweepPoint>> slots(total);
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stopped{false};
-  std::mutex progressMutex;
-  std::size_t done = 0;
-  const std::atomic<bool>* cancel = plan.base.solve.cancel;
-  const auto cancelled = [&] { return cancel != nullptr && cancel->load(); };
-
-  const auto work = [&] {
-    for (;;) {
-      if (stopped.load() || cancelled()) {
-        stopped.store(true);
-        return;
-      }
-      const std::size_t k = next.fetch_add(1);
-      if (k >= total) return;
-      try {
-        slots[k] = SolveSweepPoint(plan, first + k);
-      } catch (const CalculationCancelled&) {
-        stopped.store(true);
-        return;
-      }
-      if (progress) {
-        std::lock_guard lock(progressMutex);
-        progress(++done, total);
-      }
-    }
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t jobs = std::min<std::size_t>(total, plan.jobs > 0 ? static_cast<std::size_t>(plan.jobs) : cores);
-  std::vector<std::thread> threads;
-  for (std::size_t t = 1; t < jobs; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& thread : threads) thread.join();
-
   std::vector<SweepPoint> points;
-  points.reserve(total);
-  for (std::optional<SweepPoint>& slot : slots) {
-    // After a cancel: the points in order up to the first one not finished.
-    if (!slot) break;
-    points.push_back(std::move(*slot));
-  }
+  const std::size_t total = std::min(last, SweepPointCount(plan)) - std::min(first, last);
+  StreamSweep(plan, first, last, [&](const SweepPoint& point) {
+    points.push_back(point);
+    if (progress) progress(points.size(), total);
+  });
   return points;
 }
 
-std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header) {
+std::string SweepCsvHeader(const SweepPlan& plan) {
   std::string text;
-  if (header) {
-    for (const SweepAxis& axis : plan.axes) text += std::string(StudyInputs()[axis.input].name) + ",";
-    text += "status,";
-    for (const ResultQuantityInfo& quantity : ResultQuantities()) text += std::string(quantity.name) + ",";
-    text += "passes,error\n";
+  for (const SweepAxis& axis : plan.axes) text += std::string(StudyInputs()[axis.input].name) + ",";
+  text += "status,";
+  for (const ResultQuantityInfo& quantity : ResultQuantities()) text += std::string(quantity.name) + ",";
+  return text + "passes,error\n";
+}
+
+std::string SweepCsvRow(const SweepPoint& point) {
+  std::string text;
+  for (double value : point.varied) text += RoundTripText(value) + ",";
+  text += std::string(PointStatusName(point.status)) + ",";
+  for (const ResultQuantityInfo& quantity : ResultQuantities()) {
+    if (point.status == PointStatus::Converged) text += RoundTripText(point.Value(quantity.quantity));
+    text += ",";
   }
-  for (const SweepPoint& point : points) {
-    for (double value : point.varied) text += RoundTripText(value) + ",";
-    text += std::string(PointStatusName(point.status)) + ",";
-    for (const ResultQuantityInfo& quantity : ResultQuantities()) {
-      if (point.status == PointStatus::Converged) text += RoundTripText(point.Value(quantity.quantity));
-      text += ",";
-    }
-    text += std::to_string(point.passes) + "," + CsvField(point.error) + "\n";
+  return text + std::to_string(point.passes) + "," + CsvField(point.error) + "\n";
+}
+
+std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header) {
+  std::string text = header ? SweepCsvHeader(plan) : "";
+  for (const SweepPoint& point : points) text += SweepCsvRow(point);
+  return text;
+}
+
+std::string SweepJsonWriter::Row(const SweepPoint& point) {
+  using Json = nlohmann::ordered_json;
+  Json object;
+  for (std::size_t a = 0; a < plan_.axes.size(); ++a) {
+    object[std::string(StudyInputs()[plan_.axes[a].input].name)] = point.varied[a];
+  }
+  object["status"] = std::string(PointStatusName(point.status));
+  for (const ResultQuantityInfo& quantity : ResultQuantities()) {
+    object[std::string(quantity.name)] =
+        point.status == PointStatus::Converged ? Json(point.Value(quantity.quantity)) : Json(nullptr);
+  }
+  object["passes"] = point.passes;
+  object["error"] = point.error;
+  // As the whole array's dump with an indent of one: each object's lines
+  // one blank further in.
+  std::string text = first_ ? "[\n " : ",\n ";
+  first_ = false;
+  for (char c : object.dump(1)) {
+    text += c;
+    if (c == '\n') text += ' ';
   }
   return text;
 }
 
+std::string SweepJsonWriter::End() const { return first_ ? "[]\n" : "\n]\n"; }
+
 std::string SweepJson(const SweepPlan& plan, const std::vector<SweepPoint>& points) {
-  using Json = nlohmann::ordered_json;
-  Json array = Json::array();
-  for (const SweepPoint& point : points) {
-    Json object;
-    for (std::size_t a = 0; a < plan.axes.size(); ++a) {
-      object[std::string(StudyInputs()[plan.axes[a].input].name)] = point.varied[a];
-    }
-    object["status"] = std::string(PointStatusName(point.status));
-    for (const ResultQuantityInfo& quantity : ResultQuantities()) {
-      object[std::string(quantity.name)] =
-          point.status == PointStatus::Converged ? Json(point.Value(quantity.quantity)) : Json(nullptr);
-    }
-    object["passes"] = point.passes;
-    object["error"] = point.error;
-    array.push_back(std::move(object));
-  }
-  return array.dump(1) + "\n";
+  SweepJsonWriter writer(plan);
+  std::string text;
+  for (const SweepPoint& point : points) text += writer.Row(point);
+  return text + writer.End();
 }
 
 }  // namespace veltrano

@@ -18,10 +18,25 @@
 
 namespace veltrano {
 
-// One varied input and its values, in order.
+// COUNT evenly spaced values from START to STOP (see SweepValues).
+struct SweepSteps {
+  double start = 0, stop = 0;
+  std::size_t count = 0;
+  bool logarithmic = false;
+};
+
+// One varied input and its values, in order: an explicit list, or steps
+// whose values are computed as each point needs them, so that a sweep of
+// millions of points lays none of them out (and a Ctrl+C is not kept
+// waiting while it would).
 struct SweepAxis {
-  int input = 0;  // its index in StudyInputs()
-  std::vector<double> values;
+  int input = 0;                    // its index in StudyInputs()
+  std::vector<double> values;       // the list, when `steps` is empty
+  std::optional<SweepSteps> steps;  // else its values
+
+  std::size_t Size() const;
+  double At(std::size_t k) const;  // value k < Size()
+  std::vector<double> Values() const;
 };
 
 // "NAME=START:STOP:COUNT" (linear steps), "NAME=START:STOP:COUNT:log"
@@ -33,6 +48,8 @@ SweepAxis ParseSweepAxis(std::string_view text);
 // COUNT values from START to STOP, both included; logarithmic steps need
 // START and STOP of one sign, neither zero.
 std::vector<double> SweepValues(double start, double stop, int count, bool logarithmic);
+// Value k of those, the same bits as SweepValues gives.
+double SweepValueAt(const SweepSteps& steps, std::size_t k);
 
 struct SweepPlan {
   CalculationCase base;         // the inputs not varied, the method and tolerance; its cancel flag is the sweep's
@@ -65,19 +82,47 @@ CalculationCase SweepPointCase(const SweepPlan& plan, std::size_t index);
 // Solves one point.
 SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index);
 
-// Solves points [first, last) on plan.jobs threads and returns them in
-// order. `progress` (may be empty) is called after each point with the
-// number done, from one thread at a time. A cancelled sweep returns the
-// points finished before the cancel flag was seen, in order, and stops.
+// The threads a sweep runs on: plan.jobs (0 for one per core), at most
+// kThreadsPerCore per core, at most one per point.
+inline constexpr unsigned kThreadsPerCore = 4;
+std::size_t SweepThreads(const SweepPlan& plan, std::size_t points);
+
+// Solves points [first, last) on SweepThreads threads (fewer when the
+// system starts no more) and hands each to `take` in order, as soon as it
+// and every point before it are done, from one thread at a time. Points
+// solved ahead of the next one to hand over are few (a small multiple of the
+// threads), so memory stays bounded whatever the sweep's size. Once the
+// cancel flag is seen, the sweep stops: what was handed over is a complete
+// prefix. An exception from `take` stops the sweep and leaves to the caller.
+// Returns the number of points handed over.
+std::size_t StreamSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
+                        const std::function<void(const SweepPoint& point)>& take);
+
+// StreamSweep's points gathered in order. `progress` (may be empty) is
+// called after each point with the number done, from one thread at a time.
 std::vector<SweepPoint> RunSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
                                  const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
-// The sweep as CSV: a header (unless `header` is false) of the varied
-// inputs' names, status, flow_rate, coating_thickness, wire_tension, passes,
-// error; one row per point. Split runs' outputs concatenate to the whole.
+// The sweep as CSV: a header of the varied inputs' names, status,
+// flow_rate, coating_thickness, wire_tension, passes, error; one row per
+// point. Split runs' outputs (the later ones without the header)
+// concatenate to the whole.
+std::string SweepCsvHeader(const SweepPlan& plan);
+std::string SweepCsvRow(const SweepPoint& point);
 std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header = true);
 
-// The sweep as a JSON array of one object per point.
+// The sweep as a JSON array of one object per point, written in parts: the
+// rows as they come, then the end.
+class SweepJsonWriter {
+ public:
+  explicit SweepJsonWriter(const SweepPlan& plan) : plan_(plan) {}
+  std::string Row(const SweepPoint& point);
+  std::string End() const;
+
+ private:
+  const SweepPlan& plan_;
+  bool first_ = true;
+};
 std::string SweepJson(const SweepPlan& plan, const std::vector<SweepPoint>& points);
 
 }  // namespace veltrano

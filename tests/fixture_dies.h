@@ -37,6 +37,15 @@ inline const std::vector<FixtureDie>& FixtureDies() {
   return dies;
 }
 
+// The dies that take a second or more per run, or the others.
+inline std::vector<FixtureDie> FixtureDies(bool slow) {
+  std::vector<FixtureDie> dies;
+  for (const FixtureDie& die : FixtureDies()) {
+    if (die.slow == slow) dies.push_back(die);
+  }
+  return dies;
+}
+
 // The die's inputs: the defaults with its assignments.
 inline ParameterSet FixtureInputs(const FixtureDie& die) {
   ParameterTexts texts = DefaultParameterTexts();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,22 +94,44 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs `body` in a child process as a user without root's rights (nobody,
-// 65534, when the tests run as root; else as this user) and returns its
-// value, or -1 when the child did not end normally. Permission faults hide
-// from root, and CI runs the tests as root.
-inline int AsUnprivileged(const std::function<int()>& body) {
+// Runs `body` in a child process and returns its value (0 to 255), or -1
+// when the child did not end normally. AsUnprivileged runs it as a user
+// without root's rights (nobody, 65534, when the tests run as root; else as
+// this user): permission faults hide from root, and CI runs the tests as
+// root.
+inline int InChildProcess(const std::function<int()>& body) {
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(125);
-    }
-    ::_exit(body());
-  }
+  if (pid == 0) ::_exit(body());
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+inline int AsUnprivileged(const std::function<int()>& body) {
+  return InChildProcess([&] {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      return 125;
+    }
+    return body();
+  });
+}
+
+// Whether a dependency that scripts/setup.sh installs (a locale) must be
+// there: the test command says so, and the test that misses one then fails.
+inline bool DependenciesRequired() {
+  const char* required = std::getenv("VELTRANO_REQUIRE_TEST_DEPENDENCIES");
+  return required != nullptr && std::string(required) == "1";
+}
+
+// Ends the test for want of `what`: a failure under the test command, a
+// skip when run by hand.
+#define VELTRANO_MISSING_DEPENDENCY(what)                                 \
+  do {                                                                    \
+    if (::veltrano::testing::DependenciesRequired()) {                    \
+      GTEST_FAIL() << (what) << " is missing; scripts/setup.sh makes it"; \
+    }                                                                     \
+    GTEST_SKIP() << (what) << " is missing; scripts/setup.sh makes it";   \
+  } while (false)
 
 // The default inputs as double literals. Texts read through ParseNumber are
 // rounded twice (to long double, then to double), so a few may differ from

@@ -11,8 +11,8 @@ R, R1, R2, R3, L1, L2, U, Pin, eta0, gamma0, gammacr, n; those not given keep
 the defaults (``DEFAULTS``).
 """
 
-import itertools
 import json
+import numbers
 import os
 
 from ._veltrano import (  # noqa: F401  (re-exported)
@@ -24,6 +24,7 @@ from ._veltrano import (  # noqa: F401  (re-exported)
     InvalidInput,
     NotConverged,
     Result,
+    _axis_values,
     _fit,
     _profile,
     _solve,
@@ -53,13 +54,15 @@ Result.to_dict.__doc__ = "The result as the command line's --json writes it, as 
 def solve(method="classic", tolerance=None, **inputs):
     """Solves one die and returns its Result.
 
-    Raises InvalidInput for inputs no die can have, NotConverged when the
-    classic iteration gives up (the result is the exception's ``result``),
-    CalculationError for any other failure.
+    Raises InvalidInput for inputs no die can have (TypeError for a value
+    that is not a real number), NotConverged when the method finds no
+    solution (with the method's reason; the result is the exception's
+    ``result``), CalculationError for any other failure. Ctrl+C stops it
+    within a fraction of a second (KeyboardInterrupt).
     """
     result = _solve(inputs, method, tolerance)
     if not result.converged:
-        error = NotConverged("Sorry, this case does not converge!")
+        error = NotConverged(result.error)
         error.result = result
         raise error
     return result
@@ -68,26 +71,58 @@ def solve(method="classic", tolerance=None, **inputs):
 def profile(result, z, points=101):
     """Velocity, shear stress, shear rate and viscosity across the gap at z (cm).
 
-    Needs a result of the precise method, which can be sampled anywhere.
-    Returns a dict of numpy arrays: r (cm), u (cm/s), tau (Pa), shear_rate
-    (1/s), viscosity (Pa.s).
+    Needs a converged result of the precise method, which can be sampled
+    anywhere. Returns a dict of numpy arrays: r (cm), u (cm/s), tau (Pa),
+    shear_rate (1/s), viscosity (Pa.s).
     """
-    return _profile(result, float(z), int(points))
+    return _profile(result, z, points)
+
+
+def _count(name, value):
+    """A whole number of at least 1 (not a bool)."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    if value < 1:
+        raise ValueError(f"{name} must be at least 1, not {value}")
+    return int(value)
 
 
 def _axes_of(vary):
+    if not isinstance(vary, dict):
+        raise TypeError(f"vary must be a dict of input names and their values, not {type(vary).__name__}")
     if not vary or len(vary) > 2:
         raise ValueError("vary takes one or two inputs, each with its values")
-    return [(str(name), [float(v) for v in values]) for name, values in vary.items()]
+    for name in vary:
+        if not isinstance(name, str):
+            raise TypeError(f"an input name must be a str, not {type(name).__name__}")
+    # As the compiled part reads them: numbers, checked once for every chunk.
+    return [(name, _axis_values(name, values)) for name, values in vary.items()]
 
 
 def _sweep_chunk(args):
     """One chunk of a sweep; a module-level function so that process pools can run it."""
     inputs, axes, method, tolerance, first, last = args
-    return first, _sweep(inputs, axes, method, tolerance, first, last, 1)
+    rows, interruption = _sweep(inputs, axes, method, tolerance, first, last, 1)
+    if interruption is not None:
+        raise interruption
+    return first, rows
 
 
 _COLUMNS = ("status", "flow_rate", "coating_thickness", "wire_tension", "passes", "error")
+
+
+def _table(axes, rows):
+    """The rows as a pandas DataFrame, or a dict of lists without pandas."""
+    names = [name for name, _ in axes]
+    table = {name: [row[a] for row in rows] for a, name in enumerate(names)}
+    for c, column in enumerate(_COLUMNS, start=len(names)):
+        table[column] = [row[c] if row[len(names)] == "converged" or column in ("status", "passes", "error") else None
+                         for row in rows]
+    try:
+        import pandas
+    except ImportError:
+        return table
+    return pandas.DataFrame(table)
 
 
 def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chunk_size=None, **inputs):
@@ -97,38 +132,37 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     e.g. ``{"U": numpy.linspace(500, 4000, 20), "Pin": [1e5, 2e5]}``. Every
     point is solved on its own, so the result is the same whatever runs it.
     Without ``executor`` the points run on ``jobs`` threads (default: one per
-    core) with the interpreter lock released; with any
+    core; at most four per core) with the interpreter lock released; with any
     ``concurrent.futures.Executor`` (a thread or process pool, a
     ``dask.distributed`` Client, an MPI or Ray executor) the sweep is split
-    into chunks mapped over it.
+    into chunks of ``chunk_size`` points mapped over it.
 
     Returns a pandas DataFrame when pandas is importable, else a dict of
     lists, with the varied inputs, status (converged, not_converged, error),
-    flow_rate, coating_thickness, wire_tension, passes and error.
+    flow_rate, coating_thickness, wire_tension (positive when the melt holds
+    the wire back), passes and error. Ctrl+C stops it between points (and
+    inside a long one): the KeyboardInterrupt carries the rows finished
+    before it, in order, as its ``partial`` table.
     """
     axes = _axes_of(vary)
-    total = 1
-    for _, values in axes:
-        total *= len(values)
+    jobs = 0 if jobs is None else min(_count("jobs", jobs), 1 << 20)
+    # Checked with or without an executor, so that a bad value never passes unseen.
+    chunk = None if chunk_size is None else _count("chunk_size", chunk_size)
     if executor is None:
-        rows = _sweep(inputs, axes, method, tolerance, 0, total, int(jobs or 0))
-    else:
-        size = int(chunk_size or max(1, -(-total // 16)))
-        chunks = [(inputs, axes, method, tolerance, first, min(first + size, total))
-                  for first in range(0, total, size)]
-        rows = []
-        for _, part in sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0]):
-            rows.extend(part)
-    points = list(itertools.product(*[values for _, values in axes]))
-    table = {name: [point[a] for point in points] for a, (name, _) in enumerate(axes)}
-    for c, column in enumerate(_COLUMNS):
-        table[column] = [row[c] if row[0] == "converged" or column in ("status", "passes", "error") else None
-                         for row in rows]
-    try:
-        import pandas
-    except ImportError:
-        return table
-    return pandas.DataFrame(table)
+        rows, interruption = _sweep(inputs, axes, method, tolerance, 0, 1 << 62, jobs)
+        if interruption is not None:
+            interruption.partial = _table(axes, rows)
+            raise interruption
+        return _table(axes, rows)
+    total = 1
+    for name, values in axes:
+        total *= len(values)
+    size = max(1, -(-total // 16)) if chunk is None else chunk
+    chunks = [(inputs, axes, method, tolerance, first, min(first + size, total)) for first in range(0, total, size)]
+    rows = []
+    for _, part in sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0]):
+        rows.extend(part)
+    return _table(axes, rows)
 
 
 def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, method="precise", tolerance=None,
@@ -137,17 +171,25 @@ def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, meth
 
     ``vary`` is (name, low, high) with name one of Pin, U, R3, R2, L1, L2, R;
     give exactly one of coating_thickness (cm), flow_rate (cm3/s) and
-    wire_tension (N). Returns a dict with ``name``, ``value`` and ``result``.
-    Raises CalculationError when the range holds no solution.
+    wire_tension (N, positive when the melt holds the wire back). Returns a
+    dict with ``name``, ``value`` (of the values that meet the target, the
+    one nearest the present value of the input), ``result``, ``others`` (the
+    other values that meet it) and ``unsolved`` (the parts of the range that
+    could not be calculated, as (from, to, reason)). Raises CalculationError
+    when the range holds no solution.
     """
     aims = {"coating_thickness": coating_thickness, "flow_rate": flow_rate, "wire_tension": wire_tension}
     given = {key: value for key, value in aims.items() if value is not None}
     if len(given) != 1:
         raise ValueError("give exactly one of " + ", ".join(RESULT_NAMES))
     (quantity, wanted), = given.items()
+    if isinstance(vary, (str, bytes)) or len(vary) != 3:
+        raise TypeError("vary must be (name, low, high)")
     name, low, high = vary
-    value, result = _target(inputs, quantity, float(wanted), str(name), float(low), float(high), method, tolerance)
-    return {"name": str(name), "value": value, "result": result}
+    if not isinstance(name, str):
+        raise TypeError(f"the input's name must be a str, not {type(name).__name__}")
+    value, result, others, unsolved = _target(inputs, quantity, wanted, name, low, high, method, tolerance)
+    return {"name": name, "value": value, "result": result, "others": list(others), "unsolved": list(unsolved)}
 
 
 _DATA_COLUMNS = ("temperature", "shear_rate", "viscosity")

@@ -39,6 +39,9 @@ class Result:
     @property
     def converged(self) -> bool: ...
     @property
+    def error(self) -> str:
+        """why it did not converge; empty when it did"""
+    @property
     def passes(self) -> int: ...
     @property
     def tolerance(self) -> float: ...

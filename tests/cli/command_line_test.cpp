@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/fixture_dies.h"
@@ -34,11 +36,15 @@ TEST_P(ReportRegressionTest, ReportIsByteIdenticalToTheFixture) {
   EXPECT_EQ(ReadBytes(dir / "report.txt"), ReadBytes(kSourceDir / "tests/fixtures/reports" / c.fixture));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies()),
-                         [](const ::testing::TestParamInfo<testing::FixtureDie>& info) {
-                           std::string name = info.param.fixture;
-                           return name.substr(0, name.find('.'));
-                         });
+std::string DieName(const ::testing::TestParamInfo<testing::FixtureDie>& info) {
+  const std::string name = info.param.fixture;
+  return name.substr(0, name.find('.'));
+}
+
+// The dies of a second or more per run form their own suite, which the
+// quick loop leaves out (ctest's label "slow").
+INSTANTIATE_TEST_SUITE_P(Dies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies(false)), DieName);
+INSTANTIATE_TEST_SUITE_P(SlowDies, ReportRegressionTest, ::testing::ValuesIn(testing::FixtureDies(true)), DieName);
 
 TEST_F(CommandLineTest, DefaultRunWritesResultTxtInTheCurrentFolderAndPrintsTheResults) {
   const fs::path previous = fs::current_path();
@@ -79,6 +85,11 @@ TEST_F(CommandLineTest, ExitStatusesAndMessages) {
       {{"--bogus"}, kExitUsage, "veltrano-cli: unknown argument"},
       {{"X=1"}, kExitUsage, "veltrano-cli: unknown input name \"X\""},
       {{"--output"}, kExitUsage, "veltrano-cli: --output needs a file name"},
+      {{"--method", "precise", "--method", "classic"}, kExitUsage, "veltrano-cli: --method is given more than once"},
+      {{"--output", "a", "--output", "b"}, kExitUsage, "veltrano-cli: --output is given more than once"},
+      {{"sweep", "--vary", "U=1,2", "--jobs", "1", "--jobs", "2"},
+       kExitUsage,
+       "veltrano-cli sweep: --jobs is given more than once"},
       {{"R=abc", "--output", report}, kExitInvalidInput, "Invalid input data!\n"},
       // The input is named, its text shown with control characters escaped.
       {{"R2=1\x1b[2J", "--output", report},
@@ -152,6 +163,46 @@ TEST_F(CommandLineTest, CommaLocaleReadsAndWritesCommas) {
   EXPECT_EQ(ReadBytes(report), expected);
   EXPECT_EQ(fromDefaults, expected);
   EXPECT_NE(out.str().find("= 42,15"), std::string::npos);
+}
+
+// The wire tension has one signed meaning, positive when the melt holds the
+// wire back, everywhere but the report's line, which keeps the magnitude
+// that stored reports rely on. On a short die the melt pushes the wire
+// forward: the tension is negative.
+TEST_F(CommandLineTest, TensionHasOneSignEverywhereButTheReportsLine) {
+  const std::vector<std::string> shortDie = {"--method", "precise", "L1=0.05", "L2=0.02"};
+  std::vector<std::string> args = shortDie;
+  args.insert(args.end(), {"--output", PathOf("r.txt")});
+  ASSERT_EQ(Run(args), kExitConverged) << err.str();
+  const std::string terminal = out.str();
+  const std::string label = "    Wire Tension (N)                 = ";
+  const std::size_t line = terminal.find(label);
+  ASSERT_NE(line, std::string::npos);
+  const std::string shown = terminal.substr(line + label.size(), terminal.find('\n', line) - line - label.size());
+  EXPECT_EQ(shown, "-0.1409");
+  EXPECT_NE(ReadBytes(PathOf("r.txt")).find(label + "0.1409\r\n"), std::string::npos);
+
+  args = shortDie;
+  args.insert(args.end(), {"--no-report", "--json", "-"});
+  ASSERT_EQ(Run(args), kExitConverged) << err.str();
+  const nlohmann::json document = nlohmann::json::parse(out.str());
+  const double tension = document["results"]["wire_tension"];
+  EXPECT_NEAR(tension, std::stod(shown), 1e-4);
+  // The sign is the force of the melt on the wire, from the stress at the
+  // wire along the die: F = -2 pi R * integral of tau_wire dz (Pa cm2 = 1e-4 N).
+  double integral = 0;
+  const nlohmann::json& stations = document["stations"];
+  for (std::size_t k = 1; k < stations.size(); ++k) {
+    integral += 0.5 * (stations[k - 1]["tau_wire"].get<double>() + stations[k]["tau_wire"].get<double>()) *
+                (stations[k]["z"].get<double>() - stations[k - 1]["z"].get<double>());
+  }
+  EXPECT_NEAR(-2 * M_PI * 0.05 * integral * 1e-4, tension, 0.01 * std::fabs(tension));
+
+  // The value shown is the one a target aims at: it finds the wire speed back.
+  ASSERT_EQ(Run({"target", "--wire-tension", shown, "--vary", "U=1500:2500", "L1=0.05", "L2=0.02"}), kExitConverged)
+      << err.str();
+  EXPECT_TRUE(out.str().starts_with("U = 2000.") || out.str().starts_with("U = 1999.")) << out.str();
+  EXPECT_NE(out.str().find(label + "-0.1409\n"), std::string::npos) << out.str();
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {

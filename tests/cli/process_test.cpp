@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -45,9 +47,16 @@ pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
   return pid;
 }
 
+// Its exit status; a run that does not end within a minute is killed.
 int Wait(pid_t pid) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  for (int i = 0; i < 6000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (i == 5999) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -107,6 +116,28 @@ TEST_F(ProcessTest, KilledRunNeverLeavesAHalfWrittenReport) {
   }
 }
 
+// A JSON or CSV output killed while it writes leaves its temporary file and
+// its lock beside the name; the next output on the name clears both.
+TEST_F(ProcessTest, KilledDocumentWriteIsClearedByTheNextOutput) {
+  const fs::path csv = dir / "big.csv";
+  const auto onlyExpected = [&] {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "big.csv" && name != "out.txt" && name != "err.txt") return false;
+    }
+    return true;
+  };
+  // Points that end at once (no die has R3 < R): rows written for seconds.
+  const pid_t pid = Start(dir, {"sweep", "--vary", "R3=0.001:0.04:5000000", "--csv", csv.string()});
+  for (int i = 0; i < 2000 && onlyExpected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(pid, SIGKILL);
+  Wait(pid);
+  ASSERT_FALSE(onlyExpected()) << "no temporary file was seen";
+  ASSERT_EQ(Shell("\"" + kProgram + "\" --no-report --method precise --json \"" + csv.string() + "\" >/dev/null"), 0);
+  EXPECT_TRUE(onlyExpected());
+  EXPECT_TRUE(testing::ReadBytes(csv).starts_with("{"));
+}
+
 TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
   const std::string cd = "cd \"" + dir.string() + "\" && ";
   EXPECT_EQ(Shell(cd + "\"" + kProgram + "\" --no-report > /dev/full 2>/dev/null"), 6);
@@ -117,6 +148,39 @@ TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(testing::ReadBytes(dir / "err.txt"), "Error writing the report file \"r.txt\": File too large.\n");
   const std::string bytes = testing::ReadBytes(dir / "r.txt");
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 14);  // the input section, whole
+}
+
+// The rows of a big sweep are written as they finish, so that its memory
+// stays bounded: 400,000 points (which end at once, no die having
+// R3 < R) in a child process, whose peak memory is its own.
+TEST_F(ProcessTest, BigSweepRunsInBoundedMemory) {
+  const int grownMegabytes = testing::InChildProcess([&] {
+    struct rusage before {
+    }, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::ostringstream out, err;
+    const int status = RunCommandLine({"sweep", "--vary", "R3=0.001:0.04:400000", "--csv", "/dev/null"}, out, err,
+                                      CommandLineEnvironment{});
+    ::getrusage(RUSAGE_SELF, &after);
+    if (status != 0) return 255;
+    return static_cast<int>(std::min<long>(254, (after.ru_maxrss - before.ru_maxrss) / 1024));
+  });
+  EXPECT_LT(grownMegabytes, 40) << "megabytes";
+}
+
+// Ctrl+C ends a sweep within a second in every phase: while ten million
+// points are laid out, and while they are solved.
+TEST_F(ProcessTest, CtrlCEndsABigSweepAtOnce) {
+  for (int delayMs : {20, 300, 1500}) {
+    SCOPED_TRACE(delayMs);
+    const pid_t pid = Start(
+        dir, {"sweep", "--vary", "U=500:4000:10000000", "--method", "precise", "--csv", (dir / "points.csv").string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid, SIGINT);
+    const auto interrupted = std::chrono::steady_clock::now();
+    EXPECT_EQ(Wait(pid), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
@@ -131,7 +195,7 @@ TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
   for (const Case& c : {Case{"de_DE.UTF-8", withCommas}, Case{"ps_AF.UTF-8", fixture}}) {
     SCOPED_TRACE(c.locale);
     const locale_t probe = ::newlocale(LC_NUMERIC_MASK, c.locale, static_cast<locale_t>(0));
-    if (probe == static_cast<locale_t>(0)) GTEST_SKIP() << c.locale << " is missing (scripts/setup.sh makes it)";
+    if (probe == static_cast<locale_t>(0)) VELTRANO_MISSING_DEPENDENCY(c.locale);
     ::freelocale(probe);
     const std::string command =
         "cd \"" + dir.string() + "\" && LC_ALL=" + c.locale + " \"" + kProgram + "\" --output r.txt >/dev/null";

@@ -169,12 +169,18 @@ TEST_F(DataFileTest, EndlessSourceIsGivenUpNotReadForever) {
 
 TEST_F(DataFileTest, FileWithoutReadPermissionGivesNothing) {
   const std::string locked = Write("locked.txt", NumberedFile(12, "\r\n"));
+  const std::string readable = Write("readable.txt", NumberedFile(12, "\r\n"));
   fs::permissions(locked, fs::perms::none);
-  if (std::FILE* probe = std::fopen(locked.c_str(), "rb")) {
-    std::fclose(probe);
-    GTEST_SKIP() << "permissions are not enforced for this user";
-  }
-  EXPECT_FALSE(ReadDataLines(locked).has_value());
+  fs::permissions(readable, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  // As a user whom the permission binds (root reads any file); the readable
+  // file beside it shows that the folder is open to that user.
+  const int status = testing::AsUnprivileged([&] {
+    if (!ReadDataLines(readable).has_value()) return 1;
+    return ReadDataLines(locked).has_value() ? 2 : 0;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(DataFileTest, OverLongLineMakesTheFileIncorrectInsteadOfBeingCut) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/test_support.h"
+
 namespace veltrano {
 namespace {
 
@@ -42,7 +44,7 @@ TEST(UserDecimalSeparatorTest, ReadsTheUsersLocaleWithoutChangingTheProgramsOwn)
   EXPECT_EQ(SeparatorIn("C"), '.');
   const std::optional<char> german = SeparatorIn("de_DE.UTF-8");
   const std::optional<char> pashto = SeparatorIn("ps_AF.UTF-8");
-  if (!german || !pashto) GTEST_SKIP() << "de_DE.UTF-8 or ps_AF.UTF-8 is missing (scripts/setup.sh makes them)";
+  if (!german || !pashto) VELTRANO_MISSING_DEPENDENCY("de_DE.UTF-8 or ps_AF.UTF-8");
   EXPECT_EQ(*german, ',');
   EXPECT_EQ(*pashto, '.');  // U+066B is not one ASCII character
   EXPECT_EQ(::setlocale(LC_NUMERIC, nullptr), before);

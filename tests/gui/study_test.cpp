@@ -143,7 +143,8 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   spec.base.params.DieLength1 = 0.3;
   spec.base.params.DieLength2 = 0.1;
   spec.base.solve.method = Method::Precise;
-  spec.axes = {{7, veltrano::SweepValues(50000, 200000, 5, false)}, {6, veltrano::SweepValues(1000, 3000, 5, false)}};
+  spec.axes = {{7, veltrano::SweepValues(50000, 200000, 5, false), std::nullopt},
+               {6, veltrano::SweepValues(1000, 3000, 5, false), std::nullopt}};
   const std::vector<veltrano::SweepPoint> points = veltrano::RunSweep(spec, 0, 25);
   s.runner.fileAnswers.emplace_back(s.Path("sweep.csv"));
   QTest::mouseClick(Find<QPushButton>(window, "exportCsvButton"), Qt::LeftButton);

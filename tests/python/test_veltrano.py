@@ -1,9 +1,11 @@
 """The Python module against the command line, across executors, and under random inputs."""
 import concurrent.futures
+import copy
 import json
 import math
 import os
 import pathlib
+import pickle
 import subprocess
 
 import numpy
@@ -48,7 +50,7 @@ def test_classic_solve_is_the_command_lines_json_bit_for_bit(die):
 def test_errors_raise_their_exceptions_with_the_messages():
     with pytest.raises(veltrano.InvalidInput, match="The die length L2 = -0.5 cm is negative."):
         veltrano.solve(L2=-0.5)
-    with pytest.raises(veltrano.InvalidInput, match="R is not a number"):
+    with pytest.raises(TypeError, match="R must be a real number, not str"):
         veltrano.solve(R="thick")
     with pytest.raises(TypeError, match="unknown input"):
         veltrano.solve(diameter=1)
@@ -106,32 +108,104 @@ def test_sweep_rows_keep_errors():
 
 
 def test_target_meets_its_thickness():
+    # The classic method's results step with its discrete passes: its target
+    # meets the thickness as closely as those steps allow.
     found = veltrano.target(("U", 100, 5000), coating_thickness=0.05, method="classic")
     assert found["name"] == "U"
-    assert abs(found["result"].coating_thickness - 0.05) <= 1e-8 * 0.05 or found["result"].method == "classic"
-    with pytest.raises(veltrano.CalculationError, match="holds no solution"):
+    assert found["result"].method == "classic"
+    assert found["result"].coating_thickness == pytest.approx(0.05, rel=1e-3)
+    assert found["result"].inputs["U"] == found["value"]
+    with pytest.raises(veltrano.CalculationError, match="No value of U from 1000 to 3000 cm/s gives a coating"):
         veltrano.target(("U", 1000, 3000), coating_thickness=5, method="classic", **SHORT_DIE)
 
 
-hypothesis = pytest.importorskip("hypothesis")
-strategies = hypothesis.strategies
+def test_target_names_every_value_and_what_could_not_be_calculated():
+    # The flow rate over the wire radius turns at about 47.34 cm3/s: two radii give 47.33.
+    found = veltrano.target(("R", 0.001, 0.149), flow_rate=47.33)
+    assert found["value"] == pytest.approx(0.0716, abs=5e-4)
+    assert len(found["others"]) == 1 and found["others"][0] == pytest.approx(0.0742, abs=5e-4)
+    assert veltrano.solve(method="precise", R=found["others"][0]).flow_rate == pytest.approx(47.33, rel=1e-8)
+    # Below about -1.37e6 Pa no flow rate gives a coating.
+    found = veltrano.target(("Pin", -1e7, 0), flow_rate=5)
+    assert found["result"].flow_rate == pytest.approx(5, rel=1e-8)
+    (low, high, reason), = found["unsolved"]
+    assert low == -1e7 and high < -1.37e6 and reason.startswith("No flow rate gives a coating")
+    with pytest.raises(ValueError, match="a target is one of"):
+        veltrano._target({}, "thickness", 0.05, "U", 100, 5000, "precise", None)
 
 
-@hypothesis.settings(max_examples=40, deadline=None)
-@hypothesis.given(
-    R=strategies.floats(-1, 1, allow_nan=False),
-    R3=strategies.floats(-1, 1, allow_nan=False),
-    U=strategies.one_of(strategies.floats(allow_nan=True, allow_infinity=True), strategies.floats(1, 1e5)),
-    Pin=strategies.floats(-1e7, 1e7, allow_nan=False),
-    n=strategies.floats(0.05, 2, allow_nan=False),
-)
-def test_no_input_crashes(R, R3, U, Pin, n):
-    try:
-        result = veltrano.solve(R=R, R3=R3, U=U, Pin=Pin, n=n, L1=0.05, L2=0.02, R1=0.3, R2=0.2)
-    except (veltrano.InvalidInput, veltrano.CalculationError):
-        return
-    assert math.isfinite(result.flow_rate) and math.isfinite(result.coating_thickness)
-    assert math.isfinite(result.wire_tension)
+def test_the_tension_is_signed_as_on_the_command_line():
+    # On a short die the melt pulls the wire along: the tension is negative.
+    result = veltrano.solve(method="precise", L1=0.05, L2=0.02)
+    assert result.wire_tension < 0
+    done = subprocess.run([CLI, "--no-report", "--method", "precise", "L1=0.05", "L2=0.02"], capture_output=True,
+                          text=True, env={**os.environ, "LC_ALL": "C"}, check=True)
+    assert f"Wire Tension (N)                 = {result.wire_tension:.4g}\n" in done.stdout
+
+
+def test_the_real_reason_of_a_precise_result_that_did_not_converge():
+    with pytest.raises(veltrano.NotConverged, match="^No flow rate gives a coating") as raised:
+        veltrano.solve(method="precise", Pin=-1e9)
+    result = raised.value.result
+    assert str(raised.value) == result.error and not result.converged
+    assert veltrano.solve().error == ""
+    with pytest.raises(ValueError, match="did not converge, so it has no flow to sample: No flow rate"):
+        veltrano.profile(result, 1.0)
+    with pytest.raises(ValueError, match="not the classic method"):
+        veltrano.profile(veltrano.solve(), 1.0)
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: veltrano.sweep({"U": "500"}), TypeError, "the values of U must be a sequence of numbers, not str"),
+    (lambda: veltrano.sweep({"U": [500, "600"]}), TypeError, "a value of U must be a real number, not str"),
+    (lambda: veltrano.sweep(["U"]), TypeError, "vary must be a dict"),
+    (lambda: veltrano.solve(R=True), TypeError, "R must be a real number, not bool"),
+    (lambda: veltrano.solve(R=None), TypeError, "R must be a real number, not NoneType"),
+    (lambda: veltrano.solve(Pin=10**400), veltrano.InvalidInput, "Pin is beyond the range of a double"),
+    (lambda: veltrano.solve(U=float("nan")), veltrano.InvalidInput, "U is not finite"),
+    (lambda: veltrano.sweep({"U": [500]}, chunk_size=-1, executor=concurrent.futures.ThreadPoolExecutor(1)),
+     ValueError, "chunk_size must be at least 1, not -1"),
+    (lambda: veltrano.sweep({"U": [500]}, chunk_size=0), ValueError, "chunk_size must be at least 1, not 0"),
+    (lambda: veltrano.sweep({"U": [500]}, jobs=0), ValueError, "jobs must be at least 1, not 0"),
+    (lambda: veltrano.sweep({"U": [500]}, jobs=2.5), TypeError, "jobs must be an int, not float"),
+    (lambda: veltrano.solve(method="precise", tolerance=True), TypeError, "tolerance must be a real number"),
+    (lambda: veltrano.solve(method="precise", tolerance=float("nan")), ValueError, "must lie between 1e-13"),
+    (lambda: veltrano.solve(tolerance=1e-8), ValueError, "The classic method takes no tolerance"),
+    (lambda: veltrano.profile(veltrano.solve(method="precise"), 1.0, points=2.0), TypeError, "points must be an int"),
+    (lambda: veltrano.target(("U", "1", 2), coating_thickness=0.05), TypeError, "must be a real number, not str"),
+])
+def test_wrong_types_and_values_are_refused_clearly(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_numpy_numbers_are_numbers():
+    assert veltrano.solve(U=numpy.float32(2000), R=numpy.float64(0.05)).passes == veltrano.solve().passes
+    table = veltrano.sweep({"U": numpy.array([1000, 2000], dtype=numpy.int64)}, jobs=10**9, **SHORT_DIE)
+    assert list(table["U"]) == [1000.0, 2000.0]
+
+
+def test_no_input_crashes():
+    hypothesis = pytest.importorskip("hypothesis")  # the test command requires it: see conftest.py
+    strategies = hypothesis.strategies
+
+    @hypothesis.settings(max_examples=40, deadline=None)
+    @hypothesis.given(
+        R=strategies.floats(-1, 1, allow_nan=False),
+        R3=strategies.floats(-1, 1, allow_nan=False),
+        U=strategies.one_of(strategies.floats(allow_nan=True, allow_infinity=True), strategies.floats(1, 1e5)),
+        Pin=strategies.floats(-1e7, 1e7, allow_nan=False),
+        n=strategies.floats(0.05, 2, allow_nan=False),
+    )
+    def solves_or_refuses(R, R3, U, Pin, n):
+        try:
+            result = veltrano.solve(R=R, R3=R3, U=U, Pin=Pin, n=n, L1=0.05, L2=0.02, R1=0.3, R2=0.2)
+        except (veltrano.InvalidInput, veltrano.CalculationError):
+            return
+        assert math.isfinite(result.flow_rate) and math.isfinite(result.coating_thickness)
+        assert math.isfinite(result.wire_tension)
+
+    solves_or_refuses()
 
 
 def test_processing_window_example_draws_its_plot(tmp_path):
@@ -158,3 +232,67 @@ def test_precise_solve_and_profile_follow_the_command_line():
         veltrano.profile(veltrano.solve(), 1.0)
     found = veltrano.target(("U", 100, 5000), coating_thickness=0.05)
     assert found["result"].coating_thickness == pytest.approx(0.05, rel=1e-8)
+
+
+def _raise_not_converged():
+    """In a worker process: a case that finds no flow rate."""
+    veltrano.solve(method="precise", Pin=-1e9)
+
+
+def test_results_and_exceptions_survive_pickling_and_copies():
+    for result in (veltrano.solve(**SHORT_DIE), veltrano.solve(method="precise")):
+        for copy_of in (lambda r: pickle.loads(pickle.dumps(r)), copy.deepcopy, copy.copy):
+            again = copy_of(result)
+            assert again.to_json() == result.to_json()
+            assert again.error == result.error and again.tolerance == result.tolerance
+    # A precise result read back is sampled as the original is.
+    precise = veltrano.solve(method="precise")
+    again = pickle.loads(pickle.dumps(precise))
+    for key, values in veltrano.profile(again, 1.0, points=11).items():
+        assert numpy.array_equal(values, veltrano.profile(precise, 1.0, points=11)[key]), key
+    # Every exception with its data, also from a process pool's worker.
+    with pytest.raises(veltrano.NotConverged) as raised:
+        _raise_not_converged()
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert type(again) is veltrano.NotConverged and str(again) == str(raised.value)
+    assert again.result.to_json() == raised.value.result.to_json()
+    for error in (veltrano.InvalidInput("Invalid input data! R"), veltrano.CalculationError("Floating point")):
+        assert repr(pickle.loads(pickle.dumps(error))) == repr(error)
+    with concurrent.futures.ProcessPoolExecutor(1) as pool:
+        with pytest.raises(veltrano.NotConverged, match="No flow rate gives a coating") as remote:
+            pool.submit(_raise_not_converged).result()
+    assert remote.value.result.method == "precise"
+
+
+INTERRUPTED = r"""
+import signal, sys, threading, time, veltrano
+import pandas  # imported before the clock starts: the rows kept are a DataFrame
+threading.Timer(1.0, signal.raise_signal, (signal.SIGINT,)).start()
+start = time.monotonic()
+try:
+    CALL
+except KeyboardInterrupt as interrupt:
+    rows = getattr(interrupt, "partial", None)
+    print(round(time.monotonic() - start, 3), -1 if rows is None else len(rows["status"]),
+          -1 if rows is None else list(rows["status"]).count("converged"))
+    sys.exit(0)
+sys.exit(3)
+"""
+
+
+@pytest.mark.parametrize("call", [
+    # The default die at 1e6 Pa runs all its passes (seconds).
+    'veltrano.solve(Pin=1e6)',
+    # Three points of a fraction of a second, then points of seconds each.
+    'veltrano.sweep({"Pin": [1e5] * 3 + [1e6] * 20}, jobs=1)',
+])
+def test_ctrl_c_stops_a_calculation_at_once_and_a_sweep_keeps_its_rows(call):
+    done = subprocess.run(["/usr/bin/python3", "-c", INTERRUPTED.replace("CALL", call)], capture_output=True,
+                          text=True, env={**os.environ, "PYTHONPATH": str(pathlib.Path(veltrano.__file__).parents[1])},
+                          timeout=120, check=False)
+    assert done.returncode == 0, done.stderr
+    seconds, rows, converged = done.stdout.split()
+    assert float(seconds) < 2  # interrupted at 1 s
+    if "sweep" in call:
+        # The fast points, in order, all of them converged; none of the slow ones.
+        assert 1 <= int(rows) <= 3 and converged == rows

@@ -147,3 +147,67 @@ TEST_F(ResultDataTest, OptionsTakeTheirValueInEitherForm) {
 
 }  // namespace
 }  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// The JSON's passes are the count the window shows last ("LOOP : N"), for
+// every method and every ending: 300 for the classic method that gives up
+// (after 299 passes ran), the passes over the die for the precise method,
+// whether or not a flow rate was found.
+TEST(ResultDataPassesTest, PassesAreTheCountTheWindowShowsLast) {
+  struct Case {
+    const char* name;
+    Method method;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    bool converges;
+  };
+  const std::vector<Case> cases = {
+      {"classic", Method::Classic, {}, true},
+      {"classic, no length",
+       Method::Classic,
+       {{"R1", "0.5"}, {"R2", "0.5"}, {"R3", "0.5"}, {"L1", "0.001"}, {"L2", "0"}, {"n", "1"}, {"Pin", "1e6"}},
+       false},
+      {"precise", Method::Precise, {}, true},
+      {"precise, too low a pressure", Method::Precise, {{"Pin", "-1e9"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalculationRequest request;
+    request.inputTexts = DefaultParameterTexts();
+    for (const auto& [name, text] : c.inputs) request.inputTexts[ParameterRow(name)] = text;
+    request.writeReport = false;
+    request.solve.method = c.method;
+    CalculationSession session;
+    testing::RecordingView window;
+    RunCalculation(session, request, window);
+    ASSERT_TRUE(session.Result.has_value());
+    EXPECT_EQ(session.Result->converged, c.converges);
+    ASSERT_FALSE(window.captions.empty());
+    const Json document = Json::parse(ResultJson(*session.Result));
+    EXPECT_EQ("LOOP : " + std::to_string(document["passes"].get<int>()), window.captions.back());
+  }
+}
+
+// A JSON document reads back to the result it was written from: written
+// again, it is the same bytes (what a pickled Python result relies on).
+TEST(ResultFromJsonTest, ReadsBackEveryNumber) {
+  SilentView view;
+  SolveOptions precise;
+  precise.method = Method::Precise;
+  ParameterSet tooLow = DefaultParameters();
+  tooLow.InletPressure = -1e9;
+  for (const CalculationResult& result :
+       {Solve(DefaultParameters(), view), Solve(DefaultParameters(), view, precise), Solve(tooLow, view, precise)}) {
+    const std::string json = ResultJson(result);
+    const std::optional<CalculationResult> back = ResultFromJson(json);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(ResultJson(*back) == json);
+    EXPECT_EQ(back->failure, result.failure);
+  }
+  for (const char* broken : {"", "{}", "[1]", "{\"method\": \"exact\"}"})
+    EXPECT_FALSE(ResultFromJson(broken)) << broken;
+}
+
+}  // namespace
+}  // namespace veltrano
