@@ -106,6 +106,28 @@ TEST_F(MeltOptionsTest, JsonEchoesTheMeltAndItsTemperature) {
   EXPECT_EQ(library["melt"], MeltToJson(FindMaterial("ldpe_rao_powerlaw")->melt));
 }
 
+// A sweep and a target vary the melt temperature like any input, and meet
+// the single calculation at the same temperature.
+TEST_F(MeltOptionsTest, StudiesVaryTheMeltTemperature) {
+  const Json single = RunJson({"--melt", File("carreau.json"), "--method", "precise", "--melt-temperature", "220"});
+  const double tension = single["results"]["wire_tension"].get<double>();
+  ASSERT_EQ(Run({"sweep", "--melt", File("carreau.json"), "--method", "precise", "--vary", "melt_temperature=200,220",
+                 "--json", "-"}),
+            kExitConverged)
+      << err.str();
+  const Json sweep = Json::parse(out.str());
+  ASSERT_EQ(sweep.size(), 2u);
+  EXPECT_EQ(sweep[1]["melt_temperature"], 220.0);
+  EXPECT_EQ(sweep[1]["wire_tension"], tension);
+  ASSERT_EQ(Run({"target", "--melt", File("carreau.json"), "--wire-tension", std::to_string(tension), "--vary",
+                 "melt_temperature=180:260", "--json", "-"}),
+            kExitConverged)
+      << err.str();
+  EXPECT_NEAR(Json::parse(out.str())["value"].get<double>(), 220.0, 1e-6);
+  // The classic method knows no melt temperature but the reference.
+  EXPECT_EQ(Run({"sweep", "--melt", File("carreau.json"), "--vary", "melt_temperature=200,220"}), kExitUsage);
+}
+
 TEST_F(MeltOptionsTest, MaterialsCommandListsTheLibrary) {
   const std::vector<Material> library = LoadMaterials(*MaterialsFolder());
   ASSERT_FALSE(library.empty());
