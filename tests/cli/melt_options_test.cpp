@@ -65,7 +65,7 @@ TEST_F(MeltOptionsTest, RefusalsAndTheirStatuses) {
       {{"--melt", File("bad.json"), "--method", "precise"}, kExitInvalidInput, "The melt description \""},
       {{"--melt", File("carreau.json"), "--method", "precise", "--melt-temperature", "-300", "--output", report},
        kExitInvalidInput,
-       ""},
+       "The melt temperature T = -300 degC is not above absolute zero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
