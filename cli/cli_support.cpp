@@ -2,11 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
+#include "command/materials.h"
 #include "command/terminal_text.h"
 #include "model/arithmetic.h"
+#include "model/case_inputs.h"
+#include "model/errors.h"
+#include "model/input_rules.h"
 #include "model/method.h"
 
 #ifndef VELTRANO_VERSION
@@ -90,6 +95,51 @@ std::optional<std::string> ParseAssignments(const std::vector<std::string>& args
     const int row = ParameterRow(arg.substr(0, equals));
     if (row < 0) return "unknown input name \"" + EscapeControlCharacters(arg.substr(0, equals)) + "\"";
     assignments.emplace_back(row, arg.substr(equals + 1));
+  }
+  return std::nullopt;
+}
+
+void AddMeltOptions(CLI::App& app, MeltChoice& choice) {
+  app.add_option("--melt", choice.source,
+                 "the melt: a description file, or a material of the library (veltrano-cli materials); "
+                 "its law replaces the melt constants eta0, gamma0, gammacr and n")
+      ->type_name("FILE|NAME");
+  app.add_option("--melt-temperature", choice.temperature,
+                 "the melt temperature in degC (default: the melt's reference temperature)")
+      ->type_name("T");
+}
+
+std::optional<CommandOutcome> ResolveMelt(const MeltChoice& choice, const Assignments& assignments, Method method,
+                                          std::shared_ptr<const MeltDescription>& melt, std::ostream& err) {
+  const auto usage = [&err](const std::string& problem) {
+    err << "veltrano-cli: " << problem << "\nRun veltrano-cli --help for the options and inputs.\n";
+    return CommandOutcome::UsageError;
+  };
+  melt.reset();
+  if (!choice.source.empty()) {
+    for (const auto& [row, text] : assignments) {
+      if (row >= kEditableParameterCount) {
+        return usage("--melt gives the melt's law: the melt constant " + std::string(kParameters[row].name) +
+                     " cannot be set with it");
+      }
+    }
+    try {
+      std::error_code ignored;
+      if (std::filesystem::is_regular_file(choice.source, ignored)) {
+        melt = std::make_shared<const MeltDescription>(ReadMeltFile(choice.source));
+      } else if (std::optional<Material> material = FindMaterial(choice.source)) {
+        melt = std::make_shared<const MeltDescription>(std::move(material->melt));
+      } else {
+        return usage("--melt: \"" + EscapeControlCharacters(choice.source) +
+                     "\" is neither a file nor a material of the library (veltrano-cli materials lists it)");
+      }
+    } catch (const MeltDescriptionError& error) {
+      err << EscapeControlCharacters(error.what()) << '\n';
+      return CommandOutcome::InvalidInput;
+    }
+  }
+  if (const std::optional<std::string> problem = MethodProblem(method, CaseInputs({}, melt, choice.temperature))) {
+    return usage(*problem);
   }
   return std::nullopt;
 }

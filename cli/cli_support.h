@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "calculation/solve.h"
 #include "cli/exit_status.h"
+#include "model/melt.h"
 #include "model/parameters.h"
 
 namespace CLI {
@@ -39,6 +41,22 @@ std::optional<std::string> ApplyMethodChoice(const MethodChoice& choice, SolveOp
 // the usage problem to report (its name escaped for the terminal).
 using Assignments = std::vector<std::pair<int, std::string>>;
 std::optional<std::string> ParseAssignments(const std::vector<std::string>& args, Assignments& assignments);
+
+// --melt and --melt-temperature as given.
+struct MeltChoice {
+  std::string source;  // a description file, or a library material's name
+  std::optional<double> temperature;
+};
+void AddMeltOptions(CLI::App& app, MeltChoice& choice);
+
+// The melt and temperature of a case. A melt replaces the four melt
+// constants, so that assigning one of them with --melt is a usage error,
+// as is a source that is neither a file nor a library material; the
+// classic method refuses a melt it does not know (usage error too). A
+// description that breaks a rule is invalid input. Nothing when the
+// choice holds; else how the command ends, with its message on `err`.
+std::optional<CommandOutcome> ResolveMelt(const MeltChoice& choice, const Assignments& assignments, Method method,
+                                          std::shared_ptr<const MeltDescription>& melt, std::ostream& err);
 
 // The line after "Invalid input data!" that names the input and its text.
 std::string InvalidInputLine(int row, const std::string& text, char decimalSeparator);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <variant>
 
@@ -12,8 +13,11 @@
 #include "cli/study_commands.h"
 #include "command/calculation_command.h"
 #include "command/data_file.h"
+#include "command/materials.h"
 #include "command/terminal_text.h"
+#include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/melt_json.h"
 #include "report/report_text.h"
 #include "report/result_data.h"
 
@@ -70,7 +74,7 @@ class CommandLineHost : public CalculationHost {
 std::string HelpFooter() {
   std::string text =
       "Studies: veltrano-cli sweep --help, veltrano-cli target --help. Fitting a melt to\n"
-      "rheometer data: veltrano-cli fit --help.\n\n"
+      "rheometer data: veltrano-cli fit --help. The materials library: veltrano-cli materials.\n\n"
       "Inputs (NAME=TEXT; default, unit, meaning):\n";
   for (const ParameterInfo& info : kParameters) {
     std::string line = "  " + std::string(info.name);
@@ -100,6 +104,7 @@ struct Options {
   std::string jsonFile;
   std::string csvFile;
   MethodChoice method{"classic", std::nullopt};
+  MeltChoice melt;
   bool noReport = false;
   std::vector<std::string> assignments;
 };
@@ -113,6 +118,7 @@ void DefineOptions(CLI::App& app, Options& options) {
   app.add_option("--json", options.jsonFile, "write the result as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--csv", options.csvFile, "write the station table as CSV (- for standard output)")->type_name("FILE");
   AddMethodOptions(app, options.method, "classic (default, the report-exact method) or precise");
+  AddMeltOptions(app, options.melt);
   app.add_option("assignments", options.assignments, "set one input text, e.g. Pin=2e5")->type_name("NAME=TEXT");
   app.footer(HelpFooter());
 }
@@ -133,7 +139,8 @@ std::variant<Options, CommandOutcome> ParseOptions(const std::vector<std::string
   if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
   for (const auto& [option, value] :
        {std::pair{"--data", &options.dataFile}, std::pair{"--output", &options.outputFile},
-        std::pair{"--json", &options.jsonFile}, std::pair{"--csv", &options.csvFile}}) {
+        std::pair{"--json", &options.jsonFile}, std::pair{"--csv", &options.csvFile},
+        std::pair{"--melt", &options.melt.source}}) {
     if (app.count(option) > 0 && value->empty()) return Usage(err, std::string(option) + " needs a file name");
   }
   return options;
@@ -152,6 +159,11 @@ std::variant<CalculationRequest, CommandOutcome> BuildRequest(const Options& opt
   if (const std::optional<std::string> problem = ApplyMethodChoice(options.method, request.solve)) {
     return Usage(err, *problem);
   }
+  if (const std::optional<CommandOutcome> ended =
+          ResolveMelt(options.melt, assignments, request.solve.method, request.melt, err)) {
+    return *ended;
+  }
+  request.meltTemperature = options.melt.temperature;
   request.solve.cancel = environment.cancel;
   request.inputTexts = DefaultParameterTexts(environment.decimalSeparator);
   request.reportName = options.outputFile;
@@ -257,12 +269,60 @@ CommandOutcome RunCalculationCommand(const std::vector<std::string>& args, std::
   return RunRequest(std::get<CalculationRequest>(request), documents, out, err, environment);
 }
 
+// veltrano-cli materials [--json FILE|-]: the library, one material a
+// paragraph, or as JSON data.
+CommandOutcome RunMaterialsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app("Lists the materials library: each melt's name, model, temperature range and source.",
+               "veltrano-cli materials");
+  std::string jsonFile;
+  app.add_option("--json", jsonFile, "write the list as JSON (- for standard output)")->type_name("FILE");
+  const auto usage = [&err](const std::string& problem) { return Usage(err, problem); };
+  if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
+  if (app.count("--json") > 0 && jsonFile.empty()) return Usage(err, "--json needs a file name");
+
+  std::vector<Material> materials;
+  try {
+    if (const std::optional<std::filesystem::path> folder = MaterialsFolder()) materials = LoadMaterials(*folder);
+  } catch (const MeltDescriptionError& error) {
+    err << EscapeControlCharacters(error.what()) << '\n';
+    return CommandOutcome::InvalidInput;
+  }
+  Documents documents(out);
+  documents.Add("--json", jsonFile);
+  if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
+  if (documents.Has("--json")) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Material& material : materials) {
+      nlohmann::ordered_json entry = {{"key", material.key}};
+      entry.update(MeltToJson(material.melt));
+      list.push_back(std::move(entry));
+    }
+    if (!documents.WriteWhole("--json", list.dump(1) + "\n", err)) return CommandOutcome::OutputNotWritten;
+  }
+  if (!documents.OnStandardOutput()) {
+    if (materials.empty()) out << "The materials library is empty or not installed.\n";
+    for (const Material& material : materials) {
+      const MeltDescription& melt = material.melt;
+      out << material.key << '\n' << "  name: " << melt.name << '\n' << "  model: " << InfoOf(melt.model).name << '\n';
+      if (melt.temperatureRange) {
+        out << "  temperature range: " << SixDigitText((*melt.temperatureRange)[0]) << " to "
+            << SixDigitText((*melt.temperatureRange)[1]) << " degC\n";
+      }
+      if (melt.source) out << "  source: " << *melt.source << '\n';
+    }
+  }
+  return FinishOutput(out, err, CommandOutcome::Done);
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const CommandLineEnvironment& environment) {
   if (!args.empty() && args.front() == "sweep") {
     return ExitStatusOf(RunSweepCommand({args.begin() + 1, args.end()}, out, err, environment));
+  }
+  if (!args.empty() && args.front() == "materials") {
+    return ExitStatusOf(RunMaterialsCommand({args.begin() + 1, args.end()}, out, err));
   }
   if (!args.empty() && args.front() == "target") {
     return ExitStatusOf(RunTargetCommand({args.begin() + 1, args.end()}, out, err, environment));

@@ -58,8 +58,8 @@ CommandOutcome Usage(std::ostream& err, const std::string& command, const std::s
 // --method and --tolerance say. Nothing after reporting a problem;
 // `ended` says how the command ends.
 std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignments, const MethodChoice& method,
-                                        const CommandLineEnvironment& environment, const std::string& command,
-                                        std::ostream& err, CommandOutcome& ended) {
+                                        const MeltChoice& melt, const CommandLineEnvironment& environment,
+                                        const std::string& command, std::ostream& err, CommandOutcome& ended) {
   CalculationCase base;
   if (const std::optional<std::string> problem = ApplyMethodChoice(method, base.solve)) {
     ended = Usage(err, command, *problem);
@@ -71,6 +71,11 @@ std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignme
     ended = Usage(err, command, *problem);
     return std::nullopt;
   }
+  if (const std::optional<CommandOutcome> refused = ResolveMelt(melt, parsed, base.solve.method, base.melt, err)) {
+    ended = *refused;
+    return std::nullopt;
+  }
+  base.meltTemperature = melt.temperature;
   const char separator = kStudyDecimalSeparator;
   ParameterTexts texts = DefaultParameterTexts(separator);
   for (const auto& [row, text] : parsed) texts[row] = text;
@@ -162,6 +167,7 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
   std::vector<std::string> varies, assignments;
   std::string csvFile, jsonFile, points;
   MethodChoice method{"classic", std::nullopt};
+  MeltChoice melt;
   int jobs = 0;
   bool noHeader = false, countOnly = false;
   app.add_option("--vary", varies,
@@ -172,6 +178,7 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
       ->allow_extra_args(false)  // one axis per --vary; NAME=TEXT after it stays an assignment
       ->required();
   AddMethodOptions(app, method, "classic (default) or precise");
+  AddMeltOptions(app, melt);
   app.add_option("--jobs", jobs, "threads (default: one per core; at most four per core)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
@@ -198,7 +205,7 @@ CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostrea
   if (const std::optional<std::string> clash = documents.Clash()) return usage(*clash);
 
   CommandOutcome ended = CommandOutcome::Done;
-  const std::optional<CalculationCase> base = BaseCase(assignments, method, environment, "sweep", err, ended);
+  const std::optional<CalculationCase> base = BaseCase(assignments, method, melt, environment, "sweep", err, ended);
   if (!base) return ended;
   SweepPlan plan;
   plan.base = *base;
@@ -248,6 +255,7 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
   std::string vary, jsonFile;
   std::vector<std::string> assignments;
   MethodChoice method{"precise", std::nullopt};
+  MeltChoice melt;
   auto* group = app.add_option_group("target", "the result to meet (one of)");
   for (const ResultQuantityInfo& info : ResultQuantities()) {
     std::string option = "--" + std::string(info.name);
@@ -263,6 +271,7 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
       ->type_name("NAME=LOW:HIGH")
       ->required();
   AddMethodOptions(app, method, "precise (default) or classic");
+  AddMeltOptions(app, melt);
   app.add_option("--json", jsonFile, "the input found and its calculation as JSON (- for standard output)")
       ->type_name("FILE");
   app.add_option("assignments", assignments, "fixed inputs, e.g. U=1500")->type_name("NAME=TEXT");
@@ -279,7 +288,7 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
   Documents documents(out);
   documents.Add("--json", jsonFile);
   CommandOutcome ended = CommandOutcome::Done;
-  const std::optional<CalculationCase> base = BaseCase(assignments, method, environment, "target", err, ended);
+  const std::optional<CalculationCase> base = BaseCase(assignments, method, melt, environment, "target", err, ended);
   if (!base) return ended;
   TargetRequest request;
   request.base = *base;

@@ -3,8 +3,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "command/materials.h"
+#include "model/melt_json.h"
 #include "model/method.h"
 #include "python/bindings.h"
 #include "report/result_data.h"
@@ -13,20 +18,39 @@ namespace veltrano::python {
 
 namespace {
 
-PyResult SolveCase(const py::dict& inputs, const std::string& method, py::handle tolerance) {
+// melt: a description's JSON text, checked here (InvalidInput naming the
+// field); none: the truncated power law of the inputs' melt constants.
+PyResult SolveCase(const py::dict& inputs, const std::string& method, py::handle tolerance,
+                   const std::optional<std::string>& melt, py::handle meltTemperature) {
   const ParameterSet params = InputsFrom(inputs);
   SolveOptions options = OptionsFrom(method, tolerance);
+  std::shared_ptr<const MeltDescription> description;
+  if (melt) description = std::make_shared<const MeltDescription>(ParseMeltDescription(*melt));
+  std::optional<double> temperature;
+  if (!meltTemperature.is_none()) temperature = RealNumber("melt_temperature", meltTemperature);
+  const CaseInputs caseInputs(params, description, temperature);
   auto result = std::make_shared<CalculationResult>();
   bool interrupted = false;
   RunWatched(
       [&](const std::atomic<bool>* cancel) {
         options.cancel = cancel;
         SilentView view;
-        *result = Solve(params, view, options);
+        *result = Solve(caseInputs, view, options);
       },
       interrupted);
   if (interrupted) throw py::error_already_set();
   return PyResult{result, nullptr};
+}
+
+// The library as (key, description JSON) pairs; empty when not installed.
+std::vector<std::pair<std::string, std::string>> MaterialList() {
+  std::vector<std::pair<std::string, std::string>> list;
+  if (const std::optional<std::filesystem::path> folder = MaterialsFolder()) {
+    for (const Material& material : LoadMaterials(*folder)) {
+      list.emplace_back(material.key, MeltDescriptionText(material.melt));
+    }
+  }
+  return list;
 }
 
 py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
@@ -80,7 +104,11 @@ py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
 }  // namespace
 
 void RegisterSolve(py::module_& m) {
-  m.def("_solve", &SolveCase, py::arg("inputs"), py::arg("method"), py::arg("tolerance"));
+  m.def("_solve", &SolveCase, py::arg("inputs"), py::arg("method"), py::arg("tolerance"), py::arg("melt") = py::none(),
+        py::arg("melt_temperature") = py::none());
+  // A description checked and written back in its fixed form.
+  m.def("_melt_json", [](const std::string& text) { return MeltDescriptionText(ParseMeltDescription(text)); });
+  m.def("_materials", &MaterialList);
   m.def("_profile", &Profile, py::arg("result"), py::arg("z"), py::arg("points"));
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "model/melt_json.h"
 #include "model/parameters.h"
 
 namespace veltrano {
@@ -38,6 +39,10 @@ std::string ResultJson(const CalculationResult& result) {
   Json inputs = Json::object();
   for (const ParameterInfo& info : kParameters) inputs[std::string(info.name)] = result.inputs.*info.field;
   document["inputs"] = std::move(inputs);
+  // The melt calculated, whole, and its temperature (null for a law that
+  // does not shift with temperature).
+  if (result.melt) document["melt"] = MeltToJson(*result.melt);
+  document["melt_temperature"] = result.meltTemperature ? Json(*result.meltTemperature) : Json(nullptr);
   document["converged"] = result.converged;
   document["passes"] = result.passes;
   if (result.converged) {

@@ -1,6 +1,7 @@
 #include "study/study_inputs.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace veltrano {
@@ -25,8 +26,16 @@ constexpr StudyInput DieInput(bool target) {
   return {info.name, info.unit, info.description, true, target, GetParameter<Row>, SetParameter<Row>};
 }
 
-// A target adjusts the geometry or the process, not the melt's constants.
-constexpr std::array<StudyInput, kParameterCount> kInputs = {{
+// The melt temperature: the given one, else the melt's reference (NaN for
+// a law without a temperature shift).
+double GetMeltTemperature(const CalculationCase& calculation) {
+  return EffectiveMeltTemperature(calculation).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+void SetMeltTemperature(CalculationCase& calculation, double value) { calculation.meltTemperature = value; }
+
+// A target adjusts the geometry, the process or the melt temperature, not
+// the melt's constants.
+constexpr std::array<StudyInput, kParameterCount + 1> kInputs = {{
     DieInput<0>(true),    // R
     DieInput<1>(false),   // R1
     DieInput<2>(true),    // R2
@@ -39,6 +48,7 @@ constexpr std::array<StudyInput, kParameterCount> kInputs = {{
     DieInput<9>(false),   // gamma0
     DieInput<10>(false),  // gammacr
     DieInput<11>(false),  // n
+    {"melt_temperature", "degC", "melt temperature", true, true, GetMeltTemperature, SetMeltTemperature},
 }};
 
 }  // namespace

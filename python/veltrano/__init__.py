@@ -26,6 +26,8 @@ from ._veltrano import (  # noqa: F401  (re-exported)
     Result,
     _axis_values,
     _fit,
+    _materials,
+    _melt_json,
     _profile,
     _solve,
     _sweep,
@@ -38,7 +40,8 @@ except ImportError:  # pragma: no cover
     __version__ = "unknown"
 
 __all__ = [
-    "solve", "profile", "sweep", "target", "fit", "Result", "CalculationError", "InvalidInput", "NotConverged",
+    "solve", "profile", "Melt", "materials", "sweep", "target", "fit", "Result", "CalculationError", "InvalidInput",
+    "NotConverged",
     "DEFAULTS", "INPUT_NAMES", "RESULT_NAMES", "METHODS",
 ]
 
@@ -51,8 +54,81 @@ Result.to_dict = _to_dict
 Result.to_dict.__doc__ = "The result as the command line's --json writes it, as a dict."
 
 
-def solve(method="classic", tolerance=None, **inputs):
+class Melt:
+    """A melt description (docs/melts.md): the viscosity model and its
+    parameters, the temperature shift, the thermal properties and limits,
+    the source. SI units inside, temperatures in degC. Checked when made:
+    a description that breaks a rule raises InvalidInput naming the field.
+    """
+
+    def __init__(self, description):
+        self._json = _melt_json(json.dumps(description))
+
+    @classmethod
+    def from_dict(cls, description):
+        return cls(description)
+
+    @classmethod
+    def from_file(cls, path):
+        with open(path, encoding="utf-8") as file:
+            return cls(json.load(file))
+
+    @classmethod
+    def from_library(cls, name):
+        """The library's material by its key or its name (see materials())."""
+        for key, text in _materials():
+            description = json.loads(text)
+            if name in (key, description["name"]):
+                return cls(description)
+        raise KeyError(f"no material {name!r} in the library")
+
+    @classmethod
+    def of(cls, melt):
+        """A Melt from a Melt, a dict, a description file or a library name."""
+        if isinstance(melt, Melt):
+            return melt
+        if isinstance(melt, dict):
+            return cls(melt)
+        if isinstance(melt, (str, os.PathLike)) and os.path.isfile(melt):
+            return cls.from_file(melt)
+        if isinstance(melt, str):
+            return cls.from_library(melt)
+        raise TypeError("melt must be a Melt, a dict, a description file or a library name")
+
+    def to_dict(self):
+        return json.loads(self._json)
+
+    def to_json(self):
+        return self._json
+
+    @property
+    def name(self):
+        return self.to_dict()["name"]
+
+    @property
+    def model(self):
+        return self.to_dict()["model"]
+
+    def __eq__(self, other):
+        return isinstance(other, Melt) and self._json == other._json
+
+    def __repr__(self):
+        return f"Melt({self.name!r}, model={self.model!r})"
+
+
+def materials():
+    """The materials library: one dict per material, its key and its whole description."""
+    return [{"key": key, **json.loads(text)} for key, text in _materials()]
+
+
+def solve(method="classic", tolerance=None, melt=None, melt_temperature=None, **inputs):
     """Solves one die and returns its Result.
+
+    melt: a Melt, a description dict, a description file or a library name;
+    it replaces the melt constants eta0, gamma0, gammacr and n (which may
+    then not be given). melt_temperature in degC (default: the melt's
+    reference temperature). The classic method knows only the truncated
+    power law at its reference temperature.
 
     Raises InvalidInput for inputs no die can have (TypeError for a value
     that is not a real number), NotConverged when the method finds no
@@ -60,7 +136,13 @@ def solve(method="classic", tolerance=None, **inputs):
     ``result``), CalculationError for any other failure. Ctrl+C stops it
     within a fraction of a second (KeyboardInterrupt).
     """
-    result = _solve(inputs, method, tolerance)
+    melt_json = None
+    if melt is not None:
+        given = sorted(set(inputs) & {"eta0", "gamma0", "gammacr", "n"})
+        if given:
+            raise InvalidInput(f"melt gives the melt's law: the melt constants {', '.join(given)} cannot be set with it")
+        melt_json = Melt.of(melt).to_json()
+    result = _solve(inputs, method, tolerance, melt_json, melt_temperature)
     if not result.converged:
         error = NotConverged(result.error)
         error.result = result

@@ -13,6 +13,7 @@
 #include "model/errors.h"
 #include "precise/cross_section.h"
 #include "precise/precise_method.h"
+#include "tests/precise/closed_forms.h"
 
 namespace veltrano {
 namespace {
@@ -35,25 +36,6 @@ ParameterSet StraightDie() {
   return p;
 }
 
-// Newtonian annular flow between the wire (r = R, u = U) and the wall
-// (r = Rd, u = 0) under the gradient G: u = G r^2 / (4 eta) + A ln r + B.
-struct CouettePoiseuille {
-  double G, A, B, eta;
-  CouettePoiseuille(double R, double Rd, double U, double eta_, double G_) : G(G_), eta(eta_) {
-    A = (U + G * (Rd * Rd - R * R) / (4 * eta)) / std::log(R / Rd);
-    B = -G * Rd * Rd / (4 * eta) - A * std::log(Rd);
-  }
-  double Velocity(double r) const { return G * r * r / (4 * eta) + A * std::log(r) + B; }
-  // 2 pi int u r dr from the antiderivative.
-  double FlowRate(double R, double Rd) const {
-    auto primitive = [&](double r) {
-      return G * std::pow(r, 4) / (16 * eta) + A * (r * r * std::log(r) / 2 - r * r / 4) + B * r * r / 2;
-    };
-    return 2 * kPi * (primitive(Rd) - primitive(R));
-  }
-  double WireStress(double R) const { return eta * (G * R / (2 * eta) + A / R); }
-};
-
 double Thickness(double R, double U, double Q) { return std::sqrt(R * R + Q / (kPi * U)) - R; }
 
 TEST(PreciseMethod, NewtonianStraightDieIsCouettePoiseuilleFlow) {
@@ -63,7 +45,7 @@ TEST(PreciseMethod, NewtonianStraightDieIsCouettePoiseuilleFlow) {
     p.PowerIndex = 1;
     p.InletPressure = pin;
     const double L = p.DieLength1 + p.DieLength2;
-    const CouettePoiseuille exact(p.WireRadius, 0.15, p.WireSpeed, p.Eta0, -pin / L);
+    const testing::CouettePoiseuille exact(p.WireRadius, 0.15, p.WireSpeed, p.Eta0, -pin / L);
     const double Q = exact.FlowRate(p.WireRadius, 0.15);
     const CalculationResult r = Precise(p);
     EXPECT_LT(Relative(r.flowRate, Q), 1e-9);
@@ -92,8 +74,8 @@ TEST(PreciseMethod, NewtonianTaperedDieMatchesIntegratedSections) {
   };
   // Each section's flow rate is affine in G: Q = Q0 + k G, the drag flow
   // plus the pressure flow between walls at rest.
-  auto drag = [&](double z) { return CouettePoiseuille(R, bore(z), U, eta, 0).FlowRate(R, bore(z)); };
-  auto slope = [&](double z) { return CouettePoiseuille(R, bore(z), 0, eta, 1).FlowRate(R, bore(z)); };
+  auto drag = [&](double z) { return testing::CouettePoiseuille(R, bore(z), U, eta, 0).FlowRate(R, bore(z)); };
+  auto slope = [&](double z) { return testing::CouettePoiseuille(R, bore(z), 0, eta, 1).FlowRate(R, bore(z)); };
   auto integrate = [&](auto f) {
     using Rule = boost::math::quadrature::gauss_kronrod<double, 61>;
     const double L1 = p.DieLength1, L = p.DieLength1 + p.DieLength2;
@@ -103,7 +85,7 @@ TEST(PreciseMethod, NewtonianTaperedDieMatchesIntegratedSections) {
   const double Q = (integrate([&](double z) { return drag(z) / slope(z); }) - p.InletPressure) /
                    integrate([&](double z) { return 1 / slope(z); });
   const double tension = -2 * kPi * R * 1e-4 * integrate([&](double z) {
-    return CouettePoiseuille(R, bore(z), U, eta, (Q - drag(z)) / slope(z)).WireStress(R);
+    return testing::CouettePoiseuille(R, bore(z), U, eta, (Q - drag(z)) / slope(z)).WireStress(R);
   });
   const CalculationResult r = Precise(p);
   EXPECT_LT(Relative(r.flowRate, Q), 1e-9);

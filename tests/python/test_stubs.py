@@ -66,7 +66,7 @@ def test_every_function_has_the_stubs_signature():
 
 def test_every_class_has_the_stubs_members_and_bases():
     classes = [name for name in veltrano.__all__ if inspect.isclass(getattr(veltrano, name))]
-    assert set(classes) == {"Result", "CalculationError", "InvalidInput", "NotConverged"}
+    assert set(classes) == {"Result", "Melt", "CalculationError", "InvalidInput", "NotConverged"}
     for name in classes:
         cls, node = getattr(veltrano, name), STUBBED[name]
         assert isinstance(node, ast.ClassDef), name

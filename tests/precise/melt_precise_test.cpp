@@ -1,0 +1,136 @@
+// The precise method with every melt model: against closed forms (the
+// power law's drag flow, the Newtonian limit of each model) and against the
+// time-temperature superposition of its own parameters. (The smooth models
+// against an independent integration: melt_independent_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "calculation/solve.h"
+#include "model/melt_json.h"
+#include "model/temperature_shift.h"
+#include "precise/cross_section.h"
+#include "tests/precise/closed_forms.h"
+
+namespace veltrano {
+namespace {
+
+constexpr double kPi = 3.141592653589793238462643383279502884;
+
+double Relative(double value, double expected) { return std::fabs(value - expected) / std::fabs(expected); }
+
+std::shared_ptr<const MeltDescription> Melt(ViscosityModel model, NamedValues parameters, TemperatureShift shift = {}) {
+  auto melt = std::make_shared<MeltDescription>();
+  melt->name = "test melt";
+  melt->model = model;
+  melt->parameters = std::move(parameters);
+  melt->shift = std::move(shift);
+  EXPECT_FALSE(MeltDescriptionProblem(*melt));
+  return melt;
+}
+
+CalculationResult Precise(const CaseInputs& inputs, double tolerance = 1e-10) {
+  SilentView view;
+  SolveOptions options;
+  options.method = Method::Precise;
+  options.tolerance = tolerance;
+  return Solve(inputs, view, options);
+}
+
+ParameterSet StraightDie() {
+  ParameterSet p = DefaultParameters();
+  p.DieRadius1 = p.DieRadius2 = p.DieRadius3 = 0.15;
+  return p;
+}
+
+// A straight die with no inlet pressure carries pure drag flow, G = 0 and
+// tau = -C1 / r: the power law eta = K rate^(n - 1) gives rate = -(C1 / K)^(1
+// / n) r^(-1 / n), integrated in closed form.
+TEST(PreciseMelts, PowerLawModelDragFlowInClosedForm) {
+  for (double n : {0.3286, 0.5, 0.8, 1.6}) {
+    SCOPED_TRACE(n);
+    const double K = 24205.5357 * std::pow(0.01, 1 - n);  // a resin's consistency, rescaled to a moderate stress
+    ParameterSet p = StraightDie();
+    p.InletPressure = 0;
+    const double R = p.WireRadius, Rd = 0.15, U = p.WireSpeed, L = p.DieLength1 + p.DieLength2;
+    const double e = 1 / n;
+    auto power = [e](double r, double k) { return std::pow(r, k - e + 1) / (k - e + 1); };  // int r^(k - e)
+    const double B = U / (power(Rd, 0) - power(R, 0));                                      // rate = -B r^-e
+    const double Q = kPi * B * (power(Rd, 2) - power(R, 2) - R * R * (power(Rd, 0) - power(R, 0)));
+    const double C1 = K * std::pow(B, n);
+    const CalculationResult r = Precise(CaseInputs(p, Melt(ViscosityModel::PowerLaw, {{"K", K}, {"n", n}})));
+    ASSERT_TRUE(r.converged);
+    EXPECT_LT(Relative(r.flowRate, Q), 1e-9);
+    EXPECT_LT(Relative(r.wireTension, 2 * kPi * C1 * L * 1e-4), 1e-9);
+  }
+}
+
+// n = 1 makes each model Newtonian (Cross by a vanishing time constant):
+// the straight die's Couette-Poiseuille flow.
+TEST(PreciseMelts, NewtonianLimitOfEachModelIsCouettePoiseuilleFlow) {
+  const double eta = 80;
+  const std::shared_ptr<const MeltDescription> melts[] = {
+      Melt(ViscosityModel::PowerLaw, {{"K", eta}, {"n", 1}}),
+      Melt(ViscosityModel::CarreauYasuda, {{"eta0", eta}, {"eta_inf", 3}, {"lambda", 2}, {"n", 1}, {"a", 0.7}}),
+      Melt(ViscosityModel::Cross, {{"eta0", eta}, {"n", 0.4}, {"lambda", 1e-40}}),
+  };
+  for (const auto& melt : melts) {
+    SCOPED_TRACE(MeltDescriptionText(*melt));
+    for (double pin : {1e5, -2e6}) {
+      ParameterSet p = StraightDie();
+      p.InletPressure = pin;
+      const double L = p.DieLength1 + p.DieLength2;
+      const testing::CouettePoiseuille exact(p.WireRadius, 0.15, p.WireSpeed, eta, -pin / L);
+      const CalculationResult r = Precise(CaseInputs(p, melt));
+      ASSERT_TRUE(r.converged);
+      EXPECT_LT(Relative(r.flowRate, exact.FlowRate(p.WireRadius, 0.15)), 1e-9);
+      EXPECT_LT(Relative(r.wireTension, -2 * kPi * p.WireRadius * exact.WireStress(p.WireRadius) * L * 1e-4), 1e-9);
+    }
+  }
+}
+
+// At a temperature T the law is eta = aT eta_ref(aT rate): for
+// Carreau-Yasuda the reference law with eta0, eta_inf and lambda each times
+// aT. Solving either way gives one die.
+TEST(PreciseMelts, MeltTemperatureShiftsTheLawByItsFactor) {
+  const TemperatureShift shift{ShiftKind::Arrhenius, {{"activation_energy", 45000}, {"reference_temperature", 200}}};
+  const auto melt = Melt(ViscosityModel::CarreauYasuda,
+                         {{"eta0", 5000}, {"eta_inf", 2}, {"lambda", 0.5}, {"n", 0.35}, {"a", 0.8}}, shift);
+  for (double temperature : {170.0, 240.0}) {
+    SCOPED_TRACE(temperature);
+    const double aT = ShiftFactor(shift, temperature);
+    const auto scaled = Melt(ViscosityModel::CarreauYasuda,
+                             {{"eta0", 5000 * aT}, {"eta_inf", 2 * aT}, {"lambda", 0.5 * aT}, {"n", 0.35}, {"a", 0.8}});
+    const CalculationResult atT = Precise(CaseInputs(DefaultParameters(), melt, temperature));
+    const CalculationResult reference = Precise(CaseInputs(DefaultParameters(), scaled));
+    ASSERT_TRUE(atT.converged && reference.converged);
+    EXPECT_LT(Relative(atT.flowRate, reference.flowRate), 1e-9);
+    EXPECT_LT(Relative(atT.wireTension, reference.wireTension), 1e-9);
+    EXPECT_EQ(atT.meltTemperature, temperature);
+  }
+}
+
+// The thermal method will give each radius its own shift factor: one
+// factor given radius by radius integrates exactly as the uniform one.
+TEST(PreciseMelts, SectionIntegralsTakeAShiftFactorPerRadius) {
+  const MeltLaw law(*Melt(ViscosityModel::Cross, {{"eta0", 2000}, {"n", 0.3}, {"tau_star", 3e4}}));
+  const precise::Gap gap{0.05, 0.2, 2000};
+  const precise::StressConstants constants{-2e5, 4e3};
+  std::uint64_t evaluations = 0;
+  const precise::SectionMelt uniform(law, 0.6);
+  const precise::SectionMelt byRadius(law, 0.6, [](double) { return 0.6; });
+  const precise::SectionSums a = precise::IntegrateSection(uniform, gap, constants, evaluations);
+  const precise::SectionSums b = precise::IntegrateSection(byRadius, gap, constants, evaluations);
+  EXPECT_EQ(a.rateIntegral, b.rateIntegral);
+  EXPECT_EQ(a.dI2dC1, b.dI2dC1);
+  // A warmer wall half: a smaller factor there, a larger integral.
+  const precise::SectionMelt warmerWall(law, 0.6, [](double r) { return r > 0.125 ? 0.3 : 0.6; });
+  EXPECT_GT(std::fabs(precise::IntegrateSection(warmerWall, gap, constants, evaluations).rateIntegral),
+            std::fabs(a.rateIntegral));
+}
+
+}  // namespace
+}  // namespace veltrano
