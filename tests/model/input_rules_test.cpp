@@ -131,7 +131,9 @@ TEST(InputRulesTest, TheClassicMethodKnowsOnlyTheTruncatedLawAtItsReference) {
     SCOPED_TRACE(c.classic.value_or("calculated"));
     const std::optional<std::string> refusal = MethodProblem(Method::Classic, c.inputs);
     ASSERT_EQ(refusal.has_value(), c.classic.has_value());
-    if (refusal) EXPECT_EQ(refusal->substr(0, c.classic->size()), *c.classic);
+    if (refusal) {
+      EXPECT_EQ(refusal->substr(0, c.classic->size()), *c.classic);
+    }
     EXPECT_FALSE(MethodProblem(Method::Precise, c.inputs));
   }
 }

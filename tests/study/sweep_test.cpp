@@ -358,7 +358,7 @@ TEST_F(StudyCommandTest, TargetNearAMaximumFindsBothRoots) {
   SweepPlan plan;
   plan.base.params = testing::DefaultParameters();
   plan.base.solve.method = Method::Precise;
-  plan.axes = {SweepAxis{StudyInputIndex("R"), {value, other, 0.5 * (value + other)}}};
+  plan.axes = {SweepAxis{StudyInputIndex("R"), {value, other, 0.5 * (value + other)}, std::nullopt}};
   const std::vector<SweepPoint> points = RunSweep(plan, 0, 3);
   EXPECT_NEAR(points[0].flowRate, 47.33, 1e-8 * 47.33);
   EXPECT_NEAR(points[1].flowRate, 47.33, 1e-8 * 47.33);
@@ -454,7 +454,7 @@ TEST_F(StudyCommandTest, NoSolutionMessageTellsTheTargetFromTheSpan) {
   SweepPlan plan;
   plan.base.params = testing::DefaultParameters();
   plan.base.solve.method = Method::Precise;
-  plan.axes = {SweepAxis{StudyInputIndex("U"), {3000}}};
+  plan.axes = {SweepAxis{StudyInputIndex("U"), {3000}, std::nullopt}};
   const double largest = RunSweep(plan, 0, 1).front().flowRate;
   const double target = largest * (1 + 1e-9);
   ASSERT_EQ(Run({"target", "--flow-rate", RoundTripText(target), "--vary", "U=1000:3000"}), kExitNotConverged);
@@ -483,7 +483,8 @@ std::size_t ThreadsOfThisProcess() {
 SweepPlan QuickSweep(int jobs, std::size_t count) {
   SweepPlan plan;
   plan.base.params = testing::DefaultParameters();
-  plan.axes = {SweepAxis{StudyInputIndex("R3"), SweepValues(0.001, 0.04, static_cast<int>(count), false)}};
+  plan.axes = {
+      SweepAxis{StudyInputIndex("R3"), SweepValues(0.001, 0.04, static_cast<int>(count), false), std::nullopt}};
   plan.jobs = jobs;
   return plan;
 }
