@@ -543,6 +543,12 @@ void ProfilesWindow::AskAndSave(bool svg) {
   }
 }
 
+void ProfilesWindow::ShowComparison(const CalculationResult& first, const CalculationResult& second) {
+  // Both runs through the pair the window draws; the overlay's own styles
+  // and legend are the plots' part.
+  SetResults({std::make_shared<const CalculationResult>(second), std::make_shared<const CalculationResult>(first)});
+}
+
 }  // namespace veltrano::gui
 
 #include "profiles_window.moc"

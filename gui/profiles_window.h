@@ -29,6 +29,8 @@ class ProfilesWindow : public QMainWindow {
 
   void SetResults(const ResultPair& results);
   const ResultPair& Results() const { return results_; }
+  // Two runs of the main window's history over each other (its Overlay).
+  void ShowComparison(const CalculationResult& first, const CalculationResult& second);
 
   // The chosen station of the latest result (its index), and its z.
   int Station() const;

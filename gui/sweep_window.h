@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/session_file.h"
 #include "study/sweep.h"
 
 class QCheckBox;
@@ -58,6 +59,10 @@ class SweepWindow : public QMainWindow {
 
   void ExportCsv();
   void SavePlot(bool svg);
+
+  // The set-up as the controls hold it, for a session, and back.
+  SweepSetup Setup() const;
+  void ApplySetup(const SweepSetup& setup);
 
  signals:
   void sweepFinished();

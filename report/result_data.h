@@ -4,6 +4,7 @@
 // "." as the decimal point whatever the locale.
 
 #include <string>
+#include <string_view>
 
 #include "model/calculation_result.h"
 
@@ -13,6 +14,12 @@ namespace veltrano {
 // names), "converged", "passes", "results" (null unless converged), "error"
 // (when not converged), "tolerance" (precise only) and "stations".
 std::string ResultJson(const CalculationResult& result);
+
+// The result that ResultJson wrote, read back: every number as it was
+// written (shortest round-trip form), the station table, and no flow field
+// (a precise result's field is not data). Throws std::invalid_argument,
+// naming the key, when the text is not such a document.
+CalculationResult ResultFromJson(std::string_view json);
 
 // The station table: a header row of names with units, then one row per
 // station, comma separated, lines ended by LF.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "gui/main_form.h"
+#include "gui/main_window.h"
 #include "scripted_modal_runner.h"
 
 namespace veltrano::gui::testing {
@@ -33,11 +34,13 @@ struct WindowSession {
   QString previousFolder = QDir::currentPath();
   ScriptedModalRunner runner;
   QString decimalSymbol;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   explicit WindowSession(QString symbol = QStringLiteral(".")) : decimalSymbol(std::move(symbol)) {
+    // Settings (the recent sessions) go to a test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QDir::setCurrent(home);
-    form = std::make_unique<TForm1>(runner, [this] { return decimalSymbol; });
+    form = std::make_unique<MainWindow>(runner, [this] { return decimalSymbol; });
     form->show();
   }
   ~WindowSession() {
