@@ -290,8 +290,11 @@ void MainWindow::BuildMenus() {
   quitAction_ = action(file, QStringLiteral("&Quit"), "actionQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  undoAction_ = action(edit, QStringLiteral("&Undo"), "actionUndo", QKeySequence::Undo);
-  redoAction_ = action(edit, QStringLiteral("&Redo"), "actionRedo", QKeySequence::Redo);
+  undoAction_ = action(edit, QStringLiteral("&Undo"), "actionUndo");
+  redoAction_ = action(edit, QStringLiteral("&Redo"), "actionRedo");
+  // Every key the platform knows for them (Ctrl+Shift+Z and Ctrl+Y for Redo).
+  undoAction_->setShortcuts(QKeySequence::Undo);
+  redoAction_->setShortcuts(QKeySequence::Redo);
 
   // Alt+C belongs to the Close(&C) button, so Calculate is reached with Alt+A.
   QMenu* calculate = menuBar()->addMenu(QStringLiteral("C&alculate"));

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -62,6 +63,8 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
   tensionNote_->setWordWrap(true);
   layout->addWidget(tensionNote_);
 
+  // The table would copy only its current cell itself: Ctrl+C copies the selection.
+  table_->installEventFilter(this);
   QAction* copy = CopyAction(table_, QStringLiteral("&Copy"), QKeySequence::Copy);
   connect(copy, &QAction::triggered, this, &ResultsPanel::CopySelection);
   QAction* copyAll = CopyAction(table_, QStringLiteral("Copy &all"), {});
@@ -117,6 +120,16 @@ void ResultsPanel::ShowHeading() {
   QFont font = heading_->font();
   font.setBold(stale_);
   heading_->setFont(font);
+}
+
+bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    event->accept();
+    if (event->type() == QEvent::KeyPress) CopySelection();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString ResultsPanel::SelectedText() const {

@@ -36,6 +36,9 @@ class ResultsPanel : public QWidget {
   QString SelectedText() const;
   void CopySelection() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ShowHeading();
 

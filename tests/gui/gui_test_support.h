@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -63,6 +66,32 @@ struct WindowSession {
     Action(actionName)->trigger();
     form->WaitForCalculation();
   }
+};
+
+// Runs an action once from the event loop after the pass counter first
+// shows `caption`. The worker then waits for the GUI thread to show the
+// next pass, which comes after the action: the run is surely going on.
+class AtCaption : public QObject {
+ public:
+  AtCaption(QLabel& counter, QString caption, std::function<void()> action)
+      : counter_(counter), caption_(std::move(caption)), action_(std::move(action)) {
+    counter_.installEventFilter(this);
+  }
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !fired && counter_.text() == caption_) {
+      fired = true;
+      QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QLabel& counter_;
+  QString caption_;
+  std::function<void()> action_;
 };
 
 // The report that veltrano-cli writes for the arguments, as bytes.

@@ -29,10 +29,12 @@
 #include "gui/completion_dialog.h"
 #include "gui/folder_browser.h"
 #include "gui/modal_runner.h"
+#include "gui_test_support.h"
 #include "scripted_modal_runner.h"
 
 using veltrano::gui::CompletionDialog;
 using veltrano::gui::MainWindow;
+using veltrano::gui::testing::AtCaption;
 using veltrano::gui::testing::FormControls;
 using veltrano::gui::testing::ScriptedModalRunner;
 using veltrano::gui::testing::ShownBox;
@@ -93,32 +95,6 @@ QMap<QString, bool> Enabled(const MainWindow& form) {
   }
   return enabled;
 }
-
-// Runs an action once from the event loop after the pass counter first
-// shows `caption`. The worker then waits for the GUI thread to show the
-// next pass, which comes after the action: the run is surely going on.
-class AtCaption : public QObject {
- public:
-  AtCaption(QLabel& counter, QString caption, std::function<void()> action)
-      : counter_(counter), caption_(std::move(caption)), action_(std::move(action)) {
-    counter_.installEventFilter(this);
-  }
-  bool fired = false;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !fired && counter_.text() == caption_) {
-      fired = true;
-      QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  QLabel& counter_;
-  QString caption_;
-  std::function<void()> action_;
-};
 
 template <typename T>
 T* Find(const QWidget& parent, const char* name) {
