@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "classic/classic_method.h"
+#include "classic/searches.h"
+#include "classic/viscosity.h"
 #include "command/calculation_command.h"
-#include "model/searches.h"
-#include "model/viscosity.h"
-#include "solver/classic_method.h"
 #include "study/sweep.h"
 
 namespace veltrano {
@@ -42,8 +42,9 @@ void RunWholeCalculation(benchmark::State& state, const ParameterTexts& texts, C
   std::filesystem::remove(report);
   ReportEvaluations(state, calls);
   // How close the searches came to their caps, in one more run.
-  CalculationContext context(session.Parameters);
-  SolveClassic(context, host);
+  ClassicContext context(session.Parameters);
+  auto solver = std::make_unique<SolverState>();
+  RunClassicStages(context, *solver, host);
   const SearchUsage& usage = context.Usage();
   state.counters["max_shear_rate_updates"] = usage.shearRateUpdates;
   state.counters["max_stress_constant_trials"] = usage.stressConstantEvaluations;
@@ -115,7 +116,7 @@ void BM_NonConvergingCalculation(benchmark::State& state) {
 BENCHMARK(BM_NonConvergingCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ShearRateForStress(benchmark::State& state) {
-  CalculationContext context(DefaultParameters());
+  ClassicContext context(DefaultParameters());
   double viscosity = 0, shearRate = 0;
   for (auto _ : state) {
     ShearRateForStress(3000, context, viscosity, shearRate);
@@ -128,7 +129,7 @@ BENCHMARK(BM_ShearRateForStress);
 
 // R = 0.05 cm, kappa = 3, U = 2000 cm/s, G = 0 from C1 = 1e5 Pa.cm in steps of 1.1e4.
 void BM_SolveStressConstant(benchmark::State& state) {
-  CalculationContext context(DefaultParameters());
+  ClassicContext context(DefaultParameters());
   SectionNodes nodes;
   for (auto _ : state) {
     double c1 = 1e5;

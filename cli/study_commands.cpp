@@ -223,12 +223,12 @@ int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string name(kParameters[spec.row].name);
   const bool written =
       jsonFile.empty() || WriteDocument(jsonFile,
-                                        "{\"name\": \"" + name + "\", \"value\": " + ShortestNumber(solution.value) +
+                                        "{\"name\": \"" + name + "\", \"value\": " + RoundTripText(solution.value) +
                                             ", \"solve\": " + ResultJson(solution.result) + "}\n",
                                         out, err);
   // Standard output carries only the document when it is written there.
   if (jsonFile == "-") return FinishOutput(out, err, kExitConverged);
-  out << name << " = " << ShortestNumber(solution.value) << " " << kParameters[spec.row].unit << '\n';
+  out << name << " = " << RoundTripText(solution.value) << " " << kParameters[spec.row].unit << '\n';
   for (const std::string& line : ResultLines(solution.result, environment.decimalSeparator)) out << line << '\n';
   return FinishOutput(out, err, written ? kExitConverged : kExitReportNotOpened);
 }

@@ -2,10 +2,8 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
-#include "precise/precise_method.h"
 #include "report/number_format.h"
 #include "report/report_file.h"
-#include "solver/classic_method.h"
 
 namespace veltrano {
 
@@ -15,18 +13,6 @@ std::string CompletionText(int loopCount) { return "[ Converged at LOOP " + Form
 
 std::string CompletionText(const CalculationResult& result) {
   return result.method == Method::Precise ? "[ Precise method converged ]" : CompletionText(result.passes);
-}
-
-CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
-  CalculationContext context(params, options.evaluationLimit);
-  context.SetCancelFlag(options.cancel);
-  switch (options.method) {
-    case Method::Classic:
-      return SolveClassic(context, view);
-    case Method::Precise:
-      return SolvePrecise(context, view, options.tolerance);
-  }
-  throw CalculationError("Unknown calculation method.");
 }
 
 namespace {

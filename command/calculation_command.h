@@ -8,24 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "model/calculation_context.h"
+#include "calculation/solve.h"
 #include "model/calculation_result.h"
 #include "model/calculation_view.h"
 #include "model/parameters.h"
 
 namespace veltrano {
-
-// How a calculation is to be run, beyond its inputs.
-struct SolveOptions {
-  Method method = Method::Classic;
-  double tolerance = 1e-10;  // the precise method's relative tolerance
-  std::uint64_t evaluationLimit = kDefaultEvaluationLimit;
-  const std::atomic<bool>* cancel = nullptr;  // set by another thread to stop
-};
-
-// The pure entry point: one calculation with the chosen method. A case that
-// does not converge is a result; errors leave as CalculationError.
-CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options = {});
 
 // What the command shows beyond the calculation's own view.
 class CalculationHost : public CalculationView {

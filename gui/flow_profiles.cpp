@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/viscosity.h"
+#include "classic/viscosity.h"
 
 namespace veltrano::gui {
 
@@ -76,8 +76,8 @@ AcrossGap AcrossGapOf(const CalculationResult& result, double z, int samples) {
   const double Rd = station.rd;
   const double a = (station.tauWall * Rd - station.tauWire * R) / (Rd * Rd - R * R);
   const double b = station.tauWire * R - a * R * R;
-  for (int i = 0; i < kNodeCount; ++i) {
-    const double r = R + (Rd - R) * i / (kNodeCount - 1);
+  for (int i = 0; i < kStationPoints; ++i) {
+    const double r = R + (Rd - R) * i / (kStationPoints - 1);
     const double rate = RateForStress(a * r + b / r, in);
     across.velocity.append({r, station.u[std::size_t(i)]});
     across.shearRate.append({r, rate});
@@ -114,8 +114,8 @@ namespace {
 
 // u at fraction f (0 wire, 1 wall) of a station's gap.
 double NodeVelocity(const Station& station, double f) {
-  const double x = std::clamp(f, 0.0, 1.0) * (kNodeCount - 1);
-  const int i = std::min(int(x), kNodeCount - 2);
+  const double x = std::clamp(f, 0.0, 1.0) * (kStationPoints - 1);
+  const int i = std::min(int(x), kStationPoints - 2);
   const double t = x - i;
   return station.u[std::size_t(i)] * (1 - t) + station.u[std::size_t(i + 1)] * t;
 }

@@ -193,7 +193,7 @@ void MainWindow::SetInputs(const ParameterSet& inputs, const QString& what) {
   InputState after = CurrentInputs();
   for (int row = 0; row < kParameterCount; ++row) {
     // Exact, in the locale's form: the value that was solved is the one run.
-    after.texts[row] = QString::fromStdString(ShortestNumber(inputs.*kParameters[std::size_t(row)].field))
+    after.texts[row] = QString::fromStdString(RoundTripText(inputs.*kParameters[std::size_t(row)].field))
                            .replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
   }
   ChangeInputs(after, what);

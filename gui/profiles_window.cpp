@@ -206,7 +206,7 @@ class SectionPicture : public QWidget {
         const int k = NearestStation(*result_, z);
         const Station& station = result_->stations[std::size_t(k)];
         const double f = (r - result_->inputs.WireRadius) / (station.rd - result_->inputs.WireRadius);
-        const int node = std::clamp(int(std::lround(f * (kNodeCount - 1))), 0, kNodeCount - 1);
+        const int node = std::clamp(int(std::lround(f * (kStationPoints - 1))), 0, kStationPoints - 1);
         text += QStringLiteral(",  u = %1 cm/s (nearest node)").arg(Number(station.u[std::size_t(node)]));
       }
       emit readout(text);

@@ -30,7 +30,7 @@ TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decima
                                this));
   auto* form = new QFormLayout;
   targetEdit_ = new QLineEdit(
-      QString::fromStdString(ShortestNumber(0.05)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)), this);
+      QString::fromStdString(RoundTripText(0.05)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)), this);
   targetEdit_->setObjectName(QStringLiteral("targetEdit"));
   form->addRow(QString::fromUtf8(kThicknessName) + QStringLiteral(" (cm)"), targetEdit_);
   input_ = new QComboBox(this);
@@ -63,7 +63,7 @@ void TargetDialog::SuggestRange() {
   // Half to twice the value in the box: a start the user can narrow.
   const double value = base_.*kParameters[std::size_t(Row())].field;
   auto text = [this](double v) {
-    return QString::fromStdString(ShortestNumber(v)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
+    return QString::fromStdString(RoundTripText(v)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
   };
   lowEdit_->setText(text(value / 2));
   highEdit_->setText(text(value * 2));

@@ -25,26 +25,7 @@ void CheckArithmeticFaults(const char* where) {
   throw ArithmeticFault(what + " in " + where + ".");
 }
 
-Real Power(Real base, Real exponent) {
-  if (exponent == 0) return 1;
-  if (base == 0 && exponent > 0) return 0;
-  if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0L) {
-    long long n = static_cast<long long>(exponent);
-    unsigned long long bits = static_cast<unsigned long long>(n < 0 ? -n : n);
-    Real result = 1;
-    Real square = base;
-    for (;;) {
-      if (bits & 1U) result *= square;
-      bits >>= 1U;
-      if (bits == 0) break;
-      square *= square;
-    }
-    return n < 0 ? 1 / result : result;
-  }
-  return std::exp(exponent * std::log(base));
-}
-
-std::string ShortNumber(double value) {
+std::string SixDigitText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;

@@ -40,16 +40,11 @@ class ForeignCallGuard {
   fexcept_t saved_{};
 };
 
-// base^exponent by four rules in order: exponent 0 gives 1; base 0 with a
-// positive exponent gives 0; a whole exponent of magnitude up to 2^31 - 1 is
-// done by repeated squaring (reciprocal for a negative one); anything else is
-// exp(exponent * ln(base)).
-Real Power(Real base, Real exponent);
-
 // Nearest integer, ties to even (the rounding of the grid and progress counts).
 Real RoundHalfEven(Real value);
 
-// A number for an error message: six significant digits.
-std::string ShortNumber(double value);
+// A number for an error message: six significant digits ("%.6g"), short
+// enough to read; RoundTripText gives every digit.
+std::string SixDigitText(double value);
 
 }  // namespace veltrano

@@ -6,9 +6,9 @@
 
 namespace veltrano {
 
-void CalculationContext::CheckWorkLimit() const {
+void CalculationContext::CheckBudget() const {
   if (CancelRequested()) throw CalculationCancelled("The calculation was cancelled.");
-  if (law_.Calls() - workLimitStart_ > evaluationLimit_) {
+  if (charged_ > evaluationLimit_) {
     throw SearchLimitReached("The calculation was stopped after " + std::to_string(evaluationLimit_) +
                              " viscosity evaluations without reaching an end; the inputs are far outside "
                              "what the solver can handle.");

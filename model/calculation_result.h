@@ -2,6 +2,7 @@
 // The outcome of one calculation as a value: what a report, a plot, a sweep
 // or a program needs, whichever method produced it.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,23 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "model/method.h"
 #include "model/parameters.h"
-#include "model/section.h"
 
 namespace veltrano {
 
-enum class Method { Classic, Precise };
+// One station of the axial table, z = k * kStationSpacing from the inlet.
+// The station table's spacing: station k lies at z = k * kStationSpacing cm
+// from the inlet, for every method.
+inline constexpr long double kStationSpacing = 0.005L;  // cm
 
-std::string_view MethodName(Method method);  // "classic", "precise"
-std::optional<Method> MethodFromName(std::string_view name);
+// Values at the 21 equally spaced points of a station, wire to wall.
+inline constexpr int kStationPoints = 21;
+using StationProfile = std::array<double, kStationPoints>;
 
-// One station of the axial table, z = 0.005 k cm from the inlet.
 struct Station {
   double z = 0;        // cm
   double rd = 0;       // die bore radius, cm
   double p = 0;        // pressure relative to the exit, Pa
   double dpdz = 0;     // pressure gradient, Pa/cm
-  NodeArray u{};       // axial velocity at 21 equally spaced nodes, wire to wall, cm/s
+  StationProfile u{};  // axial velocity at 21 equally spaced nodes, wire to wall, cm/s
   double tauWire = 0;  // shear stress at the wire, Pa
   double tauWall = 0;  // shear stress at the die wall, Pa
 };

@@ -123,7 +123,7 @@ std::optional<InputProblem> GeometryProblem(const ParameterSet& params) {
   // "R1 = 0.3 cm": the input by its name, value and unit.
   const auto named = [&params](std::string_view name) {
     const ParameterInfo& info = kParameters[ParameterRow(name)];
-    return std::string(name) + " = " + ShortNumber(params.*info.field) + " " + std::string(info.unit);
+    return std::string(name) + " = " + SixDigitText(params.*info.field) + " " + std::string(info.unit);
   };
   const auto problem = [](std::string_view name, std::string message) {
     return InputProblem{ParameterRow(name), std::move(message)};

@@ -10,9 +10,9 @@
 
 #include "model/calculation_result.h"
 #include "model/parameters.h"
+#include "precise/cross_section.h"
 #include "precise/flow_law.h"
 #include "precise/quadrature_rules.h"
-#include "precise/section.h"
 
 namespace veltrano::precise {
 

@@ -25,8 +25,6 @@ class FlowLaw {
   // infinite for n = 1, where the law has no kink.
   double CriticalStress() const { return criticalStress_; }
   double CriticalViscosity() const { return criticalViscosity_; }
-  // 1/n.
-  double StressExponent() const { return exponent_; }
   // True when |stress|^(1/n) has a branch point at zero stress, which a
   // quadrature of the power branch has to keep its distance from.
   bool HasBranchPoint() const { return branchPoint_; }

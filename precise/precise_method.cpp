@@ -13,10 +13,10 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "precise/cross_section.h"
 #include "precise/die_solution.h"
 #include "precise/flow_law.h"
 #include "precise/quadrature_rules.h"
-#include "precise/section.h"
 
 namespace veltrano {
 
@@ -33,8 +33,7 @@ using precise::StressConstants;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr long double kStationSpacing = 0.005L;  // cm, the classic report's stations
-constexpr double kMaxStations = 200000;          // 1000 cm of die
+constexpr double kMaxStations = 200000;  // 1000 cm of die
 // Evaluations of inlet pressure against flow rate, over all refinements;
 // a case needs about 3 to 8.
 constexpr int kPassCap = 200;
@@ -51,25 +50,26 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
     Require(std::isfinite(p.*info.field),
             "The input " + std::string(info.name) + " (" + std::string(info.description) + ") is not a finite number.");
   }
-  Require(p.WireRadius > 0, "The wire radius R = " + ShortNumber(p.WireRadius) + " cm must be positive.");
+  Require(p.WireRadius > 0, "The wire radius R = " + SixDigitText(p.WireRadius) + " cm must be positive.");
   const std::pair<double, const char*> radii[] = {{p.DieRadius1, "R1"}, {p.DieRadius2, "R2"}, {p.DieRadius3, "R3"}};
   for (const auto& [radius, name] : radii) {
-    Require(radius > p.WireRadius, "The wire radius R = " + ShortNumber(p.WireRadius) +
-                                       " cm must be smaller than the die radius " + name + " = " + ShortNumber(radius) +
-                                       " cm: the wire must pass through the die.");
+    Require(radius > p.WireRadius, "The wire radius R = " + SixDigitText(p.WireRadius) +
+                                       " cm must be smaller than the die radius " + name + " = " +
+                                       SixDigitText(radius) + " cm: the wire must pass through the die.");
   }
-  Require(p.DieLength1 >= 0, "The die length L1 = " + ShortNumber(p.DieLength1) + " cm must not be negative.");
-  Require(p.DieLength2 >= 0, "The die length L2 = " + ShortNumber(p.DieLength2) + " cm must not be negative.");
+  Require(p.DieLength1 >= 0, "The die length L1 = " + SixDigitText(p.DieLength1) + " cm must not be negative.");
+  Require(p.DieLength2 >= 0, "The die length L2 = " + SixDigitText(p.DieLength2) + " cm must not be negative.");
   Require(p.DieLength1 + p.DieLength2 > 0,
-          "The die has no length: L1 + L2 = " + ShortNumber(p.DieLength1 + p.DieLength2) + " cm.");
+          "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
   Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
-          "The die is too long for the station table: L1 + L2 = " + ShortNumber(p.DieLength1 + p.DieLength2) +
-              " cm, at most " + ShortNumber(kMaxStations * 0.005) + " cm.");
-  Require(p.WireSpeed > 0, "The wire speed U = " + ShortNumber(p.WireSpeed) + " cm/s must be positive.");
-  Require(p.Eta0 > 0, "The standard viscosity eta0 = " + ShortNumber(p.Eta0) + " Pa.s must be positive.");
-  Require(p.Gamma0 > 0, "The standard shear rate gamma0 = " + ShortNumber(p.Gamma0) + " 1/s must be positive.");
-  Require(p.GammaCr >= 0, "The critical shear rate gammacr = " + ShortNumber(p.GammaCr) + " 1/s must not be negative.");
-  Require(p.PowerIndex > 0, "The power-law index n = " + ShortNumber(p.PowerIndex) + " must be positive.");
+          "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
+              " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
+  Require(p.WireSpeed > 0, "The wire speed U = " + SixDigitText(p.WireSpeed) + " cm/s must be positive.");
+  Require(p.Eta0 > 0, "The standard viscosity eta0 = " + SixDigitText(p.Eta0) + " Pa.s must be positive.");
+  Require(p.Gamma0 > 0, "The standard shear rate gamma0 = " + SixDigitText(p.Gamma0) + " 1/s must be positive.");
+  Require(p.GammaCr >= 0,
+          "The critical shear rate gammacr = " + SixDigitText(p.GammaCr) + " 1/s must not be negative.");
+  Require(p.PowerIndex > 0, "The power-law index n = " + SixDigitText(p.PowerIndex) + " must be positive.");
   const FlowLaw law(p);
   Require(std::isfinite(1 / p.PowerIndex) && std::isfinite(1 / (p.Eta0 * p.Gamma0)) &&
               (p.PowerIndex == 1 || p.GammaCr == 0 ||
@@ -78,7 +78,7 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
           "The fluid constants eta0, gamma0, gammacr and n give a viscosity law outside the range of double "
           "precision.");
   Require(tolerance >= 1e-14 && tolerance <= 0.1,
-          "The precise method's tolerance " + ShortNumber(tolerance) + " must lie between 1e-14 and 0.1.");
+          "The precise method's tolerance " + SixDigitText(tolerance) + " must lie between 1e-14 and 0.1.");
 }
 
 // One section of the axial rule, with its latest solution and the flow rate
@@ -143,7 +143,11 @@ class DieIteration {
   DieSums Evaluate(double flowRate);
   DieSums Sum() const;
   double SolveFlowRate(double flowRate);
+  struct Cuts;
   bool Refine(const DieSums& sums);
+  void CutAtPatternChanges(Cuts& cuts);
+  bool CutByErrorEstimate(const DieSums& sums, Cuts& cuts) const;
+  void ApplyCuts(Cuts& cuts);
   std::vector<double> PatternChanges();
   Interval Child(const Interval& parent, const AxialInterval& series, double start, double end) const;
   std::vector<AxialInterval> Series() const;
@@ -151,6 +155,13 @@ class DieIteration {
 
   double Weighted(const Interval& interval, std::size_t i) const {
     return 0.5 * (interval.end - interval.start) * rule_.weight[i];
+  }
+  // Charges the law evaluations made since the last check to the
+  // calculation's budget, then checks it.
+  void CheckBudget() {
+    context_.Charge(evaluations_ - charged_);
+    charged_ = evaluations_;
+    context_.CheckBudget();
   }
   double WireStress(const AxialNode& node) const {
     return precise::Stress(node.solution.constants, params_.WireRadius);
@@ -164,6 +175,7 @@ class DieIteration {
   double tolerance_;
   std::vector<Interval> intervals_;
   std::uint64_t evaluations_ = 0;
+  std::uint64_t charged_ = 0;
   int passes_ = 0;
   double flowRate_ = 0;
   double slope_ = 0;  // d(inlet pressure)/dQ at the last evaluation
@@ -180,7 +192,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
   const AxialNode* previous = nullptr;
   for (Interval& interval : intervals_) {
     for (AxialNode& node : interval.nodes) {
-      context_.CheckWorkLimit();
+      CheckBudget();
       StressConstants guess;
       if (node.known) {
         // First order in the change of flow rate.
@@ -249,19 +261,15 @@ double DieIteration::SolveFlowRate(double flowRate) {
         const double atZero = Evaluate(0).inletPressure - target;
         if (atZero >= 0) {
           throw NoSolution("No flow rate gives a coating: even at zero flow the die's inlet pressure is " +
-                           ShortNumber(atZero + target) + " Pa, above Pin = " + ShortNumber(target) +
+                           SixDigitText(atZero + target) + " Pa, above Pin = " + SixDigitText(target) +
                            " Pa; the inlet pressure is too low for this wire speed and die.");
         }
         low = 0;
         haveLow = true;
       }
-      if (haveLow && haveHigh) {
-        next = 0.5 * (low + high);
-      } else if (haveHigh) {
-        next = 0.5 * (low + high);
-      } else {
-        next = 2 * flowRate + 1;
-      }
+      // Bisect what is known (low is 0 until a flow rate below the root
+      // was seen), or look further up.
+      next = haveHigh ? 0.5 * (low + high) : 2 * flowRate + 1;
     }
     const bool settled = std::fabs(next - flowRate) <= 0.1 * tolerance_ * std::fabs(next) ||
                          (haveLow && haveHigh && high - low <= 0.1 * tolerance_ * high);
@@ -378,19 +386,30 @@ Interval DieIteration::Child(const Interval& parent, const AxialInterval& series
   return child;
 }
 
-// Cuts the die where the flow pattern changes; failing that, halves every
-// interval whose Kronrod-Gauss difference takes more than its share of the
-// tolerance. False when the integrals meet the tolerance as they are.
-bool DieIteration::Refine(const DieSums& sums) {
-  const double length = params_.DieLength1 + params_.DieLength2;
-  const std::vector<AxialInterval> series = Series();
-  std::vector<std::vector<double>> cuts(intervals_.size());
+// Where the die is cut next: points inside each interval, and interval
+// starts that move to follow a pattern change.
+struct DieIteration::Cuts {
   struct Move {
     std::size_t interval;  // whose start moves
     double to;
   };
+  std::vector<std::vector<double>> inside;  // per interval
   std::vector<Move> moves;
-  bool cut = false;
+  bool atPatternChanges = false;  // else halves by the error estimate
+
+  explicit Cuts(std::size_t intervals) : inside(intervals) {}
+  bool Any() const {
+    if (!moves.empty()) return true;
+    for (const std::vector<double>& points : inside) {
+      if (!points.empty()) return true;
+    }
+    return false;
+  }
+};
+
+// The cuts where the flow pattern changes, and the moves of cuts made for
+// a change that has since drifted with the flow rate.
+void DieIteration::CutAtPatternChanges(Cuts& cuts) {
   for (double z : PatternChanges()) {
     // The nearest boundary between intervals, and how long its neighbours are.
     std::size_t nearest = 0;
@@ -408,56 +427,60 @@ bool DieIteration::Refine(const DieSums& sums) {
     // few times, for the move itself shifts Q and with it the change.
     if (offset <= 1e-5 * shorter) continue;
     if (intervals_[nearest].cutAtChange && offset <= 0.1 * shorter) {
-      if (intervals_[nearest].moves < kMovesCap) {
-        moves.push_back({nearest, z});
-        cut = true;
-      }
+      if (intervals_[nearest].moves < kMovesCap) cuts.moves.push_back({nearest, z});
       continue;
     }
     for (std::size_t k = 0; k < intervals_.size(); ++k) {
-      if (z > intervals_[k].start && z < intervals_[k].end) {
-        cuts[k].push_back(z);
-        cut = true;
-      }
+      if (z > intervals_[k].start && z < intervals_[k].end) cuts.inside[k].push_back(z);
     }
   }
-  const bool cutsAreHalves = !cut;
-  if (!cut) {
-    // An error e in the inlet pressure moves Q by e / slope.
-    const double pressureBudget = tolerance_ * flowRate_ * slope_;
-    const double stressBudget = tolerance_ * sums.wireStressSize;
-    double pressureError = 0, stressError = 0;
-    for (std::size_t k = 0; k < intervals_.size(); ++k) {
-      const Interval& interval = intervals_[k];
-      double pressure = 0, stress = 0;
-      for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
-        const double difference = rule_.weight[i] - rule_.gaussWeight[i];
-        pressure += difference * interval.nodes[i].solution.constants.gradient;
-        stress += difference * WireStress(interval.nodes[i]);
-      }
-      const double half = 0.5 * (interval.end - interval.start);
-      pressure = std::fabs(half * pressure);
-      stress = std::fabs(half * stress);
-      pressureError += pressure;
-      stressError += stress;
-      const double share = (interval.end - interval.start) / length;
-      if (pressure > share * pressureBudget || stress > share * stressBudget) {
-        cuts[k].push_back(0.5 * (interval.start + interval.end));
-      }
-    }
-    if (pressureError <= pressureBudget && stressError <= stressBudget) return false;
-  }
+  cuts.atPatternChanges = cuts.Any();
+}
 
+// Halves every interval whose Kronrod-Gauss difference takes more than its
+// share of the tolerance. False when the integrals meet the tolerance as
+// they are.
+bool DieIteration::CutByErrorEstimate(const DieSums& sums, Cuts& cuts) const {
+  const double length = params_.DieLength1 + params_.DieLength2;
+  // An error e in the inlet pressure moves Q by e / slope.
+  const double pressureBudget = tolerance_ * flowRate_ * slope_;
+  const double stressBudget = tolerance_ * sums.wireStressSize;
+  double pressureError = 0, stressError = 0;
+  for (std::size_t k = 0; k < intervals_.size(); ++k) {
+    const Interval& interval = intervals_[k];
+    double pressure = 0, stress = 0;
+    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+      const double difference = rule_.weight[i] - rule_.gaussWeight[i];
+      pressure += difference * interval.nodes[i].solution.constants.gradient;
+      stress += difference * WireStress(interval.nodes[i]);
+    }
+    const double half = 0.5 * (interval.end - interval.start);
+    pressure = std::fabs(half * pressure);
+    stress = std::fabs(half * stress);
+    pressureError += pressure;
+    stressError += stress;
+    const double share = (interval.end - interval.start) / length;
+    if (pressure > share * pressureBudget || stress > share * stressBudget) {
+      cuts.inside[k].push_back(0.5 * (interval.start + interval.end));
+    }
+  }
+  return !(pressureError <= pressureBudget && stressError <= stressBudget);
+}
+
+// The intervals after the cuts and moves, each child starting from its
+// parent's series.
+void DieIteration::ApplyCuts(Cuts& cuts) {
+  const std::vector<AxialInterval> series = Series();
   // Each interval's new range: its own, with moved ends.
   std::vector<double> starts(intervals_.size()), ends(intervals_.size());
   std::vector<bool> moved(intervals_.size(), false);
+  std::vector<int> moveCounts(intervals_.size());
   for (std::size_t k = 0; k < intervals_.size(); ++k) {
     starts[k] = intervals_[k].start;
     ends[k] = intervals_[k].end;
+    moveCounts[k] = intervals_[k].moves;
   }
-  std::vector<int> moveCounts(intervals_.size());
-  for (std::size_t k = 0; k < intervals_.size(); ++k) moveCounts[k] = intervals_[k].moves;
-  for (const Move& move : moves) {
+  for (const Cuts::Move& move : cuts.moves) {
     ++moveCounts[move.interval];
     starts[move.interval] = move.to;
     ends[move.interval - 1] = move.to;
@@ -466,7 +489,7 @@ bool DieIteration::Refine(const DieSums& sums) {
   std::vector<Interval> refined;
   for (std::size_t k = 0; k < intervals_.size(); ++k) {
     const Interval& parent = intervals_[k];
-    std::vector<double>& points = cuts[k];
+    std::vector<double>& points = cuts.inside[k];
     std::sort(points.begin(), points.end());
     double start = starts[k];
     bool atChange = parent.cutAtChange;
@@ -474,7 +497,7 @@ bool DieIteration::Refine(const DieSums& sums) {
       if (z <= start || z >= ends[k]) continue;
       refined.push_back(Child(parent, series[k], start, z));
       refined.back().cutAtChange = atChange;
-      atChange = !cutsAreHalves;
+      atChange = cuts.atPatternChanges;
       start = z;
     }
     if (start == parent.start && ends[k] == parent.end && !moved[k]) {
@@ -487,9 +510,19 @@ bool DieIteration::Refine(const DieSums& sums) {
   }
   if (refined.size() > kIntervalCap) {
     throw SearchLimitReached("The precise method's axial integrals did not meet the tolerance " +
-                             ShortNumber(tolerance_) + " with " + std::to_string(kIntervalCap) + " intervals.");
+                             SixDigitText(tolerance_) + " with " + std::to_string(kIntervalCap) + " intervals.");
   }
   intervals_ = std::move(refined);
+}
+
+// Cuts the die where the flow pattern changes; failing that, halves the
+// intervals whose error estimate is too large. False when the integrals
+// meet the tolerance as they are.
+bool DieIteration::Refine(const DieSums& sums) {
+  Cuts cuts(intervals_.size());
+  CutAtPatternChanges(cuts);
+  if (!cuts.atPatternChanges && !CutByErrorEstimate(sums, cuts)) return false;
+  ApplyCuts(cuts);
   return true;
 }
 
@@ -558,7 +591,7 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
   int shownTenth = 0;
   view_.SetProgressPosition(0);
   for (int k = 0; k <= count; ++k) {
-    if (k % 64 == 0) context_.CheckWorkLimit();
+    if (k % 64 == 0) CheckBudget();
     Station station;
     station.z = static_cast<double>(static_cast<Real>(k) * kStationSpacing);
     const double z = std::min(station.z, die->DieLength());
@@ -589,9 +622,9 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
 
 }  // namespace
 
-CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view, double tolerance) {
+CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view) {
+  const double tolerance = context.Tolerance();
   ValidateInputs(context.Params(), tolerance);
-  context.StartWorkLimit();
   DieIteration iteration(context, view, tolerance);
   try {
     return iteration.Run();

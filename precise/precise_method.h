@@ -13,11 +13,16 @@ namespace veltrano {
 
 inline constexpr double kDefaultPreciseTolerance = 1e-10;
 
-// Solves the context's inputs. Invalid inputs, a case with no flow rate in
-// the admissible range (a coating of positive thickness) and searches that
-// reach their caps leave as CalculationError naming the cause;
-// cancellation as CalculationCancelled. The result is always converged.
-CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view,
-                               double tolerance = kDefaultPreciseTolerance);
+// Solves the context's inputs to the context's relative tolerance t. The
+// tolerance bounds the relative error of the flow rate (and with it of the
+// coating thickness and the inlet pressure's balance) and the error of the
+// wire tension relative to the integral of |wire stress| along the die;
+// each cross-section is solved to about 1e-12 whatever t is, and the
+// station table and the flow field are sampled from the converged solution.
+// A case with no flow rate in the admissible range (a coating of positive
+// thickness) is a result that did not converge, with the reason. Invalid
+// inputs and searches that reach their caps leave as CalculationError
+// naming the cause; cancellation as CalculationCancelled.
+CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view);
 
 }  // namespace veltrano

@@ -123,10 +123,10 @@ PYBIND11_MODULE(_veltrano, m) {
                                stations["p"] = Column(result, &Station::p);
                                stations["dpdz"] = Column(result, &Station::dpdz);
                                py::array_t<double> u({static_cast<py::ssize_t>(result.stations.size()),
-                                                      static_cast<py::ssize_t>(kNodeCount)});
+                                                      static_cast<py::ssize_t>(kStationPoints)});
                                auto view = u.mutable_unchecked<2>();
                                for (std::size_t k = 0; k < result.stations.size(); ++k) {
-                                 for (int node = 0; node < kNodeCount; ++node)
+                                 for (int node = 0; node < kStationPoints; ++node)
                                    view(k, node) = result.stations[k].u[node];
                                }
                                stations["u"] = u;
@@ -139,9 +139,9 @@ PYBIND11_MODULE(_veltrano, m) {
           "The result as the command line's --json writes it.")
       .def("__repr__", [](const PyResult& r) {
         return "<veltrano.Result " + std::string(MethodName(r.value->method)) +
-               (r.value->converged ? " flow_rate=" + ShortestNumber(r.value->flowRate) +
-                                         " coating_thickness=" + ShortestNumber(r.value->coatingThickness) +
-                                         " wire_tension=" + ShortestNumber(r.value->wireTension)
+               (r.value->converged ? " flow_rate=" + RoundTripText(r.value->flowRate) +
+                                         " coating_thickness=" + RoundTripText(r.value->coatingThickness) +
+                                         " wire_tension=" + RoundTripText(r.value->wireTension)
                                    : " not converged") +
                ">";
       });
@@ -169,7 +169,7 @@ PYBIND11_MODULE(_veltrano, m) {
         if (points < 2 || points > 100000) throw py::value_error("points must lie in 2..100000");
         const double length = result.field->DieLength();
         if (!(z >= 0 && z <= length))
-          throw py::value_error("z must lie in the die, 0.." + ShortestNumber(length) + " cm");
+          throw py::value_error("z must lie in the die, 0.." + RoundTripText(length) + " cm");
         const double wire = result.inputs.WireRadius, bore = result.field->BoreRadius(z);
         py::array_t<double> r_(points), u(points), tau(points), rate(points), eta(points);
         auto rv = r_.mutable_unchecked<1>();

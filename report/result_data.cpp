@@ -61,7 +61,7 @@ class Reader {
 
 }  // namespace
 
-std::string ShortestNumber(double value) {
+std::string RoundTripText(double value) {
   char text[64];
   const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
   return std::string(text, end.ptr);
@@ -132,13 +132,13 @@ CalculationResult ResultFromJson(std::string_view json) {
 
 std::string ResultCsv(const CalculationResult& result) {
   std::string text = "z (cm),rd (cm),p (Pa),dpdz (Pa/cm)";
-  for (int node = 0; node < kNodeCount; ++node) text += ",u" + std::to_string(node) + " (cm/s)";
+  for (int node = 0; node < kStationPoints; ++node) text += ",u" + std::to_string(node) + " (cm/s)";
   text += ",tau_wire (Pa),tau_wall (Pa)\n";
   for (const Station& station : result.stations) {
-    text += ShortestNumber(station.z);
-    for (double value : {station.rd, station.p, station.dpdz}) text += "," + ShortestNumber(value);
-    for (double value : station.u) text += "," + ShortestNumber(value);
-    text += "," + ShortestNumber(station.tauWire) + "," + ShortestNumber(station.tauWall) + "\n";
+    text += RoundTripText(station.z);
+    for (double value : {station.rd, station.p, station.dpdz}) text += "," + RoundTripText(value);
+    for (double value : station.u) text += "," + RoundTripText(value);
+    text += "," + RoundTripText(station.tauWire) + "," + RoundTripText(station.tauWall) + "\n";
   }
   return text;
 }

@@ -25,7 +25,8 @@ CalculationResult ResultFromJson(std::string_view json);
 // station, comma separated, lines ended by LF.
 std::string ResultCsv(const CalculationResult& result);
 
-// The shortest text that reads back to `value` ("1e-05", "42.14787858545311").
-std::string ShortestNumber(double value);
+// The shortest text that reads back to `value` ("1e-05", "42.14787858545311"):
+// for data; SixDigitText rounds for messages.
+std::string RoundTripText(double value);
 
 }  // namespace veltrano

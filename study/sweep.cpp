@@ -216,11 +216,11 @@ std::string SweepCsv(const SweepSpec& spec, const std::vector<SweepPoint>& point
     text += "status,flow_rate,coating_thickness,wire_tension,passes,error\n";
   }
   for (const SweepPoint& point : points) {
-    for (double value : point.varied) text += ShortestNumber(value) + ",";
+    for (double value : point.varied) text += RoundTripText(value) + ",";
     text += std::string(PointStatusName(point.status)) + ",";
     if (point.status == PointStatus::Converged) {
-      text += ShortestNumber(point.flowRate) + "," + ShortestNumber(point.coatingThickness) + "," +
-              ShortestNumber(point.wireTension) + ",";
+      text += RoundTripText(point.flowRate) + "," + RoundTripText(point.coatingThickness) + "," +
+              RoundTripText(point.wireTension) + ",";
     } else {
       text += ",,,";
     }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command/calculation_command.h"
+#include "calculation/solve.h"
 #include "model/parameters.h"
 
 namespace veltrano {

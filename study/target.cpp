@@ -95,7 +95,7 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
     ++solution.evaluations;
     CalculationResult result = Solve(params, view, spec.solve);
     if (!result.converged) {
-      throw CalculationError("At " + input + " = " + ShortNumber(value) + " the calculation does not converge.");
+      throw CalculationError("At " + input + " = " + SixDigitText(value) + " the calculation does not converge.");
     }
     return result;
   };
@@ -120,10 +120,10 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
     if ((fs[i] < 0) != (fs[i + 1] < 0)) bracket = i;
   }
   if (bracket < 0) {
-    throw NoSolution("The range " + input + " = " + ShortNumber(spec.low) + " to " + ShortNumber(spec.high) +
-                     " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + ShortNumber(lowest) +
-                     " to " + ShortNumber(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
-                     ", the target is " + ShortNumber(spec.target) + ".");
+    throw NoSolution("The range " + input + " = " + SixDigitText(spec.low) + " to " + SixDigitText(spec.high) +
+                     " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + SixDigitText(lowest) +
+                     " to " + SixDigitText(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
+                     ", the target is " + SixDigitText(spec.target) + ".");
   }
   // Stop once the bracket is narrower than about 1e-13 of its ends: the
   // quantity is then within far less than 1e-10 of the target.

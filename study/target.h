@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "command/calculation_command.h"
+#include "calculation/solve.h"
 #include "model/calculation_result.h"
 #include "model/parameters.h"
 

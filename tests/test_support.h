@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "classic/classic_context.h"
+#include "classic/classic_method.h"
+#include "classic/exit_section.h"
+#include "classic/grid.h"
+#include "classic/inlet_iteration.h"
+#include "classic/solver_state.h"
 #include "cli/command_line.h"
 #include "command/calculation_command.h"
 #include "model/arithmetic.h"
-#include "model/calculation_context.h"
 #include "model/calculation_view.h"
 #include "model/parameters.h"
 #include "report/result_data.h"
-#include "solver/classic_method.h"
-#include "solver/exit_section.h"
-#include "solver/grid.h"
-#include "solver/inlet_iteration.h"
-#include "solver/solver_state.h"
 
 namespace veltrano::testing {
 
@@ -112,19 +112,19 @@ inline ParameterSet DefaultParameters() {
 // Input texts that read back to exactly the values of `params`.
 inline ParameterTexts TextsOf(const ParameterSet& params) {
   ParameterTexts texts;
-  for (int row = 0; row < kParameterCount; ++row) texts[row] = ShortestNumber(params.*kParameters[row].field);
+  for (int row = 0; row < kParameterCount; ++row) texts[row] = RoundTripText(params.*kParameters[row].field);
   return texts;
 }
 
 // The classic stages of one calculation, from a cleared state, in `context`.
-inline std::unique_ptr<SolverState> SolveCase(CalculationContext& context, CalculationView& view) {
+inline std::unique_ptr<SolverState> SolveCase(ClassicContext& context, CalculationView& view) {
   auto state = std::make_unique<SolverState>();
   RunClassicStages(context, *state, view);
   return state;
 }
 
 inline std::unique_ptr<SolverState> SolveCase(const ParameterSet& params, CalculationView& view) {
-  CalculationContext context(params);
+  ClassicContext context(params);
   return SolveCase(context, view);
 }
 

@@ -523,7 +523,7 @@ void DailyWorkTest::closingDuringARunAsksOnlyAboutUnsavedRuns() {
   // the question.
   s.runner.boxAnswers = {answer};
   s.runner.fileAnswers.push_back(s.Path("kept.json"));
-  TypeInto(s.Box("Edit1"), "0.056");
+  TypeInto(s.Box("Edit6"), "10000");  // seven passes
   bool calculatingAtQuestion = true;
   s.runner.whileShown = [&](QDialog&) { calculatingAtQuestion = s.form->IsCalculating(); };
   AtCaption atPass2(*Find<QLabel>(*s.form, "StaticText1"), "LOOP : 2",
@@ -541,7 +541,7 @@ void DailyWorkTest::closingDuringARunAsksOnlyAboutUnsavedRuns() {
   QCOMPARE(s.form->History()->Runs().size(), std::size_t(1));
   // The cut run's report keeps only its input section, as after any cancel.
   const QByteArray report = ReadBytes(s.Path("Result.txt"));
-  QVERIFY(report.contains("0.056") && !report.contains("Flow Rate"));
+  QVERIFY(report.contains("10000.00") && !report.contains("Flow Rate"));
   if (answer == "&Save") {
     const veltrano::Session kept = veltrano::ReadSessionFile(s.Path("kept.json").toStdString());
     QCOMPARE(kept.runs.size(), std::size_t(1));

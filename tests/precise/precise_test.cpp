@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "command/calculation_command.h"
+#include "calculation/solve.h"
 #include "model/errors.h"
+#include "precise/cross_section.h"
 #include "precise/precise_method.h"
-#include "precise/section.h"
 
 namespace veltrano {
 namespace {
@@ -229,6 +229,20 @@ TEST(PreciseMethod, CancelledCalculationStops) {
   options.method = Method::Precise;
   options.cancel = &cancel;
   EXPECT_THROW(Solve(DefaultParameters(), view, options), CalculationCancelled);
+}
+
+// Both methods charge one work budget: a limit far below what the default
+// die needs stops the precise method too, while the full budget lets it end.
+TEST(PreciseMethod, ChargesTheCalculationsWorkBudget) {
+  SilentView view;
+  SolveOptions options;
+  options.method = Method::Precise;
+  const CalculationResult full = Solve(DefaultParameters(), view, options);
+  ASSERT_GT(full.viscosityEvaluations, 10000u);
+  options.evaluationLimit = 1000;
+  EXPECT_THROW(Solve(DefaultParameters(), view, options), SearchLimitReached);
+  options.method = Method::Classic;
+  EXPECT_THROW(Solve(DefaultParameters(), view, options), SearchLimitReached);
 }
 
 // The classic method's grid and searches err by a few percent; measured:

@@ -27,10 +27,10 @@ double ReadDouble(const std::string& text) {
 
 TEST(ShortestNumberTest, ReadsBackToTheSameDouble) {
   for (double value : {0.0, -0.0, 0.1, 1e-5, 42.14787858545311, 1e300, -4.9e-324, 2000.0, 1.0 / 3}) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDouble(ShortestNumber(value))), std::bit_cast<std::uint64_t>(value));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadDouble(RoundTripText(value))), std::bit_cast<std::uint64_t>(value));
   }
-  EXPECT_EQ(ShortestNumber(0.1), "0.1");
-  EXPECT_EQ(ShortestNumber(2000), "2000");
+  EXPECT_EQ(RoundTripText(0.1), "0.1");
+  EXPECT_EQ(RoundTripText(2000), "2000");
 }
 
 TEST_F(ResultDataTest, JsonOnStandardOutputCarriesTheExactResultAlone) {

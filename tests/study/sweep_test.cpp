@@ -57,10 +57,10 @@ TEST(SweepTest, EqualsItsPointsRunOneByOneWhateverTheThreads) {
       SilentView view;
       const CalculationResult result = Solve(params, view);
       std::ostringstream row;
-      row << ShortestNumber(u) << "," << ShortestNumber(pin) << ",";
-      alone.push_back(row.str() + (result.converged ? "converged," + ShortestNumber(result.flowRate) + "," +
-                                                          ShortestNumber(result.coatingThickness) + "," +
-                                                          ShortestNumber(result.wireTension)
+      row << RoundTripText(u) << "," << RoundTripText(pin) << ",";
+      alone.push_back(row.str() + (result.converged ? "converged," + RoundTripText(result.flowRate) + "," +
+                                                          RoundTripText(result.coatingThickness) + "," +
+                                                          RoundTripText(result.wireTension)
                                                     : "not_converged,,,"));
     }
   }

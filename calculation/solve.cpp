@@ -1,0 +1,36 @@
+#include "calculation/solve.h"
+
+#include "classic/classic_method.h"
+#include "model/errors.h"
+#include "precise/precise_method.h"
+
+namespace veltrano {
+
+namespace {
+
+// Every method takes the calculation's context and its view.
+using MethodSolver = CalculationResult (*)(CalculationContext&, CalculationView&);
+
+struct MethodEntry {
+  Method method;
+  MethodSolver solve;
+};
+
+constexpr MethodEntry kSolvers[] = {
+    {Method::Classic, SolveClassic},
+    {Method::Precise, SolvePrecise},
+};
+
+}  // namespace
+
+CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
+  CalculationContext context(params, options.evaluationLimit);
+  context.SetTolerance(options.tolerance);
+  context.SetCancelFlag(options.cancel);
+  for (const MethodEntry& entry : kSolvers) {
+    if (entry.method == options.method) return entry.solve(context, view);
+  }
+  throw CalculationError("Unknown calculation method.");
+}
+
+}  // namespace veltrano

@@ -1,0 +1,135 @@
+#include "classic/viscosity_law.h"
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+#include "classic/viscosity.h"
+#include "model/arithmetic.h"
+
+namespace veltrano {
+
+namespace {
+
+struct StepRates {
+  std::array<double, ViscosityLaw::kMaxUpSteps + ViscosityLaw::kMaxDownSteps + 1> rate{};
+  StepRates() {
+    // The same products, in the same precision, as the search's own steps.
+    double t = 1;
+    rate[ViscosityLaw::kMaxDownSteps] = t;
+    for (int j = 1; j <= ViscosityLaw::kMaxUpSteps; ++j) {
+      t = Store(10.0L * t);
+      rate[ViscosityLaw::kMaxDownSteps + j] = t;
+    }
+    t = 1;
+    for (int j = 1; j <= ViscosityLaw::kMaxDownSteps; ++j) {
+      t = Store(0.1L * t);
+      rate[ViscosityLaw::kMaxDownSteps - j] = t;
+    }
+  }
+};
+
+const StepRates& Rates() {
+  // Computed with the flags saved, so that building the table never leaves
+  // an underflow or inexact flag behind in somebody's calculation.
+  static const StepRates rates = [] {
+    fexcept_t saved;
+    fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    StepRates built;
+    fesetexceptflag(&saved, FE_ALL_EXCEPT);
+    return built;
+  }();
+  return rates;
+}
+
+int BiasedExponent(double value) { return static_cast<int>((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF); }
+
+// True when no fault is pending, so a value computed now may be remembered:
+// a remembered value must never hide the fault its computation raised.
+bool NoFaultPending() { return std::fetestexcept(kFaultFlags) == 0; }
+
+}  // namespace
+
+double ViscosityLaw::StepRate(int step) { return Rates().rate[step + kMaxDownSteps]; }
+
+ViscosityLaw::ViscosityLaw(const ParameterSet& params)
+    : gamma0_(params.Gamma0), eta0_(params.Eta0), gammaCr_(params.GammaCr), powerIndex_(params.PowerIndex) {
+  const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
+  gamma0Exponent_ = BiasedExponent(gamma0_);
+  // The square root needs a positive, normal standard shear rate; anything
+  // else takes the exact path (and its faults).
+  inverseSquareRoot_ = exponent == -0.5L && gamma0_ > 0 && gamma0Exponent_ != 0 && std::isfinite(gamma0_);
+}
+
+double ViscosityLaw::Exact(double shearRate) const {
+  return ViscosityAt(shearRate, gamma0_, eta0_, gammaCr_, powerIndex_);
+}
+
+double ViscosityLaw::Truncated() {
+  if (truncatedKnown_) return truncated_;
+  const bool cacheable = NoFaultPending();
+  const double value = Exact(0);  // 0 is never above a critical rate that truncates
+  if (cacheable && NoFaultPending()) {
+    truncated_ = value;
+    truncatedKnown_ = true;
+  }
+  return value;
+}
+
+double ViscosityLaw::At(double shearRate) {
+  ++calls_;
+  const double g = std::fabs(shearRate);
+  // At and below the critical rate the law is one constant.
+  if (!(g > gammaCr_)) return Truncated();
+  if (inverseSquareRoot_) {
+    const int gExponent = BiasedExponent(g);
+    if (gExponent != 0 && gExponent != 0x7FF) {
+      // eta0 (g / gamma0)^-0.5 as eta0 sqrt(gamma0 / g): three correctly
+      // rounded long double operations (within 2.5 units of the last place's
+      // half, u), against eta0 exp(-0.5 ln(g / gamma0)), whose error grows
+      // with |z| = |0.5 ln(g / gamma0)|: with exp and log within 1 ulp each,
+      // it stays below (2|z| + 4.5) u. |z| <= 0.35 (binades + 1), so the two
+      // differ by less than 0.7 (binades + 1) + 7 ulps (measured: at most
+      // 0.37 (binades + 1) + 2); the margin is well above that. When the
+      // cheap value lies farther than the margin from the midpoint between
+      // two doubles, both round to the same double; otherwise the exact
+      // formula decides.
+      const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
+      const double rounded = Store(cheap);
+      const std::uint64_t bits = std::bit_cast<std::uint64_t>(std::fabs(rounded));
+      const std::uint64_t exponentBits = bits >> 52;
+      // Normal doubles well above the subnormals (their half ulp must be a
+      // normal double too), and not a power of two, where the spacing of the
+      // doubles below is half the spacing above.
+      if (exponentBits > 54 && exponentBits < 0x7FF && (bits & 0xFFFFFFFFFFFFFull) != 0) {
+        // Half the spacing of the doubles around `rounded`; the long double
+        // spacing there is 1/1024 of it.
+        const double half = std::bit_cast<double>((exponentBits - 53) << 52);
+        // Exact: `rounded` is `cheap` rounded, so they differ in the low bits only.
+        const Real fromMidpoint = static_cast<Real>(half) - std::fabs(cheap - static_cast<Real>(rounded));
+        const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
+        const int margin = (binades + 1) + 16;
+        if (fromMidpoint > static_cast<Real>(half) * (margin * 0x1p-10L)) return rounded;
+      }
+    }
+  }
+  return Exact(shearRate);
+}
+
+double ViscosityLaw::AtStep(int step) {
+  const int index = step + kMaxDownSteps;
+  if (stepKnown_[index]) {
+    ++calls_;
+    return stepViscosity_[index];
+  }
+  const bool cacheable = NoFaultPending();
+  const double value = At(StepRate(step));
+  if (cacheable && NoFaultPending()) {
+    stepViscosity_[index] = value;
+    stepKnown_[index] = true;
+  }
+  return value;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,345 @@
+#include "precise/cross_section.h"
+
+#include <algorithm>
+#include <boost/math/tools/roots.hpp>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "model/arithmetic.h"
+#include "model/errors.h"
+#include "precise/quadrature_rules.h"
+
+namespace veltrano::precise {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793238462643383279502884;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A subinterval may be `grading` times as long as its distance from the
+// nearest singular point: Gauss-Legendre of order m then converges at least
+// like rho^(-2m), rho = 5.8 for the sections' 1 (measured: 1e-13 relative
+// for n = 0.5, 1e-11 for n = 0.3 at m = 10, against m = 30), 15 for the
+// velocities' 0.3, which take short node intervals whole.
+constexpr double kSectionGrading = 1.0;
+constexpr double kProfileGrading = 0.3;
+// Grading toward a singular end point stops at this fraction of the piece;
+// the power-law shear rate vanishes there, so the rest contributes nothing
+// visible.
+constexpr double kSmallestStep = 1e-9;
+
+// Order of the Gauss sums across the gap and across one node interval of a
+// velocity profile (a tenth of the gap or less, so fewer nodes suffice).
+constexpr std::size_t kSectionOrder = 10;
+constexpr std::size_t kProfileOrder = 7;
+
+// Roots of a2 r^2 + a1 r + a0 = 0 strictly inside (lo, hi).
+int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* roots) {
+  int count = 0;
+  auto keep = [&](double r) {
+    if (r > lo && r < hi && std::isfinite(r)) roots[count++] = r;
+  };
+  if (a2 == 0) {
+    if (a1 != 0) keep(-a0 / a1);
+    return count;
+  }
+  const double disc = a1 * a1 - 4 * a2 * a0;
+  if (disc < 0) return count;
+  // The form without cancellation.
+  const double q = -0.5 * (a1 + std::copysign(std::sqrt(disc), a1));
+  if (q != 0) {
+    keep(q / a2);
+    keep(a0 / q);
+  } else {
+    keep(0.0);
+  }
+  return count;
+}
+
+}  // namespace
+
+Partition::Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi, double grading) {
+  Add(lo);
+  if (!(hi > lo)) return;
+  // tau = c where (G/2) r^2 - c r - C1 = 0.
+  double kinks[6];
+  int count = RootsBetween(0.5 * s.gradient, 0, -s.constant, lo, hi, kinks);
+  const double critical = law.CriticalStress();
+  if (std::isfinite(critical) && critical > 0) {
+    count += RootsBetween(0.5 * s.gradient, -critical, -s.constant, lo, hi, kinks + count);
+    count += RootsBetween(0.5 * s.gradient, critical, -s.constant, lo, hi, kinks + count);
+  }
+  // At most six: insertion sort.
+  for (int i = 1; i < count; ++i) {
+    for (int j = i; j > 0 && kinks[j - 1] > kinks[j]; --j) std::swap(kinks[j - 1], kinks[j]);
+  }
+  double a = lo;
+  for (int i = 0; i <= count; ++i) {
+    const double b = i < count ? kinks[i] : hi;
+    if (b > a) AddPiece(law, s, a, b, grading);
+    a = std::max(a, b);
+  }
+}
+
+void Partition::Add(double x) {
+  if (count_ == kMaxPoints) {
+    throw CalculationError("The precise method could not divide a cross-section into few enough pieces (" +
+                           std::to_string(kMaxPoints) + "); the inputs are far outside its range.");
+  }
+  point_[count_++] = x;
+}
+
+void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b, double grading) {
+  double left = 0;  // the pole of C1 / r
+  double right = kInfinity;
+  const double middle = 0.5 * (a + b);
+  const bool powerBranch = std::fabs(Stress(s, middle)) > law.CriticalStress();
+  if (powerBranch && law.HasBranchPoint() && s.gradient != 0 && s.constant / s.gradient > 0) {
+    const double zero = std::sqrt(2 * s.constant / s.gradient);
+    if (zero < middle) {
+      left = std::max(left, std::min(zero, a));
+    } else {
+      right = std::max(zero, b);
+    }
+  }
+  // Never below a few units in the last place, so that x always moves.
+  const double smallest = std::max(kSmallestStep * (b - a), 8 * std::numeric_limits<double>::epsilon() * b);
+  double x = a;
+  while (x < b) {
+    double y = x + grading * (x - left);
+    if (right < kInfinity) y = std::min(y, (x + grading * right) / (1 + grading));
+    y = std::min(std::max(y, x + smallest), b);
+    Add(y);
+    x = y;
+  }
+}
+
+SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s, std::uint64_t& evaluations) {
+  const Partition partition(law, s, gap.wireRadius, gap.boreRadius, kSectionGrading);
+  const auto& rule = Gauss<kSectionOrder>();
+  const double R = gap.wireRadius;
+  SectionSums sums;
+  for (int i = 0; i < partition.Count(); ++i) {
+    const double center = 0.5 * (partition.Start(i) + partition.End(i));
+    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+    for (std::size_t k = 0; k < kSectionOrder; ++k) {
+      const double r = center + half * rule.node[k];
+      const double w = half * rule.weight[k];
+      const double inverse = 1 / r;
+      const ShearResponse response = law.At(0.5 * s.gradient * r - s.constant * inverse);
+      const double moment = (r - R) * (r + R);
+      const double slope = w * response.slope;
+      sums.rateIntegral += w * response.rate;
+      sums.rateMoment += w * response.rate * moment;
+      sums.dI0dG += 0.5 * slope * r;
+      sums.dI0dC1 -= slope * inverse;
+      sums.dI2dG += 0.5 * slope * r * moment;
+      sums.dI2dC1 -= slope * moment * inverse;
+    }
+    evaluations += kSectionOrder;
+  }
+  return sums;
+}
+
+double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, double b, std::uint64_t& evaluations) {
+  const Partition partition(law, s, a, b, kProfileGrading);
+  const auto& rule = Gauss<kProfileOrder>();
+  double sum = 0;
+  for (int i = 0; i < partition.Count(); ++i) {
+    const double center = 0.5 * (partition.Start(i) + partition.End(i));
+    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+    double piece = 0;
+    for (std::size_t k = 0; k < kProfileOrder; ++k) {
+      piece += rule.weight[k] * law.At(Stress(s, center + half * rule.node[k])).rate;
+    }
+    sum += half * piece;
+    evaluations += kProfileOrder;
+  }
+  return sum;
+}
+
+std::array<double, 21> VelocityProfile(const FlowLaw& law, const Gap& gap, const StressConstants& s,
+                                       std::uint64_t& evaluations) {
+  std::array<double, 21> u{};
+  const double R = gap.wireRadius;
+  const double spacing = (gap.boreRadius - R) / 20;
+  u[0] = gap.wireSpeed;
+  double inner = R;
+  for (int j = 1; j < 20; ++j) {
+    const double outer = R + j * spacing;
+    u[j] = u[j - 1] + IntegrateRate(law, s, inner, outer, evaluations);
+    inner = outer;
+  }
+  u[20] = 0;  // the wall condition the section was solved for
+  return u;
+}
+
+StressConstants NewtonianConstants(const Gap& gap, double flowRate, double viscosity) {
+  // int rate dr = -U and -pi int rate (r^2 - R^2) dr = Q with rate = tau / eta:
+  //   G D / 4 - C1 L = -eta U,  G D^2 / 8 - C1 (D / 2 - R^2 L) = -eta Q / pi,
+  // D = Rd^2 - R^2, L = ln(Rd / R).
+  const double R = gap.wireRadius, Rd = gap.boreRadius;
+  const double D = (Rd - R) * (Rd + R);
+  const double L = std::log(Rd / R);
+  const double a11 = 0.25 * D, a12 = -L, b1 = -viscosity * gap.wireSpeed;
+  const double a21 = 0.125 * D * D, a22 = -(0.5 * D - R * R * L), b2 = -viscosity * flowRate / kPi;
+  const double det = a11 * a22 - a12 * a21;
+  return {(b1 * a22 - a12 * b2) / det, (a11 * b2 - a21 * b1) / det};
+}
+
+namespace {
+
+struct Scales {
+  double gradient, constant, flow, viscosity;
+};
+
+Scales SectionScales(const FlowLaw& law, const Gap& gap) {
+  const double width = gap.boreRadius - gap.wireRadius;
+  const double stress = law.StressAt(gap.wireSpeed / width);
+  return {stress / width, stress * gap.boreRadius,
+          kPi * gap.wireSpeed * (gap.boreRadius - gap.wireRadius) * (gap.boreRadius + gap.wireRadius),
+          stress * width / gap.wireSpeed};
+}
+
+// d(G, C1)/dQ from the Jacobian of (I0 + U, -pi I2 - Q).
+void FlowDerivatives(const SectionSums& sums, SectionSolution& solution) {
+  const double j00 = sums.dI0dG, j01 = sums.dI0dC1;
+  const double j10 = -kPi * sums.dI2dG, j11 = -kPi * sums.dI2dC1;
+  const double det = j00 * j11 - j01 * j10;
+  solution.dGdQ = -j01 / det;
+  solution.dC1dQ = j00 / det;
+}
+
+[[noreturn]] void ThrowNoSection(const Gap& gap, double flowRate, const char* why) {
+  throw CalculationError("The precise method found no flow in the cross-section of bore radius " +
+                         SixDigitText(gap.boreRadius) + " cm at the flow rate " + SixDigitText(flowRate) +
+                         " cm3/s: " + why + ".");
+}
+
+constexpr int kNewtonCap = 60;
+constexpr int kExpansionCap = 1100;  // doublings from a scale: past the double range
+constexpr std::uintmax_t kBracketCap = 200;
+
+// A root of the decreasing function f, starting from x with scale `scale`.
+template <class F>
+double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& gap, double flowRate) {
+  double fx = f(x);
+  if (fx == 0) return x;
+  double step = std::max(std::fabs(x), scale);
+  double other = x, fo = fx;
+  int expansions = 0;
+  while ((fo > 0) == (fx > 0) && fo != 0) {
+    if (++expansions > kExpansionCap || !std::isfinite(step)) {
+      throw SearchLimitReached(std::string("The precise method's search for ") + what +
+                               " found no sign change in the cross-section of bore radius " +
+                               SixDigitText(gap.boreRadius) + " cm at the flow rate " + SixDigitText(flowRate) +
+                               " cm3/s.");
+    }
+    x = other;
+    fx = fo;
+    other = fx > 0 ? x + step : x - step;
+    fo = f(other);
+    step *= 2;
+  }
+  if (fo == 0) return other;
+  double lo = std::min(x, other), hi = std::max(x, other);
+  double flo = lo == x ? fx : fo, fhi = lo == x ? fo : fx;
+  std::uintmax_t iterations = kBracketCap;
+  // Relative to the bracket, or to the scale for a root at zero.
+  auto closed = [scale](double a, double b) {
+    return std::fabs(a - b) <= 4e-15 * std::max(std::fabs(a), std::fabs(b)) + 1e-16 * scale;
+  };
+  const auto root = boost::math::tools::toms748_solve(f, lo, hi, flo, fhi, closed, iterations);
+  if (iterations >= kBracketCap) {
+    throw SearchLimitReached(std::string("The precise method's bracketing search for ") + what +
+                             " did not close within " + std::to_string(kBracketCap) + " steps.");
+  }
+  return 0.5 * (root.first + root.second);
+}
+
+SectionSolution Bracketed(const FlowLaw& law, const Gap& gap, double flowRate, const StressConstants& guess,
+                          std::uint64_t& evaluations, const Scales& scales) {
+  double constant = guess.constant;
+  // The wall condition fixes C1 for every G; int rate dr falls as C1 grows.
+  auto constantFor = [&](double gradient) {
+    auto wall = [&](double c) {
+      return IntegrateSection(law, gap, {gradient, c}, evaluations).rateIntegral + gap.wireSpeed;
+    };
+    constant = DecreasingRoot(wall, constant, scales.constant, "the stress constant", gap, flowRate);
+    return constant;
+  };
+  // The flow rate falls as G grows.
+  auto flow = [&](double gradient) {
+    const double c = constantFor(gradient);
+    return -kPi * IntegrateSection(law, gap, {gradient, c}, evaluations).rateMoment - flowRate;
+  };
+  SectionSolution solution;
+  solution.constants.gradient =
+      DecreasingRoot(flow, guess.gradient, scales.gradient, "the pressure gradient", gap, flowRate);
+  solution.constants.constant = constantFor(solution.constants.gradient);
+  solution.bracketed = true;
+  FlowDerivatives(IntegrateSection(law, gap, solution.constants, evaluations), solution);
+  return solution;
+}
+
+}  // namespace
+
+SectionSolution SolveSection(const FlowLaw& law, const Gap& gap, double flowRate, const StressConstants& guess,
+                             std::uint64_t& evaluations, bool newton) {
+  const Scales scales = SectionScales(law, gap);
+  StressConstants x = guess;
+  if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) x = {0, 0};
+  if (newton) {
+    SectionSolution solution;
+    StressConstants base = x, step{0, 0};
+    double lambda = 1, previous = kInfinity;
+    for (int iteration = 1; iteration <= kNewtonCap; ++iteration) {
+      const SectionSums sums = IntegrateSection(law, gap, x, evaluations);
+      const double f1 = sums.rateIntegral + gap.wireSpeed;
+      const double f2 = -kPi * sums.rateMoment - flowRate;
+      const double residual = (f1 / gap.wireSpeed) * (f1 / gap.wireSpeed) + (f2 / scales.flow) * (f2 / scales.flow);
+      if (!std::isfinite(residual)) break;
+      // Backtrack along the last step while the residual does not fall; at
+      // the rounding floor any value is as good as another.
+      if (residual > (1 - 1e-4 * lambda) * previous && residual > 1e-28) {
+        lambda *= 0.5;
+        if (lambda < 1e-6) break;
+        x = {base.gradient + lambda * step.gradient, base.constant + lambda * step.constant};
+        continue;
+      }
+      const double j00 = sums.dI0dG, j01 = sums.dI0dC1;
+      const double j10 = -kPi * sums.dI2dG, j11 = -kPi * sums.dI2dC1;
+      const double det = j00 * j11 - j01 * j10;
+      if (!(std::isfinite(det) && det != 0)) break;
+      step = {(-f1 * j11 + f2 * j01) / det, (-f2 * j00 + f1 * j10) / det};
+      solution.dGdQ = -j01 / det;
+      solution.dC1dQ = j00 / det;
+      base = x;
+      previous = residual;
+      lambda = 1;
+      x = {base.gradient + step.gradient, base.constant + step.constant};
+      // Newton's last step leaves an error of the order of its square.
+      if (std::fabs(step.gradient) <= 1e-12 * (std::fabs(x.gradient) + scales.gradient) &&
+          std::fabs(step.constant) <= 1e-12 * (std::fabs(x.constant) + scales.constant)) {
+        solution.constants = x;
+        solution.iterations = iteration;
+        return solution;
+      }
+    }
+    x = base;
+  }
+  if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) {
+    x = NewtonianConstants(gap, flowRate, scales.viscosity);
+  }
+  SectionSolution solution = Bracketed(law, gap, flowRate, x, evaluations, scales);
+  if (!std::isfinite(solution.constants.gradient) || !std::isfinite(solution.constants.constant) ||
+      !std::isfinite(solution.dGdQ) || !std::isfinite(solution.dC1dQ)) {
+    ThrowNoSection(gap, flowRate, "the stresses leave the range of double precision");
+  }
+  return solution;
+}
+
+}  // namespace veltrano::precise
