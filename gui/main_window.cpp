@@ -49,7 +49,7 @@ namespace {
 
 // The room the panels take beside and under the controls at first.
 constexpr int kResultsPanelWidth = 330;
-constexpr int kHistoryPanelHeight = 170;
+constexpr int kHistoryPanelHeight = 150;
 
 void SetColour(QWidget& widget, const QColor& colour) {
   QPalette palette = widget.palette();
@@ -491,8 +491,8 @@ void MainWindow::LockForCalculation(bool locked) {
   calculating_ = locked;
   if (locked) focusBeforeRun_ = focusWidget();
   for (int row = 0; row < kEditableParameterCount; ++row) inputBoxes_[row]->setEnabled(!locked);
-  for (QWidget* control : std::initializer_list<QWidget*>{reportNameEdit_, runButton_, importButton_, driveBox_,
-                                                          folderList_, fileList_, history_}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{reportNameEdit_, runButton_, importButton_, driveBox_, folderList_, fileList_}) {
     control->setEnabled(!locked);
   }
   for (QAction* command : {openAction_, saveInputsAction_, openSessionAction_, saveSessionAction_, saveSessionAsAction_,
@@ -642,7 +642,16 @@ void MainWindow::CompareRuns(int first, int second) {
 }
 
 void MainWindow::ShowUserGuide() {
-  if (guide_ == nullptr) guide_ = new UserGuide(this);
+  if (guide_ == nullptr) {
+    guide_ = new UserGuide(this);
+    // Within the screen's free area, beside the window where there is room.
+    if (QScreen* screen = this->screen()) {
+      const QRect available = screen->availableGeometry();
+      guide_->resize(guide_->size().boundedTo(available.size() - QSize(20, 60)));
+      guide_->move(available.x() + (available.width() - guide_->width()) / 2,
+                   available.y() + (available.height() - guide_->height() - 30) / 2);
+    }
+  }
   guide_->show();
   guide_->raise();
   guide_->activateWindow();

@@ -60,11 +60,12 @@ void MainWindow::UpdateTitle() {
 }
 
 bool MainWindow::ConfirmDiscard(const QString& action) {
-  const QString what =
-      sessionPath_.isEmpty()
-          ? QStringLiteral("The run history holds %1 run(s) that no session file keeps.").arg(history_->Runs().size())
-          : QStringLiteral("The session \"%1\" has changes that are not saved.")
-                .arg(QFileInfo(sessionPath_).fileName());
+  const QString what = sessionPath_.isEmpty() ? QStringLiteral("The run history holds %1 that no session file keeps.")
+                                                    .arg(history_->Runs().size() == 1
+                                                             ? QStringLiteral("1 run")
+                                                             : QStringLiteral("%1 runs").arg(history_->Runs().size()))
+                                              : QStringLiteral("The session \"%1\" has changes that are not saved.")
+                                                    .arg(QFileInfo(sessionPath_).fileName());
   const QMessageBox::StandardButton answer =
       AskButtons(modal_, this, title_, what + QStringLiteral("\n\nSave the session before %1?").arg(action),
                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);

@@ -50,9 +50,7 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
   table_->setWordWrap(false);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
   layout->addWidget(table_, 1);
 
@@ -87,6 +85,8 @@ void ResultsPanel::SetResult(std::shared_ptr<const CalculationResult> result, in
       model_->appendRow({new QStandardItem(row.label), value, new QStandardItem(row.unit)});
     }
   }
+  table_->resizeColumnToContents(0);
+  table_->resizeColumnToContents(2);
   tensionNote_->setVisible(result_ && result_->converged);
   stale_ = false;
   ShowHeading();
@@ -108,18 +108,14 @@ void ResultsPanel::ShowHeading() {
     text = QStringLiteral("Run %1").arg(run_);
   }
   heading_->setText(text);
-  // Stale values stay readable but greyed, and the line above says why.
-  QPalette palette = table_->palette();
-  palette.setColor(QPalette::Text, stale_ ? palette.color(QPalette::Disabled, QPalette::Text)
-                                          : QApplication::palette().color(QPalette::Active, QPalette::Text));
-  table_->setPalette(palette);
-  QPalette headingPalette = heading_->palette();
-  headingPalette.setColor(QPalette::WindowText,
-                          stale_ ? QColor(0xB0, 0x40, 0x00) : QApplication::palette().color(QPalette::WindowText));
-  heading_->setPalette(headingPalette);
-  QFont font = heading_->font();
-  font.setBold(stale_);
-  heading_->setFont(font);
+  // Stale values stay readable but greyed, under a line that says why.
+  heading_->setStyleSheet(stale_ ? QStringLiteral("QLabel { background: #FFF1C4; color: #9A3C00; font-weight: bold; "
+                                                  "padding: 2px; border: 1px solid #E0B040; }")
+                                 : QString());
+  const QBrush ink = stale_ ? QBrush(QColor(0x90, 0x90, 0x90)) : QBrush();
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    for (int column = 0; column < model_->columnCount(); ++column) model_->item(row, column)->setForeground(ink);
+  }
 }
 
 bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {

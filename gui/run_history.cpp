@@ -27,6 +27,14 @@ QString Header(const QString& symbol, const QString& unit) {
                                                       : symbol + QStringLiteral("\n(") + unit + QLatin1Char(')');
 }
 
+// A value that differs from the run above: bold on a light ground.
+void MarkChanged(QStandardItem& item) {
+  QFont bold = item.font();
+  bold.setBold(true);
+  item.setFont(bold);
+  item.setBackground(QColor(0xFF, 0xF1, 0xC4));
+}
+
 QStandardItem* NumberItem(const QString& text, std::optional<double> number) {
   auto* item = new QStandardItem(text);
   if (number) item->setData(*number, Qt::UserRole);
@@ -59,12 +67,11 @@ RunHistory::RunHistory(QWidget* parent) : QWidget(parent) {
   table_->setWordWrap(false);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   layout->addWidget(table_, 1);
 
   auto* commands = new QHBoxLayout;
-  auto* hint = new QLabel(QStringLiteral("Bold: differs from the run above."), this);
+  auto* hint = new QLabel(QStringLiteral("Marked: differs from the run above. Double-click a run to recall it."), this);
   hint->setObjectName(QStringLiteral("historyHint"));
   commands->addWidget(hint);
   commands->addStretch(1);
@@ -112,16 +119,17 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
   const CalculationResult& result = *run.result;
   QList<QStandardItem*> items;
   items << NumberItem(QString::number(run.number), run.number);
-  items << new QStandardItem(result.method == Method::Precise ? QStringLiteral("Precise") : QStringLiteral("Classic"));
   const HistoryRun* previous = index > 0 ? &runs_[std::size_t(index) - 1] : nullptr;
+  auto* method =
+      new QStandardItem(result.method == Method::Precise ? QStringLiteral("Precise") : QStringLiteral("Classic"));
+  if (previous != nullptr && previous->result->method != result.method) MarkChanged(*method);
+  items << method;
   for (int row = 0; row < kParameterCount; ++row) {
     const double value = result.inputs.*kParameters[std::size_t(row)].field;
     const std::string text = LocaliseNumberText(run.inputTexts[std::size_t(row)], decimalSeparator).text;
     auto* item = NumberItem(QString::fromStdString(text), value);
     if (previous != nullptr && previous->result->inputs.*kParameters[std::size_t(row)].field != value) {
-      QFont bold = item->font();
-      bold.setBold(true);
-      item->setFont(bold);
+      MarkChanged(*item);
     }
     items << item;
   }
@@ -136,6 +144,7 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
   }
   items << NumberItem(QString::number(result.passes), result.passes);
   model_->appendRow(items);
+  table_->resizeColumnsToContents();
 }
 
 std::vector<int> RunHistory::SelectedRuns() const {

@@ -38,8 +38,8 @@ class RunHistory : public QWidget {
   void SelectRuns(const std::vector<int>& indexes);
 
   // Column 0 the run's number, 1 the method, then the twelve inputs, then Q,
-  // δ, T and the passes; Qt::UserRole holds the numbers. A bold input
-  // differs from the run above.
+  // δ, T and the passes; Qt::UserRole holds the numbers. A method or input
+  // that differs from the run above is bold on a light ground.
   const QStandardItemModel& Model() const { return *model_; }
   QTableView* Table() const { return table_; }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -33,6 +34,20 @@ constexpr const char* kFallbackGuide =
     "The results panel shows the latest run, the run history every run of the session. "
     "*View > Profiles* plots the pressure, the bore and the velocity field of the last results; "
     "*Calculate > Sweep* and *Calculate > Target thickness* run studies of one or two inputs.\n";
+
+// A report's labels write η and γ as Shift-JIS byte pairs, as it always has;
+// the rest is ASCII. Other text files are mostly UTF-8.
+QString DecodedText(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  QStringDecoder shiftJis("Shift_JIS");
+  if (shiftJis.isValid()) {
+    text = shiftJis.decode(bytes);
+    if (!shiftJis.hasError()) return text;
+  }
+  return QString::fromLatin1(bytes);
+}
 
 }  // namespace
 
@@ -69,9 +84,8 @@ bool ReportViewer::Open(const QString& path) {
                             .arg(kMaxViewedFileBytes >> 20));
     return false;
   }
-  // Reports are written in the system's encoding, with CR LF line ends.
-  QString text = QString::fromLocal8Bit(file.read(kMaxViewedFileBytes));
-  text.remove(QLatin1Char('\r'));
+  QString text = DecodedText(file.read(kMaxViewedFileBytes));
+  text.remove(QLatin1Char('\r'));  // CR LF line ends
   text_->setPlainText(text);
   return true;
 }

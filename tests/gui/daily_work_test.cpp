@@ -429,7 +429,12 @@ void DailyWorkTest::aDoubleClickedReportOpensReadOnly() {
   QVERIFY(viewer->windowTitle().contains("Result.txt"));
   QPlainTextEdit* text = viewer->Text();
   QVERIFY(text->isReadOnly());
-  QCOMPARE(text->toPlainText(), QString::fromLocal8Bit(ReadBytes(s.Path("Result.txt"))).remove('\r'));
+  // The report's own text, its Shift-JIS Greek letters as letters.
+  const QByteArray report = ReadBytes(s.Path("Result.txt"));
+  QCOMPARE(text->toPlainText().count('\n'), report.count('\n'));
+  QVERIFY2(text->toPlainText().contains(QStringLiteral("Standard Viscosity \u03B70 (Pa.s)")),
+           qPrintable(text->toPlainText().left(600)));
+  QVERIFY(text->toPlainText().contains("Coating Thickness (cm)           = 0.04596"));
   const QString before = text->toPlainText();
   QVERIFY(QTest::qWaitForWindowActive(viewer));
   QTest::keyClicks(text, "typed");
