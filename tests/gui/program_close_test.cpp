@@ -1,5 +1,6 @@
 // Closing the main window ends the program's event loop, at once and
-// without a question, whatever the boxes hold.
+// without a question, whatever the boxes hold, as long as no run waits to be
+// saved (that case: daily_work_test).
 
 #include <QApplication>
 #include <QDir>
