@@ -106,6 +106,7 @@ void GuideBrowser::ShowFile(const QString& path) {
 }
 
 void GuideBrowser::ShowMarkdown(const QString& markdown) {
+  scaledPictures_.clear();
   setMarkdown(markdown);
   FitPictures();
 }
@@ -117,19 +118,33 @@ void GuideBrowser::resizeEvent(QResizeEvent* event) {
 
 void GuideBrowser::FitPictures() {
   // Each picture at its own size, or narrowed to the page with its
-  // proportions kept.
+  // proportions kept, smoothly scaled once for that width.
+  constexpr int kOriginalName = QTextFormat::UserProperty;
   QTextDocument* doc = document();
-  const double available = viewport()->width() - 2 * doc->documentMargin() - verticalScrollBar()->sizeHint().width();
+  const int available = int(viewport()->width() - 2 * doc->documentMargin()) - verticalScrollBar()->sizeHint().width();
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       QTextImageFormat format = fragment.charFormat().toImageFormat();
       if (!format.isValid()) continue;
-      const QImage image = doc->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+      if (!format.hasProperty(kOriginalName)) format.setProperty(kOriginalName, format.name());
+      const QString original = format.property(kOriginalName).toString();
+      const QImage image = doc->resource(QTextDocument::ImageResource, QUrl(original)).value<QImage>();
       if (image.isNull()) continue;
-      const double width = std::min<double>(image.width(), std::max(available, 50.0));
+      const int width = std::min(image.width(), std::max(available, 50));
+      if (width < image.width()) {
+        const QString scaledName = original + QStringLiteral("#width=%1").arg(width);
+        if (!scaledPictures_.contains(scaledName)) {
+          doc->addResource(QTextDocument::ImageResource, QUrl(scaledName),
+                           image.scaledToWidth(width, Qt::SmoothTransformation));
+          scaledPictures_.insert(scaledName);
+        }
+        format.setName(scaledName);
+      } else {
+        format.setName(original);
+      }
       format.setWidth(width);
-      format.setHeight(image.height() * width / image.width());
+      format.setHeight(double(image.height()) * width / image.width());
       QTextCursor cursor(doc);
       cursor.setPosition(fragment.position());
       cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);

@@ -4,6 +4,7 @@
 // guide (docs/desktop.md, its pictures scaled to the window's width). Esc
 // closes either.
 
+#include <QSet>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -51,6 +52,8 @@ class GuideBrowser : public QTextBrowser {
 
  private:
   void FitPictures();
+
+  QSet<QString> scaledPictures_;  // the pictures scaled for a width, by name
 };
 
 // The user guide window: F1 and Help > User guide.
