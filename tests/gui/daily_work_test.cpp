@@ -455,6 +455,14 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
     s.Action("actionMethodPrecise")->trigger();
     s.RunThrough("actionRun");
     TypeInto(s.Box("Edit7"), "2e5");  // typed after the last run
+    s.Box("Edit20")->setText("day.txt");
+    // The sweep window's set-up goes with the session.
+    s.Action("actionSweep")->trigger();
+    auto* sweep = Find<QWidget>(*s.form, "SweepWindow");
+    Find<QComboBox>(*sweep, "firstInputCombo")->setCurrentIndex(6);
+    Find<QLineEdit>(*sweep, "firstFromEdit")->setText("500");
+    Find<QLineEdit>(*sweep, "firstToEdit")->setText("4000.5");
+    sweep->close();
     QCOMPARE(s.form->windowTitle(), "Untitled* - Veltrano");
     s.runner.fileAnswers.push_back(path);
     s.Action("actionSaveSessionAs")->trigger();
@@ -488,6 +496,12 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
   QCOMPARE(PanelRows(*s.form)["Flow Rate Q"].second.toDouble(), flowRates.back());
   QVERIFY(s.form->ResultsStale());
   QVERIFY(!s.Action("actionUndo")->isEnabled());
+  QCOMPARE(s.Box("Edit20")->text(), "day.txt");
+  s.Action("actionSweep")->trigger();
+  auto* sweep = Find<QWidget>(*s.form, "SweepWindow");
+  QCOMPARE(Find<QComboBox>(*sweep, "firstInputCombo")->currentIndex(), 6);
+  QCOMPARE(Find<QLineEdit>(*sweep, "firstToEdit")->text(), "4000,5");
+  sweep->close();
   // Recalled from the opened history, the run's texts come in this locale's form.
   s.form->RecallRun(0);
   QCOMPARE(s.Box("Edit1")->text(), "0,05");
@@ -506,6 +520,15 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
   QVERIFY2(s.runner.boxes.back().text.contains("Not a Veltrano session"), qPrintable(s.runner.boxes.back().text));
   QCOMPARE(s.Box("Edit1")->text(), "0,05");
   QCOMPARE(s.form->History()->Runs().size(), std::size_t(2));
+
+  // File > Recent sessions opens it again (the recall is no change to keep).
+  s.runner.boxAnswers = {"&Discard"};
+  auto* recent = Find<QAction>(*s.form, "actionRecentSession1");
+  QVERIFY(recent->text().endsWith("day.json"));
+  recent->trigger();
+  QCOMPARE(s.Box("Edit1")->text(), "0,04");
+  QCOMPARE(s.form->windowTitle(), "day.json - Veltrano");
+  QCOMPARE(s.runner.problems, QStringList());
 }
 
 void DailyWorkTest::closingDuringARunAsksOnlyAboutUnsavedRuns_data() {
