@@ -47,7 +47,7 @@ CalculationResult ClassicResult(const ClassicContext& context, const SolverState
   // The inlet's station is there even for a die of no length, whose report
   // still shows its row.
   const int lastStation = std::max(std::min(state.StepCount, kLastStation), 0);
-  result.stations.reserve(static_cast<std::size_t>(lastStation + 1));
+  result.stations.reserve(static_cast<std::size_t>(lastStation) + 1);
   for (int k = 0; k <= lastStation; ++k) {
     Station station;
     station.z = state.AxialPosition[k];

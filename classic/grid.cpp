@@ -37,9 +37,8 @@ void BuildDieProfile(StationValues& positions, StationValues& radii, StationValu
     const Real z = positions[k];
     if (z <= L1) {
       radii[k] = Store(R2 + (R1 - R2) * ((L1 - z) / L1));
-    } else if (L2 == 0) {
-      radii[k] = params.DieRadius3;
-    } else if (L1 + L2 <= z) {
+    } else if (L2 == 0 || L1 + L2 <= z) {
+      // No second taper, or past its end: the exit's bore.
       radii[k] = params.DieRadius3;
     } else {
       radii[k] = Store(R3 + (R2 - R3) * ((L1 + L2 - z) / L2));

@@ -52,9 +52,7 @@ void SolveInletPressure(ClassicContext& context, SolverState& state, Calculation
     }
     // A case that has not settled by pass 100 (and again by pass 200) is
     // judged by a looser inlet-pressure mismatch rather than given up.
-    if (state.LoopCount == 100) {
-      state.PressureTolerance = Store(3.0L * state.PressureTolerance);
-    } else if (state.LoopCount == 200) {
+    if (state.LoopCount == 100 || state.LoopCount == 200) {
       state.PressureTolerance = Store(3.0L * state.PressureTolerance);
     } else if (state.LoopCount >= kPassLimit) {
       state.RunConverged = false;

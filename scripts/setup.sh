@@ -11,7 +11,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   fonts-dejavu-core fonts-wine fonts-ipafont-gothic
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   nlohmann-json3-dev libcli11-dev libboost-math-dev
   locales parallel
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-distributed python3-hypothesis

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the suite of the Release build, the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# concurrency test under ThreadSanitizer, the fuzz targets over their seed
-# corpora, and the Debian package installed into a clean Debian 12 root.
+# format and clang-tidy checks of the tree, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency test under
+# ThreadSanitizer, the fuzz targets over their seed corpora, and the Debian
+# package installed into a clean Debian 12 root.
 # Every stage runs even when an earlier one fails; the last line sums them
 # all up.
 set -uo pipefail
@@ -31,6 +32,15 @@ mkdir -p build/logs
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 2>&1 |
   tee build/logs/release.log
 count_ctest build/logs/release.log "${PIPESTATUS[0]}"
+
+# The tree's layout and its static checks: one count each.
+for check in check_format tidy; do
+  if scripts/$check.sh 2>&1 | tee "build/logs/$check.log" | tail -n 40; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+done
 
 scripts/sanitize.sh 2>&1 | tee build/logs/sanitize.log
 count_ctest build/logs/sanitize.log "${PIPESTATUS[0]}"

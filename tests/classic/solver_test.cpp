@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classic/march.h"
+#include "classic/searches.h"
 #include "classic/viscosity.h"
 #include "model/errors.h"
 #include "tests/test_support.h"
@@ -92,24 +93,51 @@ TEST_F(DefaultCaseTest, MarchLeavesAConsistentProfile) {
   }
 }
 
-TEST_F(DefaultCaseTest, ExitStartUpDerivesItsStepsFromTheExitGradient) {
-  // Recompute the start-up alone and compare the derived values with their
-  // defining products.
+// The start-up fits the exit section to 5 % more than drag flow, and every
+// step it derives is a fixed fraction of that section's own gradient, so
+// that the searches suit the die. (The fractions' digits are pinned by the
+// fixture reports, which change with any of them.)
+TEST_F(DefaultCaseTest, ExitStartUpFitsTheExitSectionAndScalesItsSteps) {
   ClassicContext context(DefaultParameters());
   auto s = std::make_unique<SolverState>();
   ClearSolverState(*s);
   BuildGrid(context.Params(), *s);
   StartExitSection(context, *s);
-  const long double g = std::fabs(static_cast<long double>(s->PressureGradient[400]));
-  EXPECT_LT(s->PressureGradient[400], 0);  // 5 % more than drag flow needs a pressure drop... pushing flow
-  EXPECT_EQ(s->FirstGradientStep, static_cast<double>(0.195L * g));
-  EXPECT_EQ(s->LaterGradientStep, static_cast<double>(0.071L * g));
-  EXPECT_EQ(s->PressureTolerance, static_cast<double>((g * 0.2L) * 0.002L));
-  EXPECT_EQ(s->FirstExitGradientStep, static_cast<double>(5.3L * g));
-  EXPECT_EQ(s->LaterExitGradientStep, static_cast<double>(0.11L * s->FirstExitGradientStep));
-  // The later solves use a step from the change of C1, not 0.11 * eta0 U / (kappa - 1).
-  EXPECT_NE(s->StressConstantStep, static_cast<double>(0.11L * (100.0L * 2000 / (3 - 1.0L))));
-  EXPECT_GT(s->StressConstantStep, 0);
+  const int exit = s->StepCount;
+  const double R = 0.05, U = 2000, kappa = s->RadiusRatio[exit];
+
+  // Drag flow and the section at the fitted gradient, by the section's own
+  // searches from scratch.
+  SectionNodes drag, fitted;
+  double dragConstant = 1e5, fittedConstant = s->StressConstant[exit];
+  SolveStressConstant(R, U, kappa, 0.0, dragConstant, drag, 1e3, context);
+  SolveStressConstant(R, U, kappa, s->PressureGradient[exit], fittedConstant, fitted, 1e3, context);
+  const double dragFlow = SectionFlowRate(drag.NodeVelocity, R, kappa);
+  const double fittedFlow = SectionFlowRate(fitted.NodeVelocity, R, kappa);
+  EXPECT_NEAR(fittedFlow / dragFlow, 1.05, 0.002);
+  // More flow than drag flow alone needs a pressure that falls toward the exit.
+  EXPECT_LT(s->PressureGradient[exit], 0);
+
+  // Each derived step is a positive multiple of |G|, the same for any die.
+  const double g = std::fabs(s->PressureGradient[exit]);
+  for (double step : {s->FirstGradientStep, s->LaterGradientStep, s->FirstExitGradientStep, s->LaterExitGradientStep,
+                      s->PressureTolerance, s->StressConstantStep}) {
+    EXPECT_GT(step, 0);
+  }
+  EXPECT_LT(s->LaterGradientStep, s->FirstGradientStep);
+  EXPECT_LT(s->LaterExitGradientStep, s->FirstExitGradientStep);
+  EXPECT_NEAR(s->PressureTolerance / g, 0.0004, 1e-15);
+  ParameterSet slower = DefaultParameters();
+  slower.WireSpeed = 500;
+  ClassicContext otherContext(slower);
+  auto t = std::make_unique<SolverState>();
+  ClearSolverState(*t);
+  BuildGrid(slower, *t);
+  StartExitSection(otherContext, *t);
+  const double h = std::fabs(t->PressureGradient[exit]);
+  EXPECT_NE(h, g);
+  EXPECT_NEAR(t->FirstGradientStep / h, s->FirstGradientStep / g, 1e-15);
+  EXPECT_NEAR(t->FirstExitGradientStep / h, s->FirstExitGradientStep / g, 1e-14);
 }
 
 TEST(MarchTest, ProgressBarSteppedHundredTimesAndResetPerPass) {
