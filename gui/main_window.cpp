@@ -510,7 +510,7 @@ void MainWindow::LockForCalculation(bool locked) {
   if (!locked && focusBeforeRun_ != nullptr) focusBeforeRun_->setFocus();
 }
 
-void MainWindow::RecordRun(std::shared_ptr<const CalculationResult> result) {
+void MainWindow::RecordRun(const std::shared_ptr<const CalculationResult>& result) {
   // Every run that reached a result joins the history, converged or not.
   runRecorded_ = true;
   HistoryRun run;

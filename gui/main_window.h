@@ -180,7 +180,7 @@ class MainWindow : public QMainWindow, public CalculationHost {
   void LockForCalculation(bool locked);
   void CalculationEnded(const CalculationEnd& end);
   // A run's result into the panel, the history and the profiles.
-  void RecordRun(std::shared_ptr<const CalculationResult> result);
+  void RecordRun(const std::shared_ptr<const CalculationResult>& result);
 
   // The inputs as one state, for undo, staleness and sessions.
   InputState CurrentInputs() const;

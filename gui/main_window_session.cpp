@@ -196,7 +196,7 @@ void MainWindow::RebuildRecentMenu() {
   recentMenu_->clear();
   const QStringList recent = RecentSessions();
   for (int k = 0; k < recent.size(); ++k) {
-    const QString path = recent[k];
+    const QString& path = recent[k];
     QAction* item = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(QDir::toNativeSeparators(path)));
     item->setObjectName(QStringLiteral("actionRecentSession%1").arg(k + 1));
     connect(item, &QAction::triggered, this, [this, path] { OpenSession(path); });

@@ -391,10 +391,10 @@ void DailyWorkTest::dataFilesReadInEitherDecimalSymbol() {
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(content);
   file.close();
-  s.runner.fileAnswers.push_back(path);
+  s.runner.fileAnswers.emplace_back(path);
   s.Action("actionOpenDataFile")->trigger();
 
-  const QString s0 = symbol;
+  const QString& s0 = symbol;
   QCOMPARE(BoxTexts(s).mid(0, 8), QStringList({"0" + s0 + "08", "0" + s0 + "3", "0" + s0 + "15", "0" + s0 + "15",
                                                "1" + s0 + "5", "0" + s0 + "5", "2000", shown}));
   QCOMPARE(ReadBytes(path), content);  // the file as it was
@@ -464,7 +464,7 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
     Find<QLineEdit>(*sweep, "firstToEdit")->setText("4000.5");
     sweep->close();
     QCOMPARE(s.form->windowTitle(), "Untitled* - Veltrano");
-    s.runner.fileAnswers.push_back(path);
+    s.runner.fileAnswers.emplace_back(path);
     s.Action("actionSaveSessionAs")->trigger();
     QCOMPARE(s.form->windowTitle(), "day.json - Veltrano");
     QVERIFY(!s.form->HasUnsavedWork());
@@ -480,7 +480,7 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
   }
 
   WindowSession s(",");
-  s.runner.fileAnswers.push_back(path);
+  s.runner.fileAnswers.emplace_back(path);
   s.Action("actionOpenSession")->trigger();
   QCOMPARE(s.runner.boxes.size(), 0);
   QCOMPARE(s.form->windowTitle(), "day.json - Veltrano");
@@ -514,7 +514,7 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
   file.write("{\"format\": \"something\"}");
   file.close();
   s.runner.boxAnswers = {"&Discard"};  // the recall is a change to the opened session
-  s.runner.fileAnswers.push_back(wrong);
+  s.runner.fileAnswers.emplace_back(wrong);
   s.Action("actionOpenSession")->trigger();
   QCOMPARE(s.runner.boxes.size(), 2);
   QVERIFY2(s.runner.boxes.back().text.contains("Not a Veltrano session"), qPrintable(s.runner.boxes.back().text));
@@ -550,7 +550,7 @@ void DailyWorkTest::closingDuringARunAsksOnlyAboutUnsavedRuns() {
   // Alt+C at the second pass of the next run: the run ends at once, then
   // the question.
   s.runner.boxAnswers = {answer};
-  s.runner.fileAnswers.push_back(s.Path("kept.json"));
+  s.runner.fileAnswers.emplace_back(s.Path("kept.json"));
   TypeInto(s.Box("Edit6"), "10000");  // seven passes
   bool calculatingAtQuestion = true;
   s.runner.whileShown = [&](QDialog&) { calculatingAtQuestion = s.form->IsCalculating(); };
