@@ -92,10 +92,10 @@ BENCHMARK(BM_PreciseDefault)->Unit(benchmark::kMillisecond);
 // A 20 x 20 precise sweep of wire speed and inlet pressure around the
 // default die, on 1 and 2 threads.
 void BM_PreciseSweep20x20(benchmark::State& state) {
-  SweepSpec spec;
-  spec.base = DefaultParameters();
+  SweepPlan spec;
+  spec.base.params = DefaultParameters();
   spec.axes = {ParseSweepAxis("U=1000:3000:20"), ParseSweepAxis("Pin=5e4:2e5:20")};
-  spec.solve.method = Method::Precise;
+  spec.base.solve.method = Method::Precise;
   spec.jobs = static_cast<int>(state.range(0));
   std::size_t converged = 0;
   for (auto _ : state) {

@@ -24,8 +24,14 @@ constexpr MethodEntry kSolvers[] = {
 }  // namespace
 
 CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
+  const MethodInfo& method = InfoOf(options.method);
+  if (options.tolerance) {
+    if (const std::optional<std::string> problem = ToleranceProblem(options.method, *options.tolerance)) {
+      throw CalculationError(*problem);
+    }
+  }
   CalculationContext context(params, options.evaluationLimit);
-  context.SetTolerance(options.tolerance);
+  if (method.tolerance) context.SetTolerance(options.tolerance.value_or(method.tolerance->defaultValue));
   context.SetCancelFlag(options.cancel);
   for (const MethodEntry& entry : kSolvers) {
     if (entry.method == options.method) return entry.solve(context, view);

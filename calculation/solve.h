@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "model/calculation_context.h"
 #include "model/calculation_result.h"
@@ -18,13 +19,23 @@ namespace veltrano {
 // How a calculation is to be run, beyond its inputs.
 struct SolveOptions {
   Method method = Method::Classic;
-  double tolerance = 1e-10;  // relative, for a method that takes one
+  // Relative, for a method that takes one (its default when not given); a
+  // method that takes none must be given none (model/method.h).
+  std::optional<double> tolerance;
   std::uint64_t evaluationLimit = kDefaultEvaluationLimit;
   const std::atomic<bool>* cancel = nullptr;  // set by another thread to stop
 };
 
+// One case: the inputs and how to solve them. What a study varies, point by
+// point.
+struct CalculationCase {
+  ParameterSet params;
+  SolveOptions solve;
+};
+
 // One calculation with the chosen method. A case that does not converge is
-// a result; errors leave as CalculationError.
+// a result; errors leave as CalculationError (a tolerance the method does
+// not take among them: front ends check it first, with ToleranceProblem).
 CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options = {});
 
 }  // namespace veltrano

@@ -1,20 +1,80 @@
 #include "cli/cli_support.h"
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <ostream>
 
-#include "cli/command_line.h"
 #include "command/terminal_text.h"
-#include "model/errors.h"
-#include "report/text_file.h"
+#include "model/arithmetic.h"
+#include "model/method.h"
+
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION "unknown"
+#endif
 
 namespace veltrano {
 
-void AddMethodOptions(CLI::App& app, std::string& methodName, double& tolerance, const char* methodHelp) {
-  app.add_option("--method", methodName, methodHelp)->type_name("METHOD")->check(CLI::IsMember({"classic", "precise"}));
-  app.add_option("--tolerance", tolerance, "relative tolerance of the precise method (default 1e-10)")
-      ->type_name("T")
-      ->check(CLI::Range(1e-14, 1e-2));
+std::optional<CommandOutcome> ParseArguments(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                                             const std::function<CommandOutcome(const std::string&)>& usage) {
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    out.flush();
+    return out.fail() ? CommandOutcome::UsageError : CommandOutcome::Done;
+  } catch (const CLI::CallForVersion&) {
+    out << "veltrano-cli " << VELTRANO_VERSION << '\n';
+    out.flush();
+    return out.fail() ? CommandOutcome::UsageError : CommandOutcome::Done;
+  } catch (const CLI::ExtrasError&) {
+    // The first argument that is neither an option nor NAME=TEXT.
+    const std::vector<std::string> extras = app.remaining();
+    return usage("unknown argument \"" + EscapeControlCharacters(extras.empty() ? "" : extras.front()) + "\"");
+  } catch (const CLI::ArgumentMismatch& error) {
+    // "--output: 1 required FILE missing": an option without its value.
+    const std::string what = error.what();
+    const std::string option = what.substr(0, what.find(':'));
+    const CLI::Option* defined = option.rfind("--", 0) == 0 ? app.get_option_no_throw(option) : nullptr;
+    if (defined != nullptr) {
+      return usage(option + (defined->get_type_name() == "FILE" ? " needs a file name" : " needs a value"));
+    }
+    return usage(EscapeControlCharacters(what));
+  } catch (const CLI::ParseError& error) {
+    return usage(EscapeControlCharacters(error.what()));
+  }
+  return std::nullopt;
+}
+
+void AddMethodOptions(CLI::App& app, MethodChoice& choice, const char* methodHelp) {
+  std::string methods;
+  std::string toleranceHelp = "the relative tolerance";
+  for (const MethodInfo& info : Methods()) {
+    methods += methods.empty() ? "" : ", ";
+    methods += info.name;
+    if (info.tolerance) {
+      toleranceHelp += " of the " + std::string(info.name) + " method (default " +
+                       SixDigitText(info.tolerance->defaultValue) + ", from " + SixDigitText(info.tolerance->smallest) +
+                       " to " + SixDigitText(info.tolerance->largest) + ")";
+    }
+  }
+  app.add_option("--method", choice.name, methodHelp)->type_name("METHOD");
+  app.add_option("--tolerance", choice.tolerance, toleranceHelp)->type_name("T");
+}
+
+std::optional<std::string> ApplyMethodChoice(const MethodChoice& choice, SolveOptions& options) {
+  const std::optional<Method> method = MethodFromName(choice.name);
+  if (!method) {
+    std::string names;
+    for (const MethodInfo& info : Methods()) names += (names.empty() ? "" : " or ") + std::string(info.name);
+    return "--method takes " + names + ", not \"" + EscapeControlCharacters(choice.name) + "\"";
+  }
+  options.method = *method;
+  options.tolerance = choice.tolerance;
+  if (choice.tolerance) {
+    if (const std::optional<std::string> problem = ToleranceProblem(*method, *choice.tolerance)) return *problem;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ParseAssignments(const std::vector<std::string>& args, Assignments& assignments) {
@@ -33,25 +93,11 @@ std::string InvalidInputLine(int row, const std::string& text, char decimalSepar
          "\" is not a number (with \"" + decimalSeparator + "\" as the decimal symbol) within the range of a double.";
 }
 
-bool WriteDocument(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
-  if (file == "-") {
-    out << text;
-    return true;
-  }
-  try {
-    WriteTextFileAtomically(file, text);
-    return true;
-  } catch (const ReportWriteError& error) {
-    err << EscapeControlCharacters(error.what()) << '\n';
-    return false;
-  }
-}
-
-int FinishOutput(std::ostream& out, std::ostream& err, int status) {
+CommandOutcome FinishOutput(std::ostream& out, std::ostream& err, CommandOutcome outcome) {
   out.flush();
-  if (!out.fail()) return status;
+  if (!out.fail()) return outcome;
   err << "veltrano-cli: error writing standard output\n";
-  return kExitCalculationError;
+  return CommandOutcome::CalculationError;
 }
 
 }  // namespace veltrano

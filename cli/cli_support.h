@@ -1,14 +1,17 @@
 #pragma once
-// Pieces the command line's commands share: the method options, NAME=TEXT
-// assignments, the invalid-input line, and writing a document to a file or
-// to standard output.
+// Pieces the command line's commands share: parsing with the usage errors,
+// the method options, NAME=TEXT assignments, the invalid-input line, and
+// flushing standard output.
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "calculation/solve.h"
+#include "cli/exit_status.h"
 #include "model/parameters.h"
 
 namespace CLI {
@@ -17,8 +20,20 @@ class App;
 
 namespace veltrano {
 
-// --method (classic or precise) and --tolerance.
-void AddMethodOptions(CLI::App& app, std::string& methodName, double& tolerance, const char* methodHelp);
+// Parses `args`; nothing when the command is to go on, else how it ended
+// (help or version shown, or a usage error reported by `usage`).
+std::optional<CommandOutcome> ParseArguments(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                                             const std::function<CommandOutcome(const std::string&)>& usage);
+
+// --method and --tolerance as given.
+struct MethodChoice {
+  std::string name;
+  std::optional<double> tolerance;
+};
+void AddMethodOptions(CLI::App& app, MethodChoice& choice, const char* methodHelp);
+// Sets the method and tolerance of `options`; the usage problem when the
+// tolerance is not one the method takes (by the methods' own rules).
+std::optional<std::string> ApplyMethodChoice(const MethodChoice& choice, SolveOptions& options);
 
 // The rows and texts of NAME=TEXT arguments, in order; on a malformed one,
 // the usage problem to report (its name escaped for the terminal).
@@ -28,12 +43,8 @@ std::optional<std::string> ParseAssignments(const std::vector<std::string>& args
 // The line after "Invalid input data!" that names the input and its text.
 std::string InvalidInputLine(int row, const std::string& text, char decimalSeparator);
 
-// Writes `text` to standard output for "-", else to the file (whole or not
-// at all). False after reporting a file that cannot be written.
-bool WriteDocument(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err);
-
-// Flushes standard output: `status`, or exit 6 after reporting that it could
-// not be written.
-int FinishOutput(std::ostream& out, std::ostream& err, int status);
+// Flushes standard output: `outcome`, or a calculation error after
+// reporting that it could not be written.
+CommandOutcome FinishOutput(std::ostream& out, std::ostream& err, CommandOutcome outcome);
 
 }  // namespace veltrano

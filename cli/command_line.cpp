@@ -1,12 +1,13 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <ostream>
+#include <variant>
 
 #include "cli/cli_support.h"
+#include "cli/documents.h"
 #include "cli/study_commands.h"
 #include "command/calculation_command.h"
 #include "command/data_file.h"
@@ -14,10 +15,6 @@
 #include "model/errors.h"
 #include "report/report_text.h"
 #include "report/result_data.h"
-
-#ifndef VELTRANO_VERSION
-#define VELTRANO_VERSION "unknown"
-#endif
 
 namespace veltrano {
 
@@ -86,106 +83,75 @@ std::string HelpFooter() {
       "Numbers use the decimal symbol of the locale. --data takes the first eight\n"
       "inputs from a data file of twelve \"label = value\" lines; NAME=TEXT\n"
       "assignments apply after it, in order.\n"
-      "\n"
-      "Exit status: 0 converged, 2 usage error, 3 invalid input data, 4 a report,\n"
-      "JSON or CSV file cannot be written, 5 no convergence, 6 calculation error,\n"
-      "7 bad data file, 130 interrupted.\n";
+      "\n" +
+      ExitStatusHelp();
   return text;
 }
 
+// What the command line says.
 struct Options {
   std::string dataFile;
   std::string outputFile = "Result.txt";
   std::string jsonFile;
   std::string csvFile;
-  std::string methodName = "classic";
-  double tolerance = 1e-10;
+  MethodChoice method{"classic", std::nullopt};
   bool noReport = false;
   std::vector<std::string> assignments;
 };
 
 void DefineOptions(CLI::App& app, Options& options) {
-  app.set_version_flag("--version", std::string("veltrano-cli ") + VELTRANO_VERSION);
+  app.set_version_flag("--version", "");
   app.add_option("--data", options.dataFile, "take the eight geometry and process inputs from a data file")
       ->type_name("FILE");
   app.add_option("--output", options.outputFile, "the text report (default Result.txt)")->type_name("FILE");
   app.add_flag("--no-report", options.noReport, "write no text report");
   app.add_option("--json", options.jsonFile, "write the result as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--csv", options.csvFile, "write the station table as CSV (- for standard output)")->type_name("FILE");
-  AddMethodOptions(app, options.methodName, options.tolerance, "classic (default, the report-exact method) or precise");
+  AddMethodOptions(app, options.method, "classic (default, the report-exact method) or precise");
   app.add_option("assignments", options.assignments, "set one input text, e.g. Pin=2e5")->type_name("NAME=TEXT");
   app.footer(HelpFooter());
 }
 
-int Usage(std::ostream& err, const std::string& problem) {
+CommandOutcome Usage(std::ostream& err, const std::string& problem) {
   err << "veltrano-cli: " << problem << "\nRun veltrano-cli --help for the options and inputs.\n";
-  return kExitUsage;
+  return CommandOutcome::UsageError;
 }
 
-// Flushes standard output and says whether everything written reached it.
-bool OutputReached(std::ostream& out) {
-  out.flush();
-  return !out.fail();
-}
-
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const CommandLineEnvironment& environment) {
-  if (!args.empty() && (args.front() == "sweep" || args.front() == "target")) {
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    return args.front() == "sweep" ? RunSweepCommand(rest, out, err, environment)
-                                   : RunTargetCommand(rest, out, err, environment);
-  }
+// Parsing: the options, or how the command ended (help or version shown, a
+// usage error reported).
+std::variant<Options, CommandOutcome> ParseOptions(const std::vector<std::string>& args, std::ostream& out,
+                                                   std::ostream& err) {
   CLI::App app("Calculates a pressure-type wire-coating die and writes its report.", "veltrano-cli");
   Options options;
   DefineOptions(app, options);
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return OutputReached(out) ? kExitConverged : kExitUsage;
-  } catch (const CLI::CallForVersion&) {
-    out << "veltrano-cli " << VELTRANO_VERSION << '\n';
-    return OutputReached(out) ? kExitConverged : kExitUsage;
-  } catch (const CLI::ExtrasError& error) {
-    // The first argument that is neither an option nor NAME=TEXT.
-    const std::vector<std::string> extras = app.remaining();
-    return Usage(err, "unknown argument \"" + EscapeControlCharacters(extras.empty() ? "" : extras.front()) + "\"");
-  } catch (const CLI::ArgumentMismatch& error) {
-    // "--output: 1 required FILE missing": an option without its value.
-    const std::string what = error.what();
-    const std::string option = what.substr(0, what.find(':'));
-    const CLI::Option* defined = option.rfind("--", 0) == 0 ? app.get_option_no_throw(option) : nullptr;
-    if (defined != nullptr) {
-      return Usage(err, option + (defined->get_type_name() == "FILE" ? " needs a file name" : " needs a value"));
-    }
-    return Usage(err, EscapeControlCharacters(what));
-  } catch (const CLI::ParseError& error) {
-    return Usage(err, EscapeControlCharacters(error.what()));
+  const auto usage = [&err](const std::string& problem) { return Usage(err, problem); };
+  if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
+  for (const auto& [option, value] :
+       {std::pair{"--data", &options.dataFile}, std::pair{"--output", &options.outputFile},
+        std::pair{"--json", &options.jsonFile}, std::pair{"--csv", &options.csvFile}}) {
+    if (app.count(option) > 0 && value->empty()) return Usage(err, std::string(option) + " needs a file name");
   }
+  return options;
+}
 
-  if (app.count("--data") > 0 && options.dataFile.empty()) return Usage(err, "--data needs a file name");
-  if (app.count("--output") > 0 && options.outputFile.empty()) return Usage(err, "--output needs a file name");
-  if (app.count("--json") > 0 && options.jsonFile.empty()) return Usage(err, "--json needs a file name");
-  if (app.count("--csv") > 0 && options.csvFile.empty()) return Usage(err, "--csv needs a file name");
-  if (options.jsonFile == "-" && options.csvFile == "-") {
-    return Usage(err, "only one of --json and --csv can write to standard output");
-  }
+// The request: the input texts (the defaults, the data file's, then the
+// assignments), the report and how to solve; or how the command ended.
+std::variant<CalculationRequest, CommandOutcome> BuildRequest(const Options& options,
+                                                              const CommandLineEnvironment& environment,
+                                                              std::ostream& err) {
   Assignments assignments;
   if (const std::optional<std::string> problem = ParseAssignments(options.assignments, assignments)) {
     return Usage(err, *problem);
   }
-
   CalculationRequest request;
+  if (const std::optional<std::string> problem = ApplyMethodChoice(options.method, request.solve)) {
+    return Usage(err, *problem);
+  }
+  request.solve.cancel = environment.cancel;
   request.inputTexts = DefaultParameterTexts(environment.decimalSeparator);
   request.reportName = options.outputFile;
   request.writeReport = !options.noReport;
   request.decimalSeparator = environment.decimalSeparator;
-  request.solve.method = *MethodFromName(options.methodName);
-  request.solve.tolerance = options.tolerance;
-  request.solve.cancel = environment.cancel;
 
   if (!options.dataFile.empty()) {
     std::error_code ignored;
@@ -194,19 +160,42 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const std::optional<DataLines> lines = ReadDataLines(fullPath);
     if (!lines) {
       err << kDataFileCannotOpenMessage << '\n';
-      return kExitDataFile;
+      return CommandOutcome::DataFileError;
     }
     const std::optional<ParameterTexts> values = DataFileValues(*lines);
     if (!values) {
       err << EscapeControlCharacters(NotACorrectDataFileMessage(fullPath)) << '\n'
           << DataFileProblem(*lines).value_or("") << '\n';
-      return kExitDataFile;
+      return CommandOutcome::DataFileError;
     }
     // As in the window: the fluid constants stay at their defaults.
     for (int row = 0; row < kEditableParameterCount; ++row) request.inputTexts[row] = (*values)[row];
   }
   for (const auto& [row, text] : assignments) request.inputTexts[row] = text;
+  return request;
+}
 
+// How each ending of the calculation command ends the program, before its
+// documents are written.
+CommandOutcome OutcomeOf(CalculationOutcome outcome) {
+  switch (outcome) {
+    case CalculationOutcome::InvalidInput:
+      return CommandOutcome::InvalidInput;
+    case CalculationOutcome::ReportNotCreated:
+    case CalculationOutcome::ResultsNotWritten:
+      return CommandOutcome::OutputNotWritten;
+    case CalculationOutcome::NotConverged:
+      return CommandOutcome::NotConverged;
+    case CalculationOutcome::Completed:
+      break;
+  }
+  return CommandOutcome::Done;
+}
+
+// The outcome: the calculation, then its documents, then its lines on
+// standard output.
+CommandOutcome RunRequest(const CalculationRequest& request, Documents& documents, std::ostream& out, std::ostream& err,
+                          const CommandLineEnvironment& environment) {
   CalculationSession session;
   CommandLineHost host(err, environment.errorIsTerminal);
   CalculationOutcome outcome;
@@ -215,45 +204,65 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   } catch (const CalculationCancelled&) {
     host.ClearLine();
     err << "veltrano-cli: interrupted\n";
-    return kExitInterrupted;
+    return CommandOutcome::Interrupted;
   } catch (const std::exception& error) {
     host.ClearLine();
     err << error.what() << '\n';
-    return kExitCalculationError;
+    return CommandOutcome::CalculationError;
   }
-  switch (outcome) {
-    case CalculationOutcome::InvalidInput: {
-      const int row = *session.InvalidRow;
-      // A geometry problem has said which input it is.
-      if (session.GeometryRefused) return kExitInvalidInput;
-      err << InvalidInputLine(row, request.inputTexts[row], environment.decimalSeparator) << '\n';
-      return kExitInvalidInput;
+  if (outcome == CalculationOutcome::InvalidInput) {
+    // A geometry problem has said which input it is.
+    const int row = *session.InvalidRow;
+    if (!session.GeometryRefused) {
+      err << InvalidInputLine(row, request.inputTexts[row], request.decimalSeparator) << '\n';
     }
-    case CalculationOutcome::ReportNotCreated:
-      return kExitReportNotOpened;
-    case CalculationOutcome::NotConverged:
-    case CalculationOutcome::Completed:
-    case CalculationOutcome::ResultsNotWritten:
-      break;
+    return CommandOutcome::InvalidInput;
   }
+  if (outcome == CalculationOutcome::ReportNotCreated) return CommandOutcome::OutputNotWritten;
 
   const CalculationResult& result = *session.Result;
-  bool dataWritten = true;
-  const bool documentOnStandardOutput = options.jsonFile == "-" || options.csvFile == "-";
-  for (const auto& [file, text] : {std::pair{options.jsonFile, options.jsonFile.empty() ? "" : ResultJson(result)},
-                                   std::pair{options.csvFile, options.csvFile.empty() ? "" : ResultCsv(result)}}) {
-    if (!file.empty()) dataWritten = WriteDocument(file, text, out, err) && dataWritten;
-  }
-
-  if (outcome == CalculationOutcome::NotConverged) return FinishOutput(out, err, kExitNotConverged);
-  if (!documentOnStandardOutput) {
+  bool written = true;
+  if (documents.Has("--json")) written = documents.WriteWhole("--json", ResultJson(result), err) && written;
+  if (documents.Has("--csv")) written = documents.WriteWhole("--csv", ResultCsv(result), err) && written;
+  if (outcome == CalculationOutcome::NotConverged) return FinishOutput(out, err, CommandOutcome::NotConverged);
+  // Standard output carries only the document when one is written there.
+  if (!documents.OnStandardOutput()) {
     out << CompletionText(result) << '\n';
-    for (const std::string& line : ResultLines(result, environment.decimalSeparator)) out << line << '\n';
+    for (const std::string& line : ResultLines(result, request.decimalSeparator)) out << line << '\n';
   }
-  // The calculation converged, but the report or a data file lacks its results.
-  return FinishOutput(
-      out, err,
-      outcome == CalculationOutcome::ResultsNotWritten || !dataWritten ? kExitReportNotOpened : kExitConverged);
+  // The calculation converged, but the report or a document may lack its results.
+  return FinishOutput(out, err, written ? OutcomeOf(outcome) : CommandOutcome::OutputNotWritten);
+}
+
+CommandOutcome RunCalculationCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                                     const CommandLineEnvironment& environment) {
+  std::variant<Options, CommandOutcome> parsed = ParseOptions(args, out, err);
+  if (const CommandOutcome* ended = std::get_if<CommandOutcome>(&parsed)) return *ended;
+  const Options& options = std::get<Options>(parsed);
+
+  Documents documents(out);
+  if (!options.noReport) documents.Reserve("--output", options.outputFile);
+  documents.Add("--json", options.jsonFile);
+  documents.Add("--csv", options.csvFile);
+  if (const std::optional<std::string> clash = documents.Clash()) return Usage(err, *clash);
+
+  std::variant<CalculationRequest, CommandOutcome> request = BuildRequest(options, environment, err);
+  if (const CommandOutcome* ended = std::get_if<CommandOutcome>(&request)) return *ended;
+  if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
+  return RunRequest(std::get<CalculationRequest>(request), documents, out, err, environment);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const CommandLineEnvironment& environment) {
+  if (!args.empty() && args.front() == "sweep") {
+    return ExitStatusOf(RunSweepCommand({args.begin() + 1, args.end()}, out, err, environment));
+  }
+  if (!args.empty() && args.front() == "target") {
+    return ExitStatusOf(RunTargetCommand({args.begin() + 1, args.end()}, out, err, environment));
+  }
+  return ExitStatusOf(RunCalculationCommand(args, out, err, environment));
 }
 
 }  // namespace veltrano

@@ -6,28 +6,16 @@
 //                [--csv FILE] [--method classic|precise] [--tolerance T]
 //                [NAME=TEXT ...]
 //
-// Exit status: 0 converged; 2 usage error; 3 invalid input data; 4 the report
-// (or a JSON or CSV file) cannot be written; 5 no convergence; 6 any other
-// calculation error; 7 the data file cannot be read or is not a correct
-// data file.
+// The exit statuses are those of cli/exit_status.h.
 
 #include <atomic>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-namespace veltrano {
+#include "cli/exit_status.h"
 
-enum ExitStatus {
-  kExitConverged = 0,
-  kExitUsage = 2,
-  kExitInvalidInput = 3,
-  kExitReportNotOpened = 4,
-  kExitNotConverged = 5,
-  kExitCalculationError = 6,
-  kExitDataFile = 7,
-  kExitInterrupted = 130,
-};
+namespace veltrano {
 
 struct CommandLineEnvironment {
   char decimalSeparator = '.';

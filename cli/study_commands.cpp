@@ -1,13 +1,15 @@
 #include "cli/study_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 
 #include "cli/cli_support.h"
+#include "cli/documents.h"
 #include "command/terminal_text.h"
 #include "model/errors.h"
 #include "report/report_text.h"
@@ -15,55 +17,42 @@
 #include "study/sweep.h"
 #include "study/target.h"
 
-#ifndef VELTRANO_VERSION
-#define VELTRANO_VERSION "unknown"
-#endif
-
 namespace veltrano {
 
 namespace {
 
-int Usage(std::ostream& err, const std::string& command, const std::string& problem) {
+CommandOutcome Usage(std::ostream& err, const std::string& command, const std::string& problem) {
   err << "veltrano-cli " << command << ": " << problem << "\nRun veltrano-cli " << command
       << " --help for its options.\n";
-  return kExitUsage;
+  return CommandOutcome::UsageError;
 }
 
-// Parses the arguments; nothing when the command is to go on, else the exit
-// status (help shown, or a usage error reported).
-std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, const std::string& command,
-                         std::ostream& out, std::ostream& err) {
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    out.flush();
-    return out.fail() ? kExitUsage : kExitConverged;
-  } catch (const CLI::ParseError& error) {
-    return Usage(err, command, EscapeControlCharacters(error.what()));
+// The base case: the defaults, then the NAME=TEXT assignments, solved as
+// --method and --tolerance say. Nothing after reporting a problem;
+// `ended` says how the command ends.
+std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignments, const MethodChoice& method,
+                                        const CommandLineEnvironment& environment, const std::string& command,
+                                        std::ostream& err, CommandOutcome& ended) {
+  CalculationCase base;
+  if (const std::optional<std::string> problem = ApplyMethodChoice(method, base.solve)) {
+    ended = Usage(err, command, *problem);
+    return std::nullopt;
   }
-  return std::nullopt;
-}
-
-// The base inputs: the defaults, then the NAME=TEXT assignments. Nothing
-// after reporting a problem; `status` says which.
-std::optional<ParameterSet> BaseInputs(const std::vector<std::string>& assignments, char separator,
-                                       const std::string& command, std::ostream& err, int& status) {
+  base.solve.cancel = environment.cancel;
   Assignments parsed;
   if (const std::optional<std::string> problem = ParseAssignments(assignments, parsed)) {
-    status = Usage(err, command, *problem);
+    ended = Usage(err, command, *problem);
     return std::nullopt;
   }
+  const char separator = environment.decimalSeparator;
   ParameterTexts texts = DefaultParameterTexts(separator);
   for (const auto& [row, text] : parsed) texts[row] = text;
-  ParameterSet params;
-  if (const std::optional<int> row = ReadParameters(texts, separator, params)) {
+  if (const std::optional<int> row = ReadParameters(texts, separator, base.params)) {
     err << kInvalidInputMessage << '\n' << InvalidInputLine(*row, texts[*row], separator) << '\n';
-    status = kExitInvalidInput;
+    ended = CommandOutcome::InvalidInput;
     return std::nullopt;
   }
-  return params;
+  return base;
 }
 
 // "I:J" of point indices, 0-based, J excluded.
@@ -80,20 +69,22 @@ bool ParsePoints(const std::string& text, std::size_t& first, std::size_t& last)
 
 }  // namespace
 
-int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    const CommandLineEnvironment& environment) {
+CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                               const CommandLineEnvironment& environment) {
   CLI::App app("Solves the die at every point of a sweep of one or two inputs.", "veltrano-cli sweep");
   std::vector<std::string> varies, assignments;
-  std::string methodName = "classic", csvFile, jsonFile, points;
-  double tolerance = 1e-10;
+  std::string csvFile, jsonFile, points;
+  MethodChoice method{"classic", std::nullopt};
   int jobs = 0;
   bool noHeader = false, countOnly = false;
   app.add_option("--vary", varies,
-                 "an input and its values: NAME=START:STOP:COUNT, NAME=START:STOP:COUNT:log or NAME=V1,V2,...")
+                 "an input and its values: NAME=START:STOP:COUNT, NAME=START:STOP:COUNT:log or NAME=V1,V2,... "
+                 "(NAME one of " +
+                     StudyInputNames(false) + ")")
       ->type_name("AXIS")
       ->allow_extra_args(false)  // one axis per --vary; NAME=TEXT after it stays an assignment
       ->required();
-  AddMethodOptions(app, methodName, tolerance, "classic (default) or precise");
+  AddMethodOptions(app, method, "classic (default) or precise");
   app.add_option("--jobs", jobs, "threads (default: one per core)")->type_name("N")->check(CLI::Range(1, 1024));
   app.add_option("--csv", csvFile, "the points as CSV (default: standard output)")->type_name("FILE");
   app.add_option("--json", jsonFile, "the points as JSON (- for standard output)")->type_name("FILE");
@@ -105,44 +96,47 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
       "Points run in order, the last --vary fastest. Each row: the varied inputs, status\n"
       "(converged, not_converged, error), flow_rate (cm3/s), coating_thickness (cm),\n"
       "wire_tension (N), passes, error. Axis numbers use \".\" as the decimal point.");
-  if (const std::optional<int> status = Parse(app, args, "sweep", out, err)) return *status;
+  const auto usage = [&err](const std::string& problem) { return Usage(err, "sweep", problem); };
+  if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
 
-  if (varies.size() > 2) return Usage(err, "sweep", "at most two inputs can be varied");
-  if (csvFile == "-" && jsonFile == "-") return Usage(err, "sweep", "only one of --csv and --json can be -");
+  if (varies.size() > 2) return usage("at most two inputs can be varied");
   if (csvFile.empty() && jsonFile.empty()) csvFile = "-";
-  SweepSpec spec;
-  int status = 0;
-  const std::optional<ParameterSet> base = BaseInputs(assignments, environment.decimalSeparator, "sweep", err, status);
-  if (!base) return status;
-  spec.base = *base;
+  Documents documents(out);
+  documents.Add("--csv", csvFile);
+  documents.Add("--json", jsonFile);
+  if (const std::optional<std::string> clash = documents.Clash()) return usage(*clash);
+
+  CommandOutcome ended = CommandOutcome::Done;
+  const std::optional<CalculationCase> base = BaseCase(assignments, method, environment, "sweep", err, ended);
+  if (!base) return ended;
+  SweepPlan plan;
+  plan.base = *base;
+  plan.jobs = jobs;
   try {
-    for (const std::string& vary : varies) spec.axes.push_back(ParseSweepAxis(vary));
+    for (const std::string& vary : varies) plan.axes.push_back(ParseSweepAxis(vary));
   } catch (const std::invalid_argument& problem) {
-    return Usage(err, "sweep", EscapeControlCharacters(problem.what()));
+    return usage(EscapeControlCharacters(problem.what()));
   }
-  if (spec.axes.size() == 2 && spec.axes[0].row == spec.axes[1].row) {
-    return Usage(err, "sweep", "the two varied inputs must differ");
+  if (plan.axes.size() == 2 && plan.axes[0].input == plan.axes[1].input) {
+    return usage("the two varied inputs must differ");
   }
-  spec.solve.method = *MethodFromName(methodName);
-  spec.solve.tolerance = tolerance;
-  spec.solve.cancel = environment.cancel;
-  spec.jobs = jobs;
   std::size_t total = 0;
   try {
-    total = SweepPointCount(spec);
+    total = SweepPointCount(plan);
   } catch (const std::invalid_argument& problem) {
-    return Usage(err, "sweep", EscapeControlCharacters(problem.what()));
+    return usage(EscapeControlCharacters(problem.what()));
   }
   if (countOnly) {
     out << total << '\n';
-    return FinishOutput(out, err, kExitConverged);
+    return FinishOutput(out, err, CommandOutcome::Done);
   }
   std::size_t first = 0, last = total;
   if (!points.empty() && !ParsePoints(points, first, last)) {
-    return Usage(err, "sweep", "--points takes I:J, whole numbers with I <= J");
+    return usage("--points takes I:J, whole numbers with I <= J");
   }
   last = std::min(last, total);
   first = std::min(first, last);
+  if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
 
   bool drawn = false;
   const auto progress = [&](std::size_t done, std::size_t count) {
@@ -152,85 +146,95 @@ int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std
         << std::flush;
     drawn = true;
   };
-  const std::vector<SweepPoint> results = RunSweep(spec, first, last, progress);
+  const std::vector<SweepPoint> results = RunSweep(plan, first, last, progress);
   if (drawn) err << "\r\033[K" << std::flush;
   if (results.size() < last - first) {
     err << "veltrano-cli: interrupted\n";
-    return kExitInterrupted;
+    return CommandOutcome::Interrupted;
   }
   bool written = true;
-  if (!csvFile.empty()) written = WriteDocument(csvFile, SweepCsv(spec, results, !noHeader), out, err) && written;
-  if (!jsonFile.empty()) written = WriteDocument(jsonFile, SweepJson(spec, results), out, err) && written;
-  return FinishOutput(out, err, written ? kExitConverged : kExitReportNotOpened);
+  if (documents.Has("--csv")) {
+    written = documents.WriteWhole("--csv", SweepCsv(plan, results, !noHeader), err) && written;
+  }
+  if (documents.Has("--json")) written = documents.WriteWhole("--json", SweepJson(plan, results), err) && written;
+  return FinishOutput(out, err, written ? CommandOutcome::Done : CommandOutcome::OutputNotWritten);
 }
 
-int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     const CommandLineEnvironment& environment) {
+CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                                const CommandLineEnvironment& environment) {
   CLI::App app("Finds the value of one input for which a result meets a target.", "veltrano-cli target");
-  std::optional<double> thickness, flowRate, tension;
-  std::string vary, methodName = "precise", jsonFile;
+  // One option per result a target may aim at: --coating-thickness, ...
+  std::map<ResultQuantity, std::optional<double>> targets;
+  std::string vary, jsonFile;
   std::vector<std::string> assignments;
-  double tolerance = 1e-10;
+  MethodChoice method{"precise", std::nullopt};
   auto* group = app.add_option_group("target", "the result to meet (one of)");
-  group->add_option("--coating-thickness", thickness, "the coating thickness, cm")->type_name("D");
-  group->add_option("--flow-rate", flowRate, "the flow rate, cm3/s")->type_name("Q");
-  group->add_option("--wire-tension", tension, "the wire tension, N")->type_name("F");
+  for (const ResultQuantityInfo& info : ResultQuantities()) {
+    std::string option = "--" + std::string(info.name);
+    std::replace(option.begin(), option.end(), '_', '-');
+    group->add_option(option, targets[info.quantity], "the " + std::string(info.words) + ", " + std::string(info.unit))
+        ->type_name("VALUE");
+  }
   group->require_option(1);
-  app.add_option("--vary", vary, "the input to adjust and its range, NAME=LOW:HIGH (Pin, U, R3, R2, L1, L2 or R)")
+  app.add_option("--vary", vary, "the input to adjust and its range, NAME=LOW:HIGH (" + StudyInputNames(true) + ")")
       ->type_name("NAME=LOW:HIGH")
       ->required();
-  AddMethodOptions(app, methodName, tolerance, "precise (default) or classic");
+  AddMethodOptions(app, method, "precise (default) or classic");
   app.add_option("--json", jsonFile, "the input found and its calculation as JSON (- for standard output)")
       ->type_name("FILE");
   app.add_option("assignments", assignments, "fixed inputs, e.g. U=1500")->type_name("NAME=TEXT");
-  if (const std::optional<int> status = Parse(app, args, "target", out, err)) return *status;
+  const auto usage = [&err](const std::string& problem) { return Usage(err, "target", problem); };
+  if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
 
-  int status = 0;
-  const std::optional<ParameterSet> base = BaseInputs(assignments, environment.decimalSeparator, "target", err, status);
-  if (!base) return status;
-  TargetSpec spec;
-  spec.base = *base;
-  spec.solve.method = *MethodFromName(methodName);
-  spec.solve.tolerance = tolerance;
-  spec.solve.cancel = environment.cancel;
-  spec.quantity = thickness ? TargetQuantity::CoatingThickness
-                            : (flowRate ? TargetQuantity::FlowRate : TargetQuantity::WireTension);
-  spec.target = thickness ? *thickness : (flowRate ? *flowRate : *tension);
+  Documents documents(out);
+  documents.Add("--json", jsonFile);
+  CommandOutcome ended = CommandOutcome::Done;
+  const std::optional<CalculationCase> base = BaseCase(assignments, method, environment, "target", err, ended);
+  if (!base) return ended;
+  TargetRequest request;
+  request.base = *base;
+  for (const auto& [quantity, value] : targets) {
+    if (!value) continue;
+    request.quantity = quantity;
+    request.target = *value;
+  }
   try {
     const SweepAxis range = ParseSweepAxis(vary.find(':') == std::string::npos ? vary : vary + ":2");
-    if (!IsTargetInput(range.row)) return Usage(err, "target", "--vary adjusts Pin, U, R3, R2, L1, L2 or R");
-    spec.row = range.row;
-    spec.low = range.values.front();
-    spec.high = range.values.back();
+    if (!StudyInputs()[range.input].target) return usage("--vary adjusts " + StudyInputNames(true));
+    request.input = range.input;
+    request.low = range.values.front();
+    request.high = range.values.back();
   } catch (const std::invalid_argument& problem) {
-    return Usage(err, "target", EscapeControlCharacters(problem.what()));
+    return usage(EscapeControlCharacters(problem.what()));
   }
-  if (!(spec.low < spec.high)) return Usage(err, "target", "--vary needs LOW < HIGH");
+  if (!(request.low < request.high)) return usage("--vary needs LOW < HIGH");
+  if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
 
   TargetSolution solution;
   try {
-    solution = SolveTarget(spec);
+    solution = SolveTarget(request);
   } catch (const CalculationCancelled&) {
     err << "veltrano-cli: interrupted\n";
-    return kExitInterrupted;
+    return CommandOutcome::Interrupted;
   } catch (const NoSolution& error) {
     err << error.what() << '\n';
-    return kExitNotConverged;
+    return CommandOutcome::NotConverged;
   } catch (const CalculationError& error) {
     err << error.what() << '\n';
-    return kExitCalculationError;
+    return CommandOutcome::CalculationError;
   }
-  const std::string name(kParameters[spec.row].name);
-  const bool written =
-      jsonFile.empty() || WriteDocument(jsonFile,
-                                        "{\"name\": \"" + name + "\", \"value\": " + RoundTripText(solution.value) +
-                                            ", \"solve\": " + ResultJson(solution.result) + "}\n",
-                                        out, err);
+  const StudyInput& input = StudyInputs()[request.input];
+  const std::string name(input.name);
+  const bool written = !documents.Has("--json") ||
+                       documents.WriteWhole("--json",
+                                            "{\"name\": \"" + name + "\", \"value\": " + RoundTripText(solution.value) +
+                                                ", \"solve\": " + ResultJson(solution.result) + "}\n",
+                                            err);
   // Standard output carries only the document when it is written there.
-  if (jsonFile == "-") return FinishOutput(out, err, kExitConverged);
-  out << name << " = " << RoundTripText(solution.value) << " " << kParameters[spec.row].unit << '\n';
+  if (documents.OnStandardOutput()) return FinishOutput(out, err, CommandOutcome::Done);
+  out << name << " = " << RoundTripText(solution.value) << " " << input.unit << '\n';
   for (const std::string& line : ResultLines(solution.result, environment.decimalSeparator)) out << line << '\n';
-  return FinishOutput(out, err, written ? kExitConverged : kExitReportNotOpened);
+  return FinishOutput(out, err, written ? CommandOutcome::Done : CommandOutcome::OutputNotWritten);
 }
 
 }  // namespace veltrano

@@ -12,9 +12,9 @@
 namespace veltrano {
 
 // `args` without the command's own name.
-int RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    const CommandLineEnvironment& environment);
-int RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     const CommandLineEnvironment& environment);
+CommandOutcome RunSweepCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                               const CommandLineEnvironment& environment);
+CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                                const CommandLineEnvironment& environment);
 
 }  // namespace veltrano

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/text_file.h"
+#include "report/output_file.h"
 
 namespace veltrano {
 
@@ -164,7 +164,7 @@ std::string DataFileText(const ParameterTexts& values) {
 }
 
 void WriteDataFile(const std::string& path, const ParameterTexts& values) {
-  WriteTextFileAtomically(path, DataFileText(values));
+  WriteOutputFile(path, DataFileText(values));
 }
 
 }  // namespace veltrano

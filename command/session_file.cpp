@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/result_data.h"
-#include "report/text_file.h"
+#include "report/output_file.h"
 
 namespace veltrano {
 
@@ -173,7 +173,7 @@ Session SessionFromJson(std::string_view json) {
 }
 
 void WriteSessionFile(const std::string& path, const Session& session) {
-  WriteTextFileAtomically(path, SessionJson(session));
+  WriteOutputFile(path, SessionJson(session));
 }
 
 Session ReadSessionFile(const std::string& path) {

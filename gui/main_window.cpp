@@ -39,8 +39,8 @@
 #include "gui/sweep_window.h"
 #include "gui/text_viewers.h"
 #include "model/errors.h"
+#include "report/output_file.h"
 #include "report/result_data.h"
-#include "report/text_file.h"
 #include "ui_main_form.h"
 
 namespace veltrano::gui {
@@ -572,7 +572,7 @@ void MainWindow::ExportResults(bool json) {
                                QStringLiteral("CSV file (*.csv)"), QStringLiteral("Result.csv"));
         if (!path) return;
         // The command line's --json and --csv documents, byte for byte.
-        WriteTextFileAtomically(ToLocal(*path), json ? ResultJson(*session_.Result) : ResultCsv(*session_.Result));
+        WriteOutputFile(ToLocal(*path), json ? ResultJson(*session_.Result) : ResultCsv(*session_.Result));
         fileList_->Reread();
       },
       "The results could not be exported.");

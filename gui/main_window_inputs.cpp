@@ -205,19 +205,19 @@ void MainWindow::SolveTargetThickness() {
   if (!base) return;
   TargetDialog dialog(modal_, title_, decimalSeparator_, *base, this);
   if (modal_.Exec(dialog) != QDialog::Accepted) return;
-  TargetSpec spec;  // the precise method
-  spec.base = *base;
-  spec.row = dialog.Row();
+  TargetRequest spec;  // the precise method
+  spec.base.params = *base;
+  spec.input = dialog.Row();
   spec.low = dialog.Low();
   spec.high = dialog.High();
-  spec.quantity = TargetQuantity::CoatingThickness;
+  spec.quantity = ResultQuantity::CoatingThickness;
   spec.target = dialog.Target();
   const bool started = job_->Start([this, spec](const BackgroundJob::Context& context) -> std::function<void()> {
-    TargetSpec run = spec;
-    run.solve.cancel = &context.cancel();
+    TargetRequest run = spec;
+    run.base.solve.cancel = &context.cancel();
     try {
       const double value = SolveTarget(run).value;
-      return [this, row = spec.row, value, target = spec.target] { TargetEnded(row, value, target, {}); };
+      return [this, row = spec.input, value, target = spec.target] { TargetEnded(row, value, target, {}); };
     } catch (const CalculationCancelled&) {
       return [this] { TargetEnded(std::nullopt, 0, 0, {}); };
     } catch (const std::exception& e) {

@@ -32,7 +32,7 @@
 #include "gui/plot_ticks.h"
 #include "gui/save_files.h"
 #include "model/errors.h"
-#include "report/text_file.h"
+#include "report/output_file.h"
 
 namespace veltrano::gui {
 
@@ -339,9 +339,9 @@ bool SweepWindow::Run() {
   if (IsRunning()) return false;
   const std::optional<ParameterSet> base = source_.inputs ? source_.inputs() : std::optional<ParameterSet>();
   if (!base) return false;
-  SweepSpec spec;
-  spec.base = *base;
-  spec.solve.method = Method(method_->currentData().toInt());
+  SweepPlan spec;
+  spec.base.params = *base;
+  spec.base.solve.method = Method(method_->currentData().toInt());
   for (const AxisControls* axis : {&first_, &second_}) {
     if (axis == &second_ && !twoInputs_->isChecked()) break;
     const QString name = axis == &first_ ? QStringLiteral("First input") : QStringLiteral("Second input");
@@ -351,7 +351,7 @@ bool SweepWindow::Run() {
     if (!to) return false;
     spec.axes.push_back({axis->input->currentData().toInt(), SweepValues(*from, *to, axis->count->value(), false)});
   }
-  if (spec.axes.size() == 2 && spec.axes[0].row == spec.axes[1].row) {
+  if (spec.axes.size() == 2 && spec.axes[0].input == spec.axes[1].input) {
     ShowMessageBox(modal_, this, windowTitle(), QStringLiteral("The two inputs must differ."));
     return false;
   }
@@ -370,8 +370,8 @@ bool SweepWindow::Run() {
   progress_->setValue(0);
   status_->setText(QStringLiteral("Solving %1 points...").arg(total));
   job_->Start([this, spec = spec_, total](const BackgroundJob::Context& context) -> std::function<void()> {
-    SweepSpec run = spec;
-    run.solve.cancel = &context.cancel();
+    SweepPlan run = spec;
+    run.base.solve.cancel = &context.cancel();
     std::vector<SweepPoint> points;
     QString error;
     try {
@@ -452,9 +452,9 @@ void SweepWindow::DrawLine() {
     chart->removeAxis(axis);
     delete axis;
   }
-  chart->setTitle(QStringLiteral("Results against %1").arg(AxisTitle(spec_.axes[0].row)));
+  chart->setTitle(QStringLiteral("Results against %1").arg(AxisTitle(spec_.axes[0].input)));
   auto* x = new QValueAxis;
-  x->setTitleText(AxisTitle(spec_.axes[0].row));
+  x->setTitleText(AxisTitle(spec_.axes[0].input));
   chart->addAxis(x, Qt::AlignBottom);
   struct Quantity {
     QString title;
@@ -505,8 +505,8 @@ void SweepWindow::DrawMap() {
     thickness.push_back(point.status == PointStatus::Converged ? point.coatingThickness
                                                                : std::numeric_limits<double>::quiet_NaN());
   }
-  map_->SetData(spec_.axes[0].values, spec_.axes[1].values, std::move(thickness), AxisTitle(spec_.axes[0].row),
-                AxisTitle(spec_.axes[1].row), target_, tolerance_);
+  map_->SetData(spec_.axes[0].values, spec_.axes[1].values, std::move(thickness), AxisTitle(spec_.axes[0].input),
+                AxisTitle(spec_.axes[1].input), target_, tolerance_);
 }
 
 void SweepWindow::ExportCsv() {
@@ -516,7 +516,7 @@ void SweepWindow::ExportCsv() {
   if (!path) return;
   try {
     // The command line's sweep CSV.
-    WriteTextFileAtomically(QFile::encodeName(*path).toStdString(), SweepCsv(spec_, points_));
+    WriteOutputFile(QFile::encodeName(*path).toStdString(), SweepCsv(spec_, points_));
   } catch (const std::exception& e) {
     ShowErrorReport(modal_, this, windowTitle(), QString::fromLocal8Bit(e.what()));
   }

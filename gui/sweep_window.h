@@ -51,7 +51,7 @@ class SweepWindow : public QMainWindow {
   void WaitForSweep();
 
   // The last sweep and its points (fewer than its count when cancelled).
-  const SweepSpec& Spec() const { return spec_; }
+  const SweepPlan& Spec() const { return spec_; }
   const std::vector<SweepPoint>& Points() const { return points_; }
   bool Cancelled() const { return cancelled_; }
   // What is plotted: the chart for one input, the map for two.
@@ -89,7 +89,7 @@ class SweepWindow : public QMainWindow {
   ModalRunner& modal_;
   Source source_;
   BackgroundJob* job_;
-  SweepSpec spec_;
+  SweepPlan spec_;
   std::vector<SweepPoint> points_;
   bool cancelled_ = false;
   double target_ = 0, tolerance_ = 0;

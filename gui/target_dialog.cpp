@@ -13,6 +13,7 @@
 #include "gui/input_names.h"
 #include "gui/modal_runner.h"
 #include "report/result_data.h"
+#include "study/study_inputs.h"
 #include "study/target.h"
 
 namespace veltrano::gui {
@@ -36,7 +37,7 @@ TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decima
   input_ = new QComboBox(this);
   input_->setObjectName(QStringLiteral("inputCombo"));
   for (int row = 0; row < kParameterCount; ++row) {
-    if (!IsTargetInput(row)) continue;
+    if (!StudyInputs()[std::size_t(row)].target) continue;
     input_->addItem(InputCaption(row), row);
   }
   form->addRow(QStringLiteral("Input to adjust"), input_);

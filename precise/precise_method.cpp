@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/method.h"
 #include "precise/cross_section.h"
 #include "precise/die_solution.h"
 #include "precise/flow_law.h"
@@ -77,8 +79,8 @@ void ValidateInputs(const ParameterSet& p, double tolerance) {
                 std::isfinite(law.CriticalViscosity()))),
           "The fluid constants eta0, gamma0, gammacr and n give a viscosity law outside the range of double "
           "precision.");
-  Require(tolerance >= 1e-14 && tolerance <= 0.1,
-          "The precise method's tolerance " + SixDigitText(tolerance) + " must lie between 1e-14 and 0.1.");
+  const std::optional<std::string> toleranceProblem = ToleranceProblem(Method::Precise, tolerance);
+  Require(!toleranceProblem, toleranceProblem.value_or(""));
 }
 
 // One section of the axial rule, with its latest solution and the flow rate

@@ -11,8 +11,6 @@
 
 namespace veltrano {
 
-inline constexpr double kDefaultPreciseTolerance = 1e-10;
-
 // Solves the context's inputs to the context's relative tolerance t. The
 // tolerance bounds the relative error of the flow rate (and with it of the
 // coating thickness and the inlet pressure's balance) and the error of the

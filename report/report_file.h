@@ -1,10 +1,11 @@
 #pragma once
-// The report file of one calculation. The name is claimed for the whole
-// calculation, so that a second calculation on the same name is refused
-// while the first runs; its content is replaced by renaming a complete file
-// into place, so that at every moment the name holds either the previous
-// report, the new input section alone (as after a failed calculation), or
-// the whole new report, never a half-written file.
+// The report file of one calculation, written by the rules of every output
+// (report/output_file.h). The name is claimed for the whole calculation, so
+// that a second calculation on the same name is refused while the first
+// runs; a regular file is replaced by renaming a complete file into place,
+// so that at every moment the name holds either the previous report, the
+// new input section alone (as after a failed calculation), or the whole new
+// report, never a half-written file.
 
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 
 namespace veltrano {
 
+class OutputFile;
+
 inline constexpr const char* kFileCannotOpenMessage = "File can not open!";
 inline constexpr const char* kResultFileCannotOpenMessage = "Result file can not open!";
 
@@ -22,8 +25,8 @@ class ReportFile {
  public:
   // Claims `name` for one calculation. Nothing when it cannot be opened: an
   // empty or over-long name, a missing folder, a folder or file that cannot
-  // be written, a report another calculation is writing, or a file another
-  // program holds locked.
+  // be written, a name another output is writing, or a file another program
+  // holds locked.
   static std::unique_ptr<ReportFile> Claim(const std::string& name);
 
   ~ReportFile();
@@ -40,9 +43,9 @@ class ReportFile {
   bool WriteResults(const CalculationResult& result, char decimalSeparator);
 
  private:
-  struct Claimed;
-  explicit ReportFile(std::unique_ptr<Claimed> claimed);
-  std::unique_ptr<Claimed> claimed_;
+  explicit ReportFile(std::unique_ptr<OutputFile> file);
+  std::unique_ptr<OutputFile> file_;
+  std::vector<std::string> inputLines_;
 };
 
 }  // namespace veltrano

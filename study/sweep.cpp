@@ -77,8 +77,11 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) throw std::invalid_argument("\"" + std::string(text) + "\" has no \"=\"");
   SweepAxis axis;
-  axis.row = ParameterRow(text.substr(0, equals));
-  if (axis.row < 0) throw std::invalid_argument("unknown input name \"" + std::string(text.substr(0, equals)) + "\"");
+  axis.input = StudyInputIndex(text.substr(0, equals));
+  if (axis.input < 0 || !StudyInputs()[axis.input].sweep) {
+    throw std::invalid_argument("unknown input name \"" + std::string(text.substr(0, equals)) + "\"; a sweep varies " +
+                                StudyInputNames(false));
+  }
   const std::string_view range = text.substr(equals + 1);
   if (range.find(':') == std::string_view::npos) {
     for (std::string_view value : Split(range, ',')) axis.values.push_back(ParseValue(value, text));
@@ -97,6 +100,18 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   return axis;
 }
 
+double SweepPoint::Value(ResultQuantity quantity) const {
+  switch (quantity) {
+    case ResultQuantity::FlowRate:
+      return flowRate;
+    case ResultQuantity::CoatingThickness:
+      return coatingThickness;
+    case ResultQuantity::WireTension:
+      break;
+  }
+  return wireTension;
+}
+
 std::string_view PointStatusName(PointStatus status) {
   switch (status) {
     case PointStatus::Converged:
@@ -109,45 +124,45 @@ std::string_view PointStatusName(PointStatus status) {
   return "error";
 }
 
-std::size_t SweepPointCount(const SweepSpec& spec) {
+std::size_t SweepPointCount(const SweepPlan& plan) {
   std::size_t count = 1;
-  for (const SweepAxis& axis : spec.axes) {
+  for (const SweepAxis& axis : plan.axes) {
     if (axis.values.empty()) return 0;
     if (count > kMaxSweepPoints / axis.values.size()) throw std::invalid_argument("the sweep has too many points");
     count *= axis.values.size();
   }
-  return spec.axes.empty() ? 0 : count;
+  return plan.axes.empty() ? 0 : count;
 }
 
-ParameterSet SweepPointInputs(const SweepSpec& spec, std::size_t index) {
-  ParameterSet params = spec.base;
+CalculationCase SweepPointCase(const SweepPlan& plan, std::size_t index) {
+  CalculationCase calculation = plan.base;
   // The last axis varies fastest.
-  for (std::size_t a = spec.axes.size(); a-- > 0;) {
-    const SweepAxis& axis = spec.axes[a];
-    params.*kParameters[axis.row].field = axis.values[index % axis.values.size()];
+  for (std::size_t a = plan.axes.size(); a-- > 0;) {
+    const SweepAxis& axis = plan.axes[a];
+    StudyInputs()[axis.input].set(calculation, axis.values[index % axis.values.size()]);
     index /= axis.values.size();
   }
-  return params;
+  return calculation;
 }
 
-SweepPoint SolveSweepPoint(const SweepSpec& spec, std::size_t index) {
+SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
   SweepPoint point;
   point.index = index;
-  const ParameterSet params = SweepPointInputs(spec, index);
-  for (const SweepAxis& axis : spec.axes) point.varied.push_back(params.*kParameters[axis.row].field);
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+  const CalculationCase calculation = SweepPointCase(plan, index);
+  for (const SweepAxis& axis : plan.axes) point.varied.push_back(StudyInputs()[axis.input].get(calculation));
+  if (const std::optional<InputProblem> problem = GeometryProblem(calculation.params)) {
     point.error = problem->message;
     return point;
   }
   try {
     SilentView view;
-    const CalculationResult result = Solve(params, view, spec.solve);
+    const CalculationResult result = Solve(calculation.params, view, calculation.solve);
     point.passes = result.passes;
     if (result.converged) {
       point.status = PointStatus::Converged;
-      point.flowRate = result.flowRate;
-      point.coatingThickness = result.coatingThickness;
-      point.wireTension = result.wireTension;
+      point.flowRate = ValueOf(result, ResultQuantity::FlowRate);
+      point.coatingThickness = ValueOf(result, ResultQuantity::CoatingThickness);
+      point.wireTension = ValueOf(result, ResultQuantity::WireTension);
     } else {
       point.status = PointStatus::NotConverged;
       point.error = result.failure;
@@ -160,9 +175,9 @@ SweepPoint SolveSweepPoint(const SweepSpec& spec, std::size_t index) {
   return point;
 }
 
-std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::size_t last,
+std::vector<SweepPoint> RunSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
                                  const std::function<void(std::size_t, std::size_t)>& progress) {
-  last = std::min(last, SweepPointCount(spec));
+  last = std::min(last, SweepPointCount(plan));
   if (first >= last) return {};
   const std::size_t total = last - first;
   std::vector<std::optional<SweepPoint>> slots(total);
@@ -170,7 +185,8 @@ std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::
   std::atomic<bool> stopped{false};
   std::mutex progressMutex;
   std::size_t done = 0;
-  const auto cancelled = [&] { return spec.solve.cancel != nullptr && spec.solve.cancel->load(); };
+  const std::atomic<bool>* cancel = plan.base.solve.cancel;
+  const auto cancelled = [&] { return cancel != nullptr && cancel->load(); };
 
   const auto work = [&] {
     for (;;) {
@@ -181,7 +197,7 @@ std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::
       const std::size_t k = next.fetch_add(1);
       if (k >= total) return;
       try {
-        slots[k] = SolveSweepPoint(spec, first + k);
+        slots[k] = SolveSweepPoint(plan, first + k);
       } catch (const CalculationCancelled&) {
         stopped.store(true);
         return;
@@ -193,7 +209,7 @@ std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t jobs = std::min<std::size_t>(total, spec.jobs > 0 ? static_cast<std::size_t>(spec.jobs) : cores);
+  const std::size_t jobs = std::min<std::size_t>(total, plan.jobs > 0 ? static_cast<std::size_t>(plan.jobs) : cores);
   std::vector<std::thread> threads;
   for (std::size_t t = 1; t < jobs; ++t) threads.emplace_back(work);
   work();
@@ -209,43 +225,38 @@ std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::
   return points;
 }
 
-std::string SweepCsv(const SweepSpec& spec, const std::vector<SweepPoint>& points, bool header) {
+std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header) {
   std::string text;
   if (header) {
-    for (const SweepAxis& axis : spec.axes) text += std::string(kParameters[axis.row].name) + ",";
-    text += "status,flow_rate,coating_thickness,wire_tension,passes,error\n";
+    for (const SweepAxis& axis : plan.axes) text += std::string(StudyInputs()[axis.input].name) + ",";
+    text += "status,";
+    for (const ResultQuantityInfo& quantity : ResultQuantities()) text += std::string(quantity.name) + ",";
+    text += "passes,error\n";
   }
   for (const SweepPoint& point : points) {
     for (double value : point.varied) text += RoundTripText(value) + ",";
     text += std::string(PointStatusName(point.status)) + ",";
-    if (point.status == PointStatus::Converged) {
-      text += RoundTripText(point.flowRate) + "," + RoundTripText(point.coatingThickness) + "," +
-              RoundTripText(point.wireTension) + ",";
-    } else {
-      text += ",,,";
+    for (const ResultQuantityInfo& quantity : ResultQuantities()) {
+      if (point.status == PointStatus::Converged) text += RoundTripText(point.Value(quantity.quantity));
+      text += ",";
     }
     text += std::to_string(point.passes) + "," + CsvField(point.error) + "\n";
   }
   return text;
 }
 
-std::string SweepJson(const SweepSpec& spec, const std::vector<SweepPoint>& points) {
+std::string SweepJson(const SweepPlan& plan, const std::vector<SweepPoint>& points) {
   using Json = nlohmann::ordered_json;
   Json array = Json::array();
   for (const SweepPoint& point : points) {
     Json object;
-    for (std::size_t a = 0; a < spec.axes.size(); ++a) {
-      object[std::string(kParameters[spec.axes[a].row].name)] = point.varied[a];
+    for (std::size_t a = 0; a < plan.axes.size(); ++a) {
+      object[std::string(StudyInputs()[plan.axes[a].input].name)] = point.varied[a];
     }
     object["status"] = std::string(PointStatusName(point.status));
-    if (point.status == PointStatus::Converged) {
-      object["flow_rate"] = point.flowRate;
-      object["coating_thickness"] = point.coatingThickness;
-      object["wire_tension"] = point.wireTension;
-    } else {
-      object["flow_rate"] = nullptr;
-      object["coating_thickness"] = nullptr;
-      object["wire_tension"] = nullptr;
+    for (const ResultQuantityInfo& quantity : ResultQuantities()) {
+      object[std::string(quantity.name)] =
+          point.status == PointStatus::Converged ? Json(point.Value(quantity.quantity)) : Json(nullptr);
     }
     object["passes"] = point.passes;
     object["error"] = point.error;

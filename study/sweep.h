@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "calculation/solve.h"
-#include "model/parameters.h"
+#include "model/result_quantity.h"
+#include "study/study_inputs.h"
 
 namespace veltrano {
 
 // One varied input and its values, in order.
 struct SweepAxis {
-  int row = 0;
+  int input = 0;  // its index in StudyInputs()
   std::vector<double> values;
 };
 
@@ -33,10 +34,9 @@ SweepAxis ParseSweepAxis(std::string_view text);
 // START and STOP of one sign, neither zero.
 std::vector<double> SweepValues(double start, double stop, int count, bool logarithmic);
 
-struct SweepSpec {
-  ParameterSet base;
+struct SweepPlan {
+  CalculationCase base;         // the inputs not varied, the method and tolerance; its cancel flag is the sweep's
   std::vector<SweepAxis> axes;  // one or two; the first varies slowest
-  SolveOptions solve;           // method, tolerance; its cancel flag is the sweep's
   int jobs = 0;                 // threads; 0 for one per core
 };
 
@@ -49,33 +49,35 @@ struct SweepPoint {
   PointStatus status = PointStatus::Error;
   double flowRate = 0;          // cm3/s
   double coatingThickness = 0;  // cm
-  double wireTension = 0;       // N
+  double wireTension = 0;       // N, positive when the melt holds the wire back
   int passes = 0;
   std::string error;  // the error's text, or why it did not converge
+
+  double Value(ResultQuantity quantity) const;
 };
 
 // The number of points: the product of the axes' sizes.
-std::size_t SweepPointCount(const SweepSpec& spec);
+std::size_t SweepPointCount(const SweepPlan& plan);
 
-// The inputs of point `index`.
-ParameterSet SweepPointInputs(const SweepSpec& spec, std::size_t index);
+// The case of point `index`.
+CalculationCase SweepPointCase(const SweepPlan& plan, std::size_t index);
 
 // Solves one point.
-SweepPoint SolveSweepPoint(const SweepSpec& spec, std::size_t index);
+SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index);
 
-// Solves points [first, last) on spec.jobs threads and returns them in
+// Solves points [first, last) on plan.jobs threads and returns them in
 // order. `progress` (may be empty) is called after each point with the
 // number done, from one thread at a time. A cancelled sweep returns the
 // points finished before the cancel flag was seen, in order, and stops.
-std::vector<SweepPoint> RunSweep(const SweepSpec& spec, std::size_t first, std::size_t last,
+std::vector<SweepPoint> RunSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
                                  const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 // The sweep as CSV: a header (unless `header` is false) of the varied
 // inputs' names, status, flow_rate, coating_thickness, wire_tension, passes,
 // error; one row per point. Split runs' outputs concatenate to the whole.
-std::string SweepCsv(const SweepSpec& spec, const std::vector<SweepPoint>& points, bool header = true);
+std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header = true);
 
 // The sweep as a JSON array of one object per point.
-std::string SweepJson(const SweepSpec& spec, const std::vector<SweepPoint>& points);
+std::string SweepJson(const SweepPlan& plan, const std::vector<SweepPoint>& points);
 
 }  // namespace veltrano

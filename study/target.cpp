@@ -14,30 +14,6 @@ namespace veltrano {
 
 namespace {
 
-std::string_view QuantityUnit(TargetQuantity quantity) {
-  switch (quantity) {
-    case TargetQuantity::CoatingThickness:
-      return "cm";
-    case TargetQuantity::FlowRate:
-      return "cm3/s";
-    case TargetQuantity::WireTension:
-      break;
-  }
-  return "N";
-}
-
-std::string QuantityWords(TargetQuantity quantity) {
-  switch (quantity) {
-    case TargetQuantity::CoatingThickness:
-      return "coating thickness";
-    case TargetQuantity::FlowRate:
-      return "flow rate";
-    case TargetQuantity::WireTension:
-      break;
-  }
-  return "wire tension";
-}
-
 // Samples of the range that start the search.
 constexpr int kSamples = 9;
 // Far above the ~10-20 evaluations TOMS 748 needs from a bracket.
@@ -45,70 +21,44 @@ constexpr std::uintmax_t kMaxIterations = 200;
 
 }  // namespace
 
-std::string_view TargetQuantityName(TargetQuantity quantity) {
-  switch (quantity) {
-    case TargetQuantity::CoatingThickness:
-      return "coating_thickness";
-    case TargetQuantity::FlowRate:
-      return "flow_rate";
-    case TargetQuantity::WireTension:
-      break;
+TargetSolution SolveTarget(const TargetRequest& request) {
+  if (request.input < 0 || request.input >= static_cast<int>(StudyInputs().size()) ||
+      !StudyInputs()[request.input].target) {
+    throw CalculationError("A target solve adjusts " + StudyInputNames(true) + ".");
   }
-  return "wire_tension";
-}
-
-double QuantityOf(const CalculationResult& result, TargetQuantity quantity) {
-  switch (quantity) {
-    case TargetQuantity::CoatingThickness:
-      return result.coatingThickness;
-    case TargetQuantity::FlowRate:
-      return result.flowRate;
-    case TargetQuantity::WireTension:
-      break;
-  }
-  return result.wireTension;
-}
-
-bool IsTargetInput(int row) {
-  for (std::string_view name : {"Pin", "U", "R3", "R2", "L1", "L2", "R"}) {
-    if (ParameterRow(name) == row) return true;
-  }
-  return false;
-}
-
-TargetSolution SolveTarget(const TargetSpec& spec) {
-  const std::string input(kParameters[spec.row].name);
-  if (!IsTargetInput(spec.row)) {
-    throw CalculationError("A target solve adjusts Pin, U, R3, R2, L1, L2 or R, not " + input + ".");
-  }
-  if (!(spec.low < spec.high) || !std::isfinite(spec.low) || !std::isfinite(spec.high)) {
+  const StudyInput& adjusted = StudyInputs()[request.input];
+  const std::string input(adjusted.name);
+  const ResultQuantityInfo& quantity = InfoOf(request.quantity);
+  if (!(request.low < request.high) || !std::isfinite(request.low) || !std::isfinite(request.high)) {
     throw CalculationError("The range of " + input + " must run from a lower to a higher finite value.");
   }
-  if (!std::isfinite(spec.target)) throw CalculationError("The target must be a finite number.");
+  if (!std::isfinite(request.target)) throw CalculationError("The target must be a finite number.");
 
   TargetSolution solution;
   const auto solve = [&](double value) {
-    ParameterSet params = spec.base;
-    params.*kParameters[spec.row].field = value;
-    if (const std::optional<InputProblem> problem = GeometryProblem(params)) throw CalculationError(problem->message);
+    CalculationCase calculation = request.base;
+    adjusted.set(calculation, value);
+    if (const std::optional<InputProblem> problem = GeometryProblem(calculation.params)) {
+      throw CalculationError(problem->message);
+    }
     SilentView view;
     ++solution.evaluations;
-    CalculationResult result = Solve(params, view, spec.solve);
+    CalculationResult result = Solve(calculation.params, view, calculation.solve);
     if (!result.converged) {
       throw CalculationError("At " + input + " = " + SixDigitText(value) + " the calculation does not converge.");
     }
     return result;
   };
-  const auto residual = [&](double value) { return QuantityOf(solve(value), spec.quantity) - spec.target; };
+  const auto residual = [&](double value) { return ValueOf(solve(value), request.quantity) - request.target; };
 
   // Sample the range for a sign change.
   std::vector<double> xs(kSamples), fs(kSamples);
   double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
   for (int i = 0; i < kSamples; ++i) {
-    xs[i] = i == kSamples - 1 ? spec.high : spec.low + (spec.high - spec.low) * i / (kSamples - 1);
+    xs[i] = i == kSamples - 1 ? request.high : request.low + (request.high - request.low) * i / (kSamples - 1);
     fs[i] = residual(xs[i]);
-    lowest = std::min(lowest, fs[i] + spec.target);
-    highest = std::max(highest, fs[i] + spec.target);
+    lowest = std::min(lowest, fs[i] + request.target);
+    highest = std::max(highest, fs[i] + request.target);
     if (fs[i] == 0) {
       solution.value = xs[i];
       solution.result = solve(xs[i]);
@@ -120,10 +70,10 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
     if ((fs[i] < 0) != (fs[i + 1] < 0)) bracket = i;
   }
   if (bracket < 0) {
-    throw NoSolution("The range " + input + " = " + SixDigitText(spec.low) + " to " + SixDigitText(spec.high) +
-                     " holds no solution: the " + QuantityWords(spec.quantity) + " spans " + SixDigitText(lowest) +
-                     " to " + SixDigitText(highest) + " " + std::string(QuantityUnit(spec.quantity)) +
-                     ", the target is " + SixDigitText(spec.target) + ".");
+    throw NoSolution("The range " + input + " = " + SixDigitText(request.low) + " to " + SixDigitText(request.high) +
+                     " holds no solution: the " + std::string(quantity.words) + " spans " + SixDigitText(lowest) +
+                     " to " + SixDigitText(highest) + " " + std::string(quantity.unit) + ", the target is " +
+                     SixDigitText(request.target) + ".");
   }
   // Stop once the bracket is narrower than about 1e-13 of its ends: the
   // quantity is then within far less than 1e-10 of the target.
@@ -139,8 +89,8 @@ TargetSolution SolveTarget(const TargetSpec& spec) {
   }
   const CalculationResult atLow = solve(found.first);
   const CalculationResult atHigh = solve(found.second);
-  const bool lowCloser = std::fabs(QuantityOf(atLow, spec.quantity) - spec.target) <=
-                         std::fabs(QuantityOf(atHigh, spec.quantity) - spec.target);
+  const bool lowCloser = std::fabs(ValueOf(atLow, request.quantity) - request.target) <=
+                         std::fabs(ValueOf(atHigh, request.quantity) - request.target);
   solution.value = lowCloser ? found.first : found.second;
   solution.result = lowCloser ? atLow : atHigh;
   return solution;

@@ -3,11 +3,15 @@
 // a temporary folder, a byte reader, and the classic stages run on a
 // parameter set.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -87,6 +91,23 @@ class CommandLineRunTest : public TempDirTest {
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `body` in a child process as a user without root's rights (nobody,
+// 65534, when the tests run as root; else as this user) and returns its
+// value, or -1 when the child did not end normally. Permission faults hide
+// from root, and CI runs the tests as root.
+inline int AsUnprivileged(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(125);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The default inputs as double literals. Texts read through ParseNumber are

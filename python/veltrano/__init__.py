@@ -17,6 +17,8 @@ import json
 from ._veltrano import (  # noqa: F401  (re-exported)
     DEFAULTS,
     INPUT_NAMES,
+    METHODS,
+    RESULT_NAMES,
     CalculationError,
     InvalidInput,
     NotConverged,
@@ -34,7 +36,7 @@ except ImportError:  # pragma: no cover
 
 __all__ = [
     "solve", "profile", "sweep", "target", "Result", "CalculationError", "InvalidInput", "NotConverged",
-    "DEFAULTS", "INPUT_NAMES",
+    "DEFAULTS", "INPUT_NAMES", "RESULT_NAMES", "METHODS",
 ]
 
 
@@ -136,10 +138,10 @@ def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, meth
     wire_tension (N). Returns a dict with ``name``, ``value`` and ``result``.
     Raises CalculationError when the range holds no solution.
     """
-    given = {key: value for key, value in (("coating_thickness", coating_thickness), ("flow_rate", flow_rate),
-                                           ("wire_tension", wire_tension)) if value is not None}
+    aims = {"coating_thickness": coating_thickness, "flow_rate": flow_rate, "wire_tension": wire_tension}
+    given = {key: value for key, value in aims.items() if value is not None}
     if len(given) != 1:
-        raise ValueError("give exactly one of coating_thickness, flow_rate and wire_tension")
+        raise ValueError("give exactly one of " + ", ".join(RESULT_NAMES))
     (quantity, wanted), = given.items()
     name, low, high = vary
     value, result = _target(inputs, quantity, float(wanted), str(name), float(low), float(high), method, tolerance)

@@ -97,24 +97,24 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   QCOMPARE(window.Plot()->objectName(), QStringLiteral("sweepMap"));
 
   // The export is the study layer's CSV for the same sweep, run afresh.
-  veltrano::SweepSpec spec;
-  spec.base = veltrano::DefaultParameters();
-  spec.base.DieLength1 = 0.3;
-  spec.base.DieLength2 = 0.1;
-  spec.solve.method = Method::Precise;
+  veltrano::SweepPlan spec;
+  spec.base.params = veltrano::DefaultParameters();
+  spec.base.params.DieLength1 = 0.3;
+  spec.base.params.DieLength2 = 0.1;
+  spec.base.solve.method = Method::Precise;
   spec.axes = {{7, veltrano::SweepValues(50000, 200000, 5, false)}, {6, veltrano::SweepValues(1000, 3000, 5, false)}};
   const std::vector<veltrano::SweepPoint> points = veltrano::RunSweep(spec, 0, 25);
-  s.runner.fileAnswers.push_back(s.Path("sweep.csv"));
+  s.runner.fileAnswers.emplace_back(s.Path("sweep.csv"));
   QTest::mouseClick(Find<QPushButton>(window, "exportCsvButton"), Qt::LeftButton);
   QCOMPARE(ReadBytes(s.Path("sweep.csv")), QByteArray::fromStdString(veltrano::SweepCsv(spec, points)));
 
   // The map as pictures of the plot's size, drawn with its colours.
-  s.runner.fileAnswers.push_back(s.Path("map.png"));
+  s.runner.fileAnswers.emplace_back(s.Path("map.png"));
   QTest::mouseClick(Find<QPushButton>(window, "savePngButton"), Qt::LeftButton);
   const QImage png(s.Path("map.png"));
   QCOMPARE(png.size(), window.Plot()->size());
   QVERIFY2(Colours(png) > 30, qPrintable(QString::number(Colours(png))));
-  s.runner.fileAnswers.push_back(s.Path("map.svg"));
+  s.runner.fileAnswers.emplace_back(s.Path("map.svg"));
   QTest::mouseClick(Find<QPushButton>(window, "saveSvgButton"), Qt::LeftButton);
   QSvgRenderer svg(s.Path("map.svg"));
   QVERIFY(svg.isValid());

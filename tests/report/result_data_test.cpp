@@ -108,8 +108,8 @@ TEST_F(ResultDataTest, UnwritableFilesExitFourWithAMessage) {
     EXPECT_EQ(Run({option, PathOf("missing/r.out"), "--no-report"}), kExitReportNotOpened);
     EXPECT_NE(err.str().find("missing/r.out"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
-    // The calculation converged: its lines are printed all the same.
-    EXPECT_NE(out.str().find("Flow Rate"), std::string::npos);
+    // Refused before the calculation, as a report that cannot be opened is.
+    EXPECT_EQ(out.str(), "");
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 TEST(SweepAxisTest, ParsesRangesStepsAndLists) {
   const SweepAxis linear = ParseSweepAxis("U=1000:3000:5");
-  EXPECT_EQ(linear.row, ParameterRow("U"));
+  EXPECT_EQ(linear.input, ParameterRow("U"));
   EXPECT_EQ(linear.values, (std::vector<double>{1000, 1500, 2000, 2500, 3000}));
   const SweepAxis logarithmic = ParseSweepAxis("Pin=1e4:1e6:3:log");
   ASSERT_EQ(logarithmic.values.size(), 3u);
@@ -33,25 +33,25 @@ TEST(SweepAxisTest, ParsesRangesStepsAndLists) {
 }
 
 // A sweep over a short die (cheap classic passes): wire speed and pressure.
-SweepSpec SmallSweep(int jobs) {
-  SweepSpec spec;
-  spec.base = testing::DefaultParameters();
-  spec.base.DieLength1 = 0.3;
-  spec.base.DieLength2 = 0.1;
+SweepPlan SmallSweep(int jobs) {
+  SweepPlan spec;
+  spec.base.params = testing::DefaultParameters();
+  spec.base.params.DieLength1 = 0.3;
+  spec.base.params.DieLength2 = 0.1;
   spec.axes = {ParseSweepAxis("U=500,1000,2000,4000"), ParseSweepAxis("Pin=1e4,2e4,5e4")};
   spec.jobs = jobs;
   return spec;
 }
 
 TEST(SweepTest, EqualsItsPointsRunOneByOneWhateverTheThreads) {
-  const SweepSpec serial = SmallSweep(1);
+  const SweepPlan serial = SmallSweep(1);
   ASSERT_EQ(SweepPointCount(serial), 12u);
   // Each point alone, by the one entry point, in the sweep's order (the last
   // axis fastest).
   std::vector<std::string> alone;
   for (double u : serial.axes[0].values) {
     for (double pin : serial.axes[1].values) {
-      ParameterSet params = serial.base;
+      ParameterSet params = serial.base.params;
       params.WireSpeed = u;
       params.InletPressure = pin;
       SilentView view;
@@ -90,7 +90,7 @@ TEST(SweepTest, EqualsItsPointsRunOneByOneWhateverTheThreads) {
 }
 
 TEST(SweepTest, SplitRunsConcatenateToTheWhole) {
-  const SweepSpec spec = SmallSweep(2);
+  const SweepPlan spec = SmallSweep(2);
   const std::string whole = SweepCsv(spec, RunSweep(spec, 0, 12));
   const std::string parts = SweepCsv(spec, RunSweep(spec, 0, 5)) + SweepCsv(spec, RunSweep(spec, 5, 11), false) +
                             SweepCsv(spec, RunSweep(spec, 11, 40), false);
@@ -98,8 +98,8 @@ TEST(SweepTest, SplitRunsConcatenateToTheWhole) {
 }
 
 TEST(SweepTest, ErrorsAndImpossibleInputsAreRowsNotFailures) {
-  SweepSpec spec;
-  spec.base = testing::DefaultParameters();
+  SweepPlan spec;
+  spec.base.params = testing::DefaultParameters();
   spec.axes = {ParseSweepAxis("R3=0.01,0.15"), ParseSweepAxis("gamma0=0")};
   const std::vector<SweepPoint> points = RunSweep(spec, 0, SweepPointCount(spec));
   ASSERT_EQ(points.size(), 2u);
@@ -117,8 +117,8 @@ TEST(SweepTest, CancelStopsWithThePointsFinishedInOrder) {
   for (int jobs : {1, 2}) {
     SCOPED_TRACE(jobs);
     std::atomic<bool> cancel{false};
-    SweepSpec spec = SmallSweep(jobs);
-    spec.solve.cancel = &cancel;
+    SweepPlan spec = SmallSweep(jobs);
+    spec.base.solve.cancel = &cancel;
     const std::vector<SweepPoint> points =
         RunSweep(spec, 0, 12, [&](std::size_t done, std::size_t) { cancel.store(done >= 3); });
     // One thread stops right after the third point; with more, a point still
@@ -132,37 +132,37 @@ TEST(SweepTest, CancelStopsWithThePointsFinishedInOrder) {
 }
 
 TEST(TargetTest, HitsItsTargetBetweenTheSweepPointsThatBracketIt) {
-  SweepSpec sweep;
-  sweep.base = testing::DefaultParameters();
+  SweepPlan sweep;
+  sweep.base.params = testing::DefaultParameters();
   sweep.axes = {ParseSweepAxis("U=100:5000:50")};
-  sweep.solve.method = Method::Precise;
+  sweep.base.solve.method = Method::Precise;
   const std::vector<SweepPoint> points = RunSweep(sweep, 0, SweepPointCount(sweep));
   ASSERT_EQ(points.size(), 50u);
-  for (TargetQuantity quantity : {TargetQuantity::CoatingThickness, TargetQuantity::FlowRate}) {
-    SCOPED_TRACE(std::string(TargetQuantityName(quantity)));
+  for (ResultQuantity quantity : {ResultQuantity::CoatingThickness, ResultQuantity::FlowRate}) {
+    SCOPED_TRACE(std::string(InfoOf(quantity).name));
     const auto valueOf = [&](const SweepPoint& p) {
-      return quantity == TargetQuantity::CoatingThickness ? p.coatingThickness : p.flowRate;
+      return quantity == ResultQuantity::CoatingThickness ? p.coatingThickness : p.flowRate;
     };
     // The thickness 0.05 cm, or a flow rate between two points halfway along.
-    const double target = quantity == TargetQuantity::CoatingThickness ? 0.05 : valueOf(points[24]) * 1.01;
+    const double target = quantity == ResultQuantity::CoatingThickness ? 0.05 : valueOf(points[24]) * 1.01;
     std::size_t k = 0;
     while (k + 1 < points.size() && (valueOf(points[k]) - target) * (valueOf(points[k + 1]) - target) > 0) ++k;
     ASSERT_LT(k + 1, points.size()) << "the sweep does not cross the target";
-    TargetSpec spec;
-    spec.base = sweep.base;
-    spec.row = ParameterRow("U");
+    TargetRequest spec;
+    spec.base.params = sweep.base.params;
+    spec.input = StudyInputIndex("U");
     spec.low = 100;
     spec.high = 5000;
     spec.quantity = quantity;
     spec.target = target;
     const TargetSolution found = SolveTarget(spec);
-    EXPECT_NEAR(QuantityOf(found.result, quantity), target, 1e-8 * target);
+    EXPECT_NEAR(ValueOf(found.result, quantity), target, 1e-8 * target);
     EXPECT_GE(found.value, points[k].varied[0]);
     EXPECT_LE(found.value, points[k + 1].varied[0]);
   }
-  TargetSpec notAdjustable;
-  notAdjustable.base = sweep.base;
-  notAdjustable.row = ParameterRow("n");
+  TargetRequest notAdjustable;
+  notAdjustable.base.params = sweep.base.params;
+  notAdjustable.input = StudyInputIndex("n");
   notAdjustable.low = 0.3;
   notAdjustable.high = 0.6;
   notAdjustable.target = 0.05;
@@ -180,7 +180,7 @@ TEST_F(StudyCommandTest, SweepCommandSplitsAndJoins) {
   for (const std::string range : {"0:7", "7:12"}) {
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--points", range});
-    if (range != std::string("0:7")) args.push_back("--no-header");
+    if (range != std::string("0:7")) args.emplace_back("--no-header");
     ASSERT_EQ(Run(args), 0) << err.str();
     joined += out.str();
   }

@@ -1,0 +1,81 @@
+// veltrano.Result: one calculation's result, its numbers and station table.
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <string>
+
+#include "model/method.h"
+#include "model/parameters.h"
+#include "python/bindings.h"
+#include "report/result_data.h"
+
+namespace veltrano::python {
+
+namespace {
+
+py::array_t<double> Column(const CalculationResult& result, double Station::*field) {
+  py::array_t<double> array(static_cast<py::ssize_t>(result.stations.size()));
+  auto view = array.mutable_unchecked<1>();
+  for (std::size_t k = 0; k < result.stations.size(); ++k) view(k) = result.stations[k].*field;
+  return array;
+}
+
+py::dict Stations(const CalculationResult& result) {
+  py::dict stations;
+  stations["z"] = Column(result, &Station::z);
+  stations["rd"] = Column(result, &Station::rd);
+  stations["p"] = Column(result, &Station::p);
+  stations["dpdz"] = Column(result, &Station::dpdz);
+  py::array_t<double> u({static_cast<py::ssize_t>(result.stations.size()), static_cast<py::ssize_t>(kStationPoints)});
+  auto view = u.mutable_unchecked<2>();
+  for (std::size_t k = 0; k < result.stations.size(); ++k) {
+    for (int node = 0; node < kStationPoints; ++node) view(k, node) = result.stations[k].u[node];
+  }
+  stations["u"] = u;
+  stations["tau_wire"] = Column(result, &Station::tauWire);
+  stations["tau_wall"] = Column(result, &Station::tauWall);
+  return stations;
+}
+
+std::string Repr(const CalculationResult& result) {
+  return "<veltrano.Result " + std::string(MethodName(result.method)) +
+         (result.converged ? " flow_rate=" + RoundTripText(result.flowRate) +
+                                 " coating_thickness=" + RoundTripText(result.coatingThickness) +
+                                 " wire_tension=" + RoundTripText(result.wireTension)
+                           : " not converged") +
+         ">";
+}
+
+}  // namespace
+
+void RegisterResult(py::module_& m) {
+  py::class_<PyResult>(m, "Result", "The result of one calculation.")
+      .def_property_readonly("method", [](const PyResult& r) { return std::string(MethodName(r.value->method)); })
+      .def_property_readonly("converged", [](const PyResult& r) { return r.value->converged; })
+      .def_property_readonly("passes", [](const PyResult& r) { return r.value->passes; })
+      .def_property_readonly("tolerance", [](const PyResult& r) { return r.value->tolerance; })
+      .def_property_readonly(
+          "flow_rate", [](const PyResult& r) { return r.value->flowRate; }, "cm3/s")
+      .def_property_readonly(
+          "coating_thickness", [](const PyResult& r) { return r.value->coatingThickness; }, "cm")
+      .def_property_readonly(
+          "wire_tension", [](const PyResult& r) { return r.value->wireTension; },
+          "N, positive when the melt holds the wire back")
+      .def_property_readonly(
+          "inlet_pressure", [](const PyResult& r) { return r.value->inletPressure; }, "Pa")
+      .def_property_readonly("inputs",
+                             [](const PyResult& r) {
+                               py::dict inputs;
+                               for (const ParameterInfo& info : kParameters) {
+                                 inputs[py::str(std::string(info.name))] = r.value->inputs.*info.field;
+                               }
+                               return inputs;
+                             })
+      .def_property_readonly("stations", [](const PyResult& r) { return Stations(*r.value); })
+      .def(
+          "to_json", [](const PyResult& r) { return ResultJson(*r.value); },
+          "The result as the command line's --json writes it.")
+      .def("__repr__", [](const PyResult& r) { return Repr(*r.value); });
+}
+
+}  // namespace veltrano::python
