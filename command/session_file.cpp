@@ -4,8 +4,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "report/result_data.h"
 #include "report/output_file.h"
+#include "report/result_data.h"
 
 namespace veltrano {
 
@@ -172,9 +172,7 @@ Session SessionFromJson(std::string_view json) {
   return session;
 }
 
-void WriteSessionFile(const std::string& path, const Session& session) {
-  WriteOutputFile(path, SessionJson(session));
-}
+void WriteSessionFile(const std::string& path, const Session& session) { WriteOutputFile(path, SessionJson(session)); }
 
 Session ReadSessionFile(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
