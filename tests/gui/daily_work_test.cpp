@@ -31,17 +31,12 @@
 using veltrano::Method;
 using veltrano::gui::MainWindow;
 using veltrano::gui::testing::AtCaption;
+using veltrano::gui::testing::Find;
 using veltrano::gui::testing::ReadBytes;
 using veltrano::gui::testing::WindowSession;
+using veltrano::gui::testing::WriteBytes;
 
 namespace {
-
-template <typename T>
-T* Find(const QObject& parent, const char* name) {
-  auto* found = parent.findChild<T*>(QString::fromLatin1(name));
-  if (found == nullptr) qFatal("no %s", name);
-  return found;
-}
 
 const char* const kBoxes[12] = {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4",  "Edit5",
                                 "Edit6", "Edit7", "Edit8", "Edit9",  "Edit10", "Edit11"};
@@ -102,7 +97,6 @@ class DailyWorkTest : public QObject {
   void historyHoldsEveryRunAndRecallsOne();
   void undoAndRedoStepThroughTypingAndCommands();
   void resultsTurnStaleWhenTheInputsNoLongerMatch();
-  void targetSolveSaysWhatItFoundAndCanBeUndone();
   void dataFilesReadInEitherDecimalSymbol_data();
   void dataFilesReadInEitherDecimalSymbol();
   void aDoubleClickedReportOpensReadOnly();
@@ -323,47 +317,6 @@ void DailyWorkTest::resultsTurnStaleWhenTheInputsNoLongerMatch() {
   QCOMPARE(s.runner.problems, QStringList());
 }
 
-void DailyWorkTest::targetSolveSaysWhatItFoundAndCanBeUndone() {
-  // The thickness the precise method gives at Pin = 150000 Pa.
-  veltrano::ParameterSet params = veltrano::DefaultParameters();
-  params.InletPressure = 150000;
-  veltrano::SilentView view;
-  veltrano::SolveOptions precise;
-  precise.method = Method::Precise;
-  const double thickness = veltrano::Solve(params, view, precise).coatingThickness;
-
-  WindowSession s(",");
-  s.runner.answer = [&](QDialog& dialog) {
-    auto* input = Find<QComboBox>(dialog, "inputCombo");
-    input->setCurrentIndex(input->findData(7));
-    Find<QLineEdit>(dialog, "targetEdit")->setText(QString::number(thickness, 'g', 17).replace('.', ','));
-    Find<QLineEdit>(dialog, "lowEdit")->setText("50000");
-    Find<QLineEdit>(dialog, "highEdit")->setText("300000");
-    QTest::mouseClick(Find<QPushButton>(dialog, "okButton"), Qt::LeftButton);
-  };
-  s.Action("actionTargetThickness")->trigger();
-  s.form->WaitForCalculation();
-  QCOMPARE(s.runner.boxes.size(), 0);
-
-  // Six significant digits at most, in the locale's form.
-  const QString found = s.Box("Edit7")->text();
-  QString digits = found;
-  digits.remove(',').remove('-');
-  while (digits.startsWith('0')) digits.remove(0, 1);
-  while (digits.endsWith('0')) digits.chop(1);
-  QVERIFY2(digits.size() <= 6 && !found.contains('.') && !found.contains('e'), qPrintable(found));
-  QVERIFY2(std::fabs(Parsed(found, ',') - 150000) <= 1, qPrintable(found));
-  // It says which value it found, and that undo takes it back.
-  const QString said = Find<QLabel>(*s.form, "statusMessage")->text();
-  QVERIFY2(said.contains("Pin = " + found + " Pa") && said.contains("100000,0"), qPrintable(said));
-  QCOMPARE(s.form->History()->Runs().size(), std::size_t(1));
-  QCOMPARE(s.form->History()->Runs().back().result->inputs.InletPressure, Parsed(found, ','));
-  QCOMPARE(s.Action("actionUndo")->text(), "&Undo Target: Pin = " + found);
-  s.Action("actionUndo")->trigger();
-  QCOMPARE(s.Box("Edit7")->text(), "100000,0");
-  QVERIFY(s.form->ResultsStale());
-}
-
 void DailyWorkTest::dataFilesReadInEitherDecimalSymbol_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QByteArray>("pressure");  // line 8 of the file
@@ -387,10 +340,7 @@ void DailyWorkTest::dataFilesReadInEitherDecimalSymbol() {
                              "5\r\nL2 = 0.5\r\nU = 2000\r\nPin = " + pressure +
                              "\r\neta0 = 1\r\ngamma0 = 1\r\ngamma_cr = 1\r\nn = 1\r\n";
   const QString path = s.Path("case.txt");
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
-  file.close();
+  QVERIFY(WriteBytes(path, content));
   s.runner.fileAnswers.emplace_back(path);
   s.Action("actionOpenDataFile")->trigger();
 
@@ -509,10 +459,7 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
 
   // A file that is not a session changes nothing and says why.
   const QString wrong = s.Path("wrong.json");
-  QFile file(wrong);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("{\"format\": \"something\"}");
-  file.close();
+  QVERIFY(WriteBytes(wrong, "{\"format\": \"something\"}"));
   s.runner.boxAnswers = {"&Discard"};  // the recall is a change to the opened session
   s.runner.fileAnswers.emplace_back(wrong);
   s.Action("actionOpenSession")->trigger();

@@ -24,6 +24,21 @@
 
 namespace veltrano::gui::testing {
 
+// A child by its type and object name, as automation finds it; a missing
+// one stops the test at once.
+template <typename T>
+T* Find(const QObject& parent, const char* name) {
+  auto* found = parent.findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) qFatal("no %s", name);
+  return found;
+}
+
+// Writes a file's bytes, replacing it; false when it cannot be written.
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 inline QByteArray ReadBytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return "<missing: " + path.toUtf8() + ">";

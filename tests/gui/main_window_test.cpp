@@ -35,9 +35,11 @@
 using veltrano::gui::CompletionDialog;
 using veltrano::gui::MainWindow;
 using veltrano::gui::testing::AtCaption;
+using veltrano::gui::testing::Find;
 using veltrano::gui::testing::FormControls;
 using veltrano::gui::testing::ScriptedModalRunner;
 using veltrano::gui::testing::ShownBox;
+using veltrano::gui::testing::WriteBytes;
 using FinishAnswer = ScriptedModalRunner::FinishAnswer;
 using FormAction = std::function<void(MainWindow&)>;
 Q_DECLARE_METATYPE(FormAction)
@@ -50,12 +52,6 @@ QByteArray ReadBytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return "<missing: " + path.toUtf8() + ">";
   return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
 }
 
 QStringList Entries(const QListWidget& list) {
@@ -94,13 +90,6 @@ QMap<QString, bool> Enabled(const MainWindow& form) {
     enabled[QString::fromLatin1(name)] = widget != nullptr && widget->isEnabled();
   }
   return enabled;
-}
-
-template <typename T>
-T* Find(const QWidget& parent, const char* name) {
-  auto* found = parent.findChild<T*>(QString::fromLatin1(name));
-  if (found == nullptr) qFatal("no %s", name);
-  return found;
 }
 
 // The controls of the form: every named widget under the client area, but
@@ -814,7 +803,7 @@ void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun() {
 void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
   Session s;
   for (const char* folder : {"zeta", "Alpha", ".hidden-folder"}) QVERIFY(QDir(s.home).mkdir(folder));
-  for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) WriteBytes(s.Path(file), "x");
+  for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) QVERIFY(WriteBytes(s.Path(file), "x"));
   QDir::setCurrent(s.home);
   MainWindow form(s.runner, [] { return QStringLiteral("."); });
   const FormControls c(form);
@@ -844,7 +833,7 @@ void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
   MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("runs"));
-  WriteBytes(s.Path("runs/Result.txt"), "an older report");
+  QVERIFY(WriteBytes(s.Path("runs/Result.txt"), "an older report"));
   c.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
 
   DoubleClickEntry(*c.DirectoryListBox1, "runs");
@@ -882,7 +871,7 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
   MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("data"));
-  WriteBytes(s.Path("data/case.txt"), content);
+  QVERIFY(WriteBytes(s.Path("data/case.txt"), content));
   c.DirectoryListBox1->SetDirectory(s.Path("data"));
 
   QString title, directory;
@@ -927,7 +916,7 @@ void MainWindowTest::rejectedImportChangesNoBox() {
   MainWindow& form = *s.form;
   const FormControls c(form);
   const QString chosen = s.Path("chosen.txt");
-  if (!content.isEmpty()) WriteBytes(chosen, content);
+  if (!content.isEmpty()) QVERIFY(WriteBytes(chosen, content));
   s.runner.fileAnswers.push_back(cancel ? std::nullopt : std::optional<QString>(chosen));
   QTest::mouseClick(c.InputData, Qt::LeftButton);
 

@@ -211,10 +211,7 @@ void MenuTest::savedInputsOpenAgainIntoTheBoxes() {
   }
   WindowSession s(symbol);
   const QString path = s.Path("copy.txt");
-  QFile copy(path);
-  QVERIFY(copy.open(QIODevice::WriteOnly));
-  copy.write(saved);
-  copy.close();
+  QVERIFY(veltrano::gui::testing::WriteBytes(path, saved));
   s.runner.fileAnswers.push_back(path);
   QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
   QTest::keyClick(s.form.get(), Qt::Key_O, Qt::ControlModifier);
