@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "classic/classic_method.h"
 #include "classic/searches.h"
 #include "classic/viscosity.h"
+#include "classic/viscosity_law.h"
 #include "command/calculation_command.h"
 #include "study/sweep.h"
 
@@ -89,6 +93,33 @@ void BM_PreciseDefault(benchmark::State& state) {
 }
 BENCHMARK(BM_PreciseDefault)->Unit(benchmark::kMillisecond);
 
+// The default die with the Carreau-Yasuda melt of docs/melts.md's example
+// at its reference temperature, by the precise method at its default
+// tolerance: to set beside BM_PreciseDefault (the truncated law).
+void BM_PreciseCarreauYasuda(benchmark::State& state) {
+  auto melt = std::make_shared<MeltDescription>();
+  melt->name = "LDPE, example grade";
+  melt->model = ViscosityModel::CarreauYasuda;
+  melt->parameters = {{"eta0", 5000.0}, {"eta_inf", 0.0}, {"lambda", 0.5}, {"n", 0.35}, {"a", 0.8}};
+  melt->shift.kind = ShiftKind::Arrhenius;
+  melt->shift.values = {{"activation_energy", 45000.0}, {"reference_temperature", 200.0}};
+  const CaseInputs inputs(DefaultParameters(), melt);
+  SolveOptions options;
+  options.method = Method::Precise;
+  SilentView view;
+  std::uint64_t calls = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    const CalculationResult result = Solve(inputs, view, options);
+    calls += result.viscosityEvaluations;
+    passes = result.passes;
+    benchmark::DoNotOptimize(result.flowRate);
+  }
+  ReportEvaluations(state, calls);
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_PreciseCarreauYasuda)->Unit(benchmark::kMillisecond);
+
 // A 20 x 20 precise sweep of wire speed and inlet pressure around the
 // default die, on 1 and 2 threads.
 void BM_PreciseSweep20x20(benchmark::State& state) {
@@ -115,6 +146,26 @@ void BM_NonConvergingCalculation(benchmark::State& state) {
 }
 BENCHMARK(BM_NonConvergingCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One viscosity evaluation above the critical rate, the default melt at the
+// power-law index n = Arg / 100, over shear rates spread evenly on a log
+// scale from 20 to 2e5 1/s (the default die's range) in random order.
+void BM_ViscosityLawAt(benchmark::State& state) {
+  ParameterSet params = DefaultParameters();
+  params.PowerIndex = static_cast<double>(state.range(0)) / 100.0;
+  ViscosityLaw law(params);
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> decade(std::log10(20.0), std::log10(2e5));
+  std::vector<double> rates(4096);
+  for (double& rate : rates) rate = std::pow(10.0, decade(random));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(law.At(rates[next]));
+    next = (next + 1) & (rates.size() - 1);
+  }
+  ReportEvaluations(state, law.Calls());
+}
+BENCHMARK(BM_ViscosityLawAt)->Arg(30)->Arg(45)->Arg(50)->Arg(60)->Arg(80);
+
 void BM_ShearRateForStress(benchmark::State& state) {
   ClassicContext context(DefaultParameters());
   double viscosity = 0, shearRate = 0;
@@ -129,6 +180,9 @@ BENCHMARK(BM_ShearRateForStress);
 
 // R = 0.05 cm, kappa = 3, U = 2000 cm/s, G = 0 from C1 = 1e5 Pa.cm in steps of 1.1e4.
 void BM_SolveStressConstant(benchmark::State& state) {
+  // The fault flags are sticky: what the benchmarks before left raised is not
+  // this search's.
+  ClearArithmeticFaults();
   ClassicContext context(DefaultParameters());
   SectionNodes nodes;
   for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include "classic/classic_method.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "precise/precise_method.h"
 
 namespace veltrano {
@@ -23,18 +24,24 @@ constexpr MethodEntry kSolvers[] = {
 
 }  // namespace
 
-CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options) {
+CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const SolveOptions& options) {
   const MethodInfo& method = InfoOf(options.method);
   if (options.tolerance) {
     if (const std::optional<std::string> problem = ToleranceProblem(options.method, *options.tolerance)) {
       throw CalculationError(*problem);
     }
   }
-  CalculationContext context(params, options.evaluationLimit);
+  if (const std::optional<InputProblem> problem = CaseProblem(inputs)) throw InvalidInputError(problem->message);
+  if (const std::optional<std::string> problem = MethodProblem(options.method, inputs)) throw MethodMismatch(*problem);
+  CalculationContext context(inputs, options.evaluationLimit);
   if (method.tolerance) context.SetTolerance(options.tolerance.value_or(method.tolerance->defaultValue));
   context.SetCancelFlag(options.cancel);
   for (const MethodEntry& entry : kSolvers) {
-    if (entry.method == options.method) return entry.solve(context, view);
+    if (entry.method != options.method) continue;
+    CalculationResult result = entry.solve(context, view);
+    result.melt = context.Melt();
+    result.meltTemperature = context.MeltTemperature();
+    return result;
   }
   throw CalculationError("Unknown calculation method.");
 }

@@ -11,6 +11,7 @@
 #include "model/calculation_context.h"
 #include "model/calculation_result.h"
 #include "model/calculation_view.h"
+#include "model/case_inputs.h"
 #include "model/method.h"
 #include "model/parameters.h"
 
@@ -28,14 +29,16 @@ struct SolveOptions {
 
 // One case: the inputs and how to solve them. What a study varies, point by
 // point.
-struct CalculationCase {
-  ParameterSet params;
+struct CalculationCase : CaseInputs {
   SolveOptions solve;
 };
 
-// One calculation with the chosen method. A case that does not converge is
-// a result; errors leave as CalculationError (a tolerance the method does
-// not take among them: front ends check it first, with ToleranceProblem).
-CalculationResult Solve(const ParameterSet& params, CalculationView& view, const SolveOptions& options = {});
+// One calculation with the chosen method. Inputs that break a rule leave as
+// InvalidInputError (with the message of CaseProblem), inputs the method
+// cannot calculate as MethodMismatch, before the method runs. A case that
+// does not converge is a result; other errors leave as CalculationError (a
+// tolerance the method does not take among them: front ends check it first,
+// with ToleranceProblem).
+CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const SolveOptions& options = {});
 
 }  // namespace veltrano

@@ -26,9 +26,6 @@ struct BracketedSecantSearch {
   double positiveResidual = -1;
   double nonPositiveArgument = 0;
   double nonPositiveResidual = 1;
-  // The line through the two points, as last used by a secant step.
-  double secantSlope = 0;
-  double secantIntercept = 0;
 
   void Reset() {
     positiveResidual = -1;
@@ -74,12 +71,15 @@ struct BracketedSecantSearch {
     return true;
   }
 
-  // The zero of the straight line through the two remembered points.
-  double SecantRoot() {
-    secantSlope = Store((static_cast<Real>(positiveResidual) - nonPositiveResidual) /
-                        (static_cast<Real>(positiveArgument) - nonPositiveArgument));
-    secantIntercept = Store(static_cast<Real>(positiveResidual) - static_cast<Real>(secantSlope) * positiveArgument);
-    return Store(-static_cast<Real>(secantIntercept) / secantSlope);
+  // The zero of the straight line through the two remembered points. Slope
+  // and intercept are locals: nothing else reads them, and stored side by
+  // side into the search they were read back as one 16-byte load, which
+  // waits for the two 8-byte stores to complete.
+  double SecantRoot() const {
+    const double slope = Store((static_cast<Real>(positiveResidual) - nonPositiveResidual) /
+                               (static_cast<Real>(positiveArgument) - nonPositiveArgument));
+    const double intercept = Store(static_cast<Real>(positiveResidual) - static_cast<Real>(slope) * positiveArgument);
+    return Store(-static_cast<Real>(intercept) / slope);
   }
 };
 

@@ -60,6 +60,7 @@ ViscosityLaw::ViscosityLaw(const ParameterSet& params)
   // The square root needs a positive, normal standard shear rate; anything
   // else takes the exact path (and its faults).
   inverseSquareRoot_ = exponent == -0.5L && gamma0_ > 0 && gamma0Exponent_ != 0 && std::isfinite(gamma0_);
+  if (!inverseSquareRoot_) fastPower_ = FastPower(eta0_, gamma0_, exponent);
 }
 
 double ViscosityLaw::Exact(double shearRate) const {
@@ -82,6 +83,11 @@ double ViscosityLaw::At(double shearRate) {
   const double g = std::fabs(shearRate);
   // At and below the critical rate the law is one constant.
   if (!(g > gammaCr_)) return Truncated();
+  if (fastPower_.Enabled()) {
+    double value;
+    if (fastPower_.TryAt(g, value)) return value;
+    return Exact(shearRate);
+  }
   if (inverseSquareRoot_) {
     const int gExponent = BiasedExponent(g);
     if (gExponent != 0 && gExponent != 0x7FF) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "classic/fast_power.h"
 #include "model/parameters.h"
 
 namespace veltrano {
@@ -36,6 +37,7 @@ class ViscosityLaw {
 
   double gamma0_ = 0, eta0_ = 0, gammaCr_ = 0, powerIndex_ = 0;
   bool inverseSquareRoot_ = false;  // exponent -0.5: a square root replaces exp and log
+  FastPower fastPower_;             // any other exponent that is not a whole number
   int gamma0Exponent_ = 0;
   bool truncatedKnown_ = false;
   double truncated_ = 0;

@@ -211,9 +211,9 @@ CommandOutcome RunRequest(const CalculationRequest& request, Documents& document
     return CommandOutcome::CalculationError;
   }
   if (outcome == CalculationOutcome::InvalidInput) {
-    // A geometry problem has said which input it is.
+    // A broken rule has said which input it is.
     const int row = *session.InvalidRow;
-    if (!session.GeometryRefused) {
+    if (!session.RuleBroken) {
       err << InvalidInputLine(row, request.inputTexts[row], request.decimalSeparator) << '\n';
     }
     return CommandOutcome::InvalidInput;

@@ -2,6 +2,7 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/number_format.h"
 #include "report/report_file.h"
 
@@ -30,7 +31,7 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
   const char decimalSeparator = request.decimalSeparator;
   session.ResultFileName = request.reportName;
   session.Result.reset();
-  session.GeometryRefused = false;
+  session.RuleBroken = false;
 
   session.InvalidRow = ReadParameters(request.inputTexts, decimalSeparator, session.Parameters);
   session.InputsOk = !session.InvalidRow.has_value();
@@ -38,11 +39,13 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
     Show(host, std::string(kInvalidInputMessage));
     return CalculationOutcome::InvalidInput;
   }
-  // A geometry no die can have is turned away before the report is touched.
-  if (const std::optional<InputProblem> problem = GeometryProblem(session.Parameters)) {
+  // Inputs that break a rule (a die no one can build, a melt constant that
+  // is not positive) are turned away before the report is touched.
+  const CaseInputs inputs(session.Parameters, request.melt, request.meltTemperature);
+  if (const std::optional<InputProblem> problem = CaseProblem(inputs)) {
     session.InputsOk = false;
     session.InvalidRow = problem->row;
-    session.GeometryRefused = true;
+    session.RuleBroken = true;
     Show(host, problem->message);
     return CalculationOutcome::InvalidInput;
   }
@@ -57,12 +60,12 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
       Show(host, kFileCannotOpenMessage);
       return CalculationOutcome::ReportNotCreated;
     }
-    report->WriteInputEcho(session.Parameters, decimalSeparator);
+    report->WriteInputEcho(EchoedParameters(inputs), decimalSeparator);
   } else {
     session.EchoOk = true;
   }
 
-  session.Result = Solve(session.Parameters, host, request.solve);
+  session.Result = Solve(inputs, host, request.solve);
   const CalculationResult& result = *session.Result;
   if (!result.converged) {
     // The classic method's "Sorry, this case does not converge!", or why the

@@ -11,6 +11,7 @@
 #include "calculation/solve.h"
 #include "model/calculation_result.h"
 #include "model/calculation_view.h"
+#include "model/case_inputs.h"
 #include "model/parameters.h"
 
 namespace veltrano {
@@ -44,14 +45,14 @@ struct CalculationSession {
   std::string ResultFileName;
   bool InputsOk = false;
   bool EchoOk = false;
-  std::optional<int> InvalidRow;            // the first input not converted, or the geometry's refused one
-  bool GeometryRefused = false;             // InvalidRow breaks a rule of the geometry
+  std::optional<int> InvalidRow;  // the first input not converted, or the one that breaks a rule (-1: the melt)
+  bool RuleBroken = false;        // InvalidRow was converted but breaks a rule, whose message was shown
   std::optional<CalculationResult> Result;  // once the calculation has run
 };
 
 enum class CalculationOutcome {
   Completed,          // report complete, completion shown
-  InvalidInput,       // "Invalid input data!", or the geometry's problem, shown
+  InvalidInput,       // "Invalid input data!", or the rule an input breaks, shown
   ReportNotCreated,   // "File can not open!" shown
   NotConverged,       // "Sorry, this case does not converge!" (or the precise method's reason) shown
   ResultsNotWritten,  // "Result file can not open!" shown, completion shown all the same
@@ -63,6 +64,10 @@ struct CalculationRequest {
   std::string reportName = "Result.txt";
   bool writeReport = true;
   char decimalSeparator = '.';
+  // The melt and its temperature; none: the truncated power law of the
+  // texts' four melt constants.
+  std::shared_ptr<const MeltDescription> melt;
+  std::optional<double> meltTemperature;
   SolveOptions solve;
 };
 

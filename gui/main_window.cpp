@@ -357,7 +357,7 @@ void MainWindow::CalculationEnded(const CalculationEnd& end) {
   LockForCalculation(false);
   if (!runRecorded_ && session_.Result) RecordRun(std::make_shared<const CalculationResult>(*session_.Result));
   // The box to correct, ready to be typed over.
-  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow) {
+  if (end.outcome == CalculationOutcome::InvalidInput && session_.InvalidRow && *session_.InvalidRow >= 0) {
     QLineEdit* box = inputBoxes_[*session_.InvalidRow];
     if (box->isEnabled()) {
       box->setFocus();

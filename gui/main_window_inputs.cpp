@@ -20,6 +20,7 @@
 #include "gui/run_history.h"
 #include "gui/target_dialog.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/result_data.h"
 #include "study/target.h"
 
@@ -264,7 +265,7 @@ std::optional<ParameterSet> MainWindow::InputsFromBoxes() {
     }
     return std::nullopt;
   }
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) {
     Message(FromLocal(problem->message));
     return std::nullopt;
   }

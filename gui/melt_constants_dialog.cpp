@@ -11,6 +11,7 @@
 
 #include "gui/input_names.h"
 #include "gui/modal_runner.h"
+#include "model/input_rules.h"
 #include "model/parameters.h"
 
 namespace veltrano::gui {
@@ -63,27 +64,32 @@ void MeltConstantsDialog::ResetToDefaults() {
 }
 
 void MeltConstantsDialog::accept() {
+  // Each text a number, then the four together by the rules every
+  // calculation keeps, in their words.
+  ParameterSet params = DefaultParameters();
   for (int k = 0; k < 4; ++k) {
     const QString text = edits_[k]->text().trimmed();
-    const QString name = InputCaption(kEditableParameterCount + k);
     const QByteArray bytes = text.toUtf8();
     const std::optional<long double> value =
         ParseNumber(std::string_view(bytes.constData(), bytes.size()), decimalSeparator_);
-    QString problem;
     if (!value || std::fabs(*value) > DBL_MAX) {
-      problem = QStringLiteral("%1: \"%2\" is not a number (with \"%3\" as the decimal symbol).")
-                    .arg(name, text, QString(QLatin1Char(decimalSeparator_)));
-    } else if (!(*value > 0) || double(*value) == 0) {
-      problem = QStringLiteral("%1 must be positive; \"%2\" is not.").arg(name, text);
-    }
-    if (!problem.isEmpty()) {
-      ShowMessageBox(modal_, this, title_, problem);
-      edits_[k]->setFocus();
-      edits_[k]->selectAll();
+      Refuse(k, QStringLiteral("%1: \"%2\" is not a number (with \"%3\" as the decimal symbol).")
+                    .arg(InputCaption(kEditableParameterCount + k), text, QString(QLatin1Char(decimalSeparator_))));
       return;
     }
+    params.*kParameters[kEditableParameterCount + k].field = static_cast<double>(*value);
+  }
+  if (const std::optional<InputProblem> problem = MeltConstantsProblem(params)) {
+    Refuse(problem->row - kEditableParameterCount, QString::fromStdString(problem->message));
+    return;
   }
   QDialog::accept();
+}
+
+void MeltConstantsDialog::Refuse(int k, const QString& message) {
+  ShowMessageBox(modal_, this, title_, message);
+  edits_[k]->setFocus();
+  edits_[k]->selectAll();
 }
 
 }  // namespace veltrano::gui

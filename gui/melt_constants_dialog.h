@@ -25,12 +25,14 @@ class MeltConstantsDialog : public QDialog {
   // The texts as accepted, trimmed.
   Texts Values() const;
 
-  // Takes the values only when all four are positive numbers; otherwise says
-  // which is wrong and stays open.
+  // Takes the values only when all four are numbers that keep the melt
+  // constants' rules; otherwise says which is wrong and stays open.
   void accept() override;
 
  private:
   void ResetToDefaults();
+  // Shows why constant k is refused and puts the cursor in its box.
+  void Refuse(int k, const QString& message);
 
   ModalRunner& modal_;
   QString title_;

@@ -6,6 +6,15 @@
 
 namespace veltrano {
 
+CalculationContext::CalculationContext(const CaseInputs& inputs, std::uint64_t evaluationLimit)
+    : inputs_(inputs),
+      params_(EchoedParameters(inputs)),
+      melt_(EffectiveMelt(inputs)),
+      meltTemperature_(EffectiveMeltTemperature(inputs)),
+      shiftFactor_(CaseShiftFactor(inputs)),
+      law_(inputs.melt ? std::make_shared<const MeltLaw>(*inputs.melt) : std::make_shared<const MeltLaw>(params_)),
+      evaluationLimit_(evaluationLimit) {}
+
 void CalculationContext::CheckBudget() const {
   if (CancelRequested()) throw CalculationCancelled("The calculation was cancelled.");
   if (charged_ > evaluationLimit_) {

@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "model/case_inputs.h"
+#include "model/melt_law.h"
 #include "model/parameters.h"
 
 namespace veltrano {
@@ -19,10 +23,20 @@ inline constexpr std::uint64_t kDefaultEvaluationLimit = 5'000'000'000;
 
 class CalculationContext {
  public:
-  explicit CalculationContext(const ParameterSet& params, std::uint64_t evaluationLimit = kDefaultEvaluationLimit)
-      : params_(params), evaluationLimit_(evaluationLimit) {}
+  // The inputs must keep their rules (CaseProblem).
+  explicit CalculationContext(const CaseInputs& inputs, std::uint64_t evaluationLimit = kDefaultEvaluationLimit);
 
+  // The die inputs, with a truncated-power-law melt's constants in place of
+  // their own.
   const ParameterSet& Params() const { return params_; }
+  const CaseInputs& Inputs() const { return inputs_; }
+  // The melt calculated, its temperature (none for a law without a shift
+  // and none given) and the shift factor there.
+  const std::shared_ptr<const MeltDescription>& Melt() const { return melt_; }
+  std::optional<double> MeltTemperature() const { return meltTemperature_; }
+  double ShiftFactor() const { return shiftFactor_; }
+  // The melt's law at its reference temperature, shared with the result.
+  const std::shared_ptr<const MeltLaw>& Law() const { return law_; }
 
   // The relative tolerance of a method that takes one.
   void SetTolerance(double tolerance) { tolerance_ = tolerance; }
@@ -42,7 +56,12 @@ class CalculationContext {
   bool CancelRequested() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
 
  private:
+  CaseInputs inputs_;
   ParameterSet params_;
+  std::shared_ptr<const MeltDescription> melt_;
+  std::optional<double> meltTemperature_;
+  double shiftFactor_ = 1;
+  std::shared_ptr<const MeltLaw> law_;
   double tolerance_ = 0;
   std::uint64_t evaluationLimit_;
   std::uint64_t charged_ = 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/melt.h"
 #include "model/method.h"
 #include "model/parameters.h"
 
@@ -55,7 +56,9 @@ class FlowField {
 };
 
 struct CalculationResult {
-  ParameterSet inputs;
+  ParameterSet inputs;  // with a truncated-power-law melt's constants as its four melt constants
+  std::shared_ptr<const MeltDescription> melt;  // the melt calculated
+  std::optional<double> meltTemperature;        // degC; none for a law without a temperature shift
   Method method = Method::Classic;
   bool converged = false;
   std::string failure;   // why not, when not converged

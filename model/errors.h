@@ -5,12 +5,40 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace veltrano {
 
 class CalculationError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Inputs that break a rule of their own (a die no one can build, a melt
+// constant that is not positive, a melt description that breaks a rule):
+// refused before any method runs.
+class InvalidInputError : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
+};
+
+// A melt description that breaks a rule; Field() names the field (a path
+// such as "parameters.eta_inf"), empty when the text is not JSON at all.
+class MeltDescriptionError : public InvalidInputError {
+ public:
+  MeltDescriptionError(std::string field, const std::string& message)
+      : InvalidInputError(message), field_(std::move(field)) {}
+  const std::string& Field() const { return field_; }
+
+ private:
+  std::string field_;
+};
+
+// Valid inputs that the chosen method cannot calculate: the classic method
+// knows only the truncated power law at its reference temperature.
+class MethodMismatch : public CalculationError {
+ public:
+  using CalculationError::CalculationError;
 };
 
 // A division by zero, an invalid operation or an overflow.

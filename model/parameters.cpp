@@ -119,29 +119,4 @@ std::optional<int> ReadParameters(const ParameterTexts& texts, char decimalSepar
   return std::nullopt;
 }
 
-std::optional<InputProblem> GeometryProblem(const ParameterSet& params) {
-  // "R1 = 0.3 cm": the input by its name, value and unit.
-  const auto named = [&params](std::string_view name) {
-    const ParameterInfo& info = kParameters[ParameterRow(name)];
-    return std::string(name) + " = " + SixDigitText(params.*info.field) + " " + std::string(info.unit);
-  };
-  const auto problem = [](std::string_view name, std::string message) {
-    return InputProblem{ParameterRow(name), std::move(message)};
-  };
-  if (!(params.WireRadius > 0)) return problem("R", "The wire radius " + named("R") + " is not positive.");
-  for (const char* radius : {"R1", "R2", "R3"}) {
-    if (!(params.*kParameters[ParameterRow(radius)].field > params.WireRadius)) {
-      return problem(radius,
-                     "The die radius " + named(radius) + " is not larger than the wire radius " + named("R") + ".");
-    }
-  }
-  for (const char* length : {"L1", "L2"}) {
-    if (params.*kParameters[ParameterRow(length)].field < 0) {
-      return problem(length, "The die length " + named(length) + " is negative.");
-    }
-  }
-  if (!(params.WireSpeed > 0)) return problem("U", "The wire speed " + named("U") + " is not positive.");
-  return std::nullopt;
-}
-
 }  // namespace veltrano

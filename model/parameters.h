@@ -77,16 +77,4 @@ std::optional<int> ReadParameters(const ParameterTexts& texts, char decimalSepar
 
 inline constexpr std::string_view kInvalidInputMessage = "Invalid input data!";
 
-// An input that no die can have.
-struct InputProblem {
-  int row;              // the input's row
-  std::string message;  // names the input and the rule it breaks
-};
-
-// The first input, in reading order, of a geometry no die can have: a wire
-// radius or speed that is not positive, a die radius not larger than the
-// wire radius, a negative length. Dies that are odd but possible (a bore
-// that widens, no second taper) pass.
-std::optional<InputProblem> GeometryProblem(const ParameterSet& params);
-
 }  // namespace veltrano

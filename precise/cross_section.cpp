@@ -61,13 +61,13 @@ int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* 
 
 }  // namespace
 
-Partition::Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi, double grading) {
+Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading) {
   Add(lo);
   if (!(hi > lo)) return;
   // tau = c where (G/2) r^2 - c r - C1 = 0.
   double kinks[6];
   int count = RootsBetween(0.5 * s.gradient, 0, -s.constant, lo, hi, kinks);
-  const double critical = law.CriticalStress();
+  const double critical = law.KinkStress();
   if (std::isfinite(critical) && critical > 0) {
     count += RootsBetween(0.5 * s.gradient, -critical, -s.constant, lo, hi, kinks + count);
     count += RootsBetween(0.5 * s.gradient, critical, -s.constant, lo, hi, kinks + count);
@@ -92,11 +92,11 @@ void Partition::Add(double x) {
   point_[count_++] = x;
 }
 
-void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b, double grading) {
+void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a, double b, double grading) {
   double left = 0;  // the pole of C1 / r
   double right = kInfinity;
   const double middle = 0.5 * (a + b);
-  const bool powerBranch = std::fabs(Stress(s, middle)) > law.CriticalStress();
+  const bool powerBranch = std::fabs(Stress(s, middle)) > law.KinkStress();
   if (powerBranch && law.HasBranchPoint() && s.gradient != 0 && s.constant / s.gradient > 0) {
     const double zero = std::sqrt(2 * s.constant / s.gradient);
     if (zero < middle) {
@@ -117,8 +117,9 @@ void Partition::AddPiece(const FlowLaw& law, const StressConstants& s, double a,
   }
 }
 
-SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s, std::uint64_t& evaluations) {
-  const Partition partition(law, s, gap.wireRadius, gap.boreRadius, kSectionGrading);
+SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
+                             std::uint64_t& evaluations) {
+  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading);
   const auto& rule = Gauss<kSectionOrder>();
   const double R = gap.wireRadius;
   SectionSums sums;
@@ -129,7 +130,7 @@ SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressCon
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double inverse = 1 / r;
-      const ShearResponse response = law.At(0.5 * s.gradient * r - s.constant * inverse);
+      const ShearResponse response = melt.At(0.5 * s.gradient * r - s.constant * inverse, r);
       const double moment = (r - R) * (r + R);
       const double slope = w * response.slope;
       sums.rateIntegral += w * response.rate;
@@ -144,8 +145,9 @@ SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressCon
   return sums;
 }
 
-double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, double b, std::uint64_t& evaluations) {
-  const Partition partition(law, s, a, b, kProfileGrading);
+double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b,
+                     std::uint64_t& evaluations) {
+  const Partition partition(melt.Law(), s, a, b, kProfileGrading);
   const auto& rule = Gauss<kProfileOrder>();
   double sum = 0;
   for (int i = 0; i < partition.Count(); ++i) {
@@ -153,7 +155,8 @@ double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, dou
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     double piece = 0;
     for (std::size_t k = 0; k < kProfileOrder; ++k) {
-      piece += rule.weight[k] * law.At(Stress(s, center + half * rule.node[k])).rate;
+      const double r = center + half * rule.node[k];
+      piece += rule.weight[k] * melt.At(Stress(s, r), r).rate;
     }
     sum += half * piece;
     evaluations += kProfileOrder;
@@ -161,7 +164,7 @@ double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, dou
   return sum;
 }
 
-std::array<double, 21> VelocityProfile(const FlowLaw& law, const Gap& gap, const StressConstants& s,
+std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                                        std::uint64_t& evaluations) {
   std::array<double, 21> u{};
   const double R = gap.wireRadius;
@@ -170,7 +173,7 @@ std::array<double, 21> VelocityProfile(const FlowLaw& law, const Gap& gap, const
   double inner = R;
   for (int j = 1; j < 20; ++j) {
     const double outer = R + j * spacing;
-    u[j] = u[j - 1] + IntegrateRate(law, s, inner, outer, evaluations);
+    u[j] = u[j - 1] + IntegrateRate(melt, s, inner, outer, evaluations);
     inner = outer;
   }
   u[20] = 0;  // the wall condition the section was solved for
@@ -196,9 +199,9 @@ struct Scales {
   double gradient, constant, flow, viscosity;
 };
 
-Scales SectionScales(const FlowLaw& law, const Gap& gap) {
+Scales SectionScales(const SectionMelt& melt, const Gap& gap) {
   const double width = gap.boreRadius - gap.wireRadius;
-  const double stress = law.StressAt(gap.wireSpeed / width);
+  const double stress = melt.StressAt(gap.wireSpeed / width);
   return {stress / width, stress * gap.boreRadius,
           kPi * gap.wireSpeed * (gap.boreRadius - gap.wireRadius) * (gap.boreRadius + gap.wireRadius),
           stress * width / gap.wireSpeed};
@@ -260,13 +263,13 @@ double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& 
   return 0.5 * (root.first + root.second);
 }
 
-SectionSolution Bracketed(const FlowLaw& law, const Gap& gap, double flowRate, const StressConstants& guess,
+SectionSolution Bracketed(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
                           std::uint64_t& evaluations, const Scales& scales) {
   double constant = guess.constant;
   // The wall condition fixes C1 for every G; int rate dr falls as C1 grows.
   auto constantFor = [&](double gradient) {
     auto wall = [&](double c) {
-      return IntegrateSection(law, gap, {gradient, c}, evaluations).rateIntegral + gap.wireSpeed;
+      return IntegrateSection(melt, gap, {gradient, c}, evaluations).rateIntegral + gap.wireSpeed;
     };
     constant = DecreasingRoot(wall, constant, scales.constant, "the stress constant", gap, flowRate);
     return constant;
@@ -274,22 +277,22 @@ SectionSolution Bracketed(const FlowLaw& law, const Gap& gap, double flowRate, c
   // The flow rate falls as G grows.
   auto flow = [&](double gradient) {
     const double c = constantFor(gradient);
-    return -kPi * IntegrateSection(law, gap, {gradient, c}, evaluations).rateMoment - flowRate;
+    return -kPi * IntegrateSection(melt, gap, {gradient, c}, evaluations).rateMoment - flowRate;
   };
   SectionSolution solution;
   solution.constants.gradient =
       DecreasingRoot(flow, guess.gradient, scales.gradient, "the pressure gradient", gap, flowRate);
   solution.constants.constant = constantFor(solution.constants.gradient);
   solution.bracketed = true;
-  FlowDerivatives(IntegrateSection(law, gap, solution.constants, evaluations), solution);
+  FlowDerivatives(IntegrateSection(melt, gap, solution.constants, evaluations), solution);
   return solution;
 }
 
 }  // namespace
 
-SectionSolution SolveSection(const FlowLaw& law, const Gap& gap, double flowRate, const StressConstants& guess,
+SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
                              std::uint64_t& evaluations, bool newton) {
-  const Scales scales = SectionScales(law, gap);
+  const Scales scales = SectionScales(melt, gap);
   StressConstants x = guess;
   if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) x = {0, 0};
   if (newton) {
@@ -297,7 +300,7 @@ SectionSolution SolveSection(const FlowLaw& law, const Gap& gap, double flowRate
     StressConstants base = x, step{0, 0};
     double lambda = 1, previous = kInfinity;
     for (int iteration = 1; iteration <= kNewtonCap; ++iteration) {
-      const SectionSums sums = IntegrateSection(law, gap, x, evaluations);
+      const SectionSums sums = IntegrateSection(melt, gap, x, evaluations);
       const double f1 = sums.rateIntegral + gap.wireSpeed;
       const double f2 = -kPi * sums.rateMoment - flowRate;
       const double residual = (f1 / gap.wireSpeed) * (f1 / gap.wireSpeed) + (f2 / scales.flow) * (f2 / scales.flow);
@@ -334,7 +337,7 @@ SectionSolution SolveSection(const FlowLaw& law, const Gap& gap, double flowRate
   if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) {
     x = NewtonianConstants(gap, flowRate, scales.viscosity);
   }
-  SectionSolution solution = Bracketed(law, gap, flowRate, x, evaluations, scales);
+  SectionSolution solution = Bracketed(melt, gap, flowRate, x, evaluations, scales);
   if (!std::isfinite(solution.constants.gradient) || !std::isfinite(solution.constants.constant) ||
       !std::isfinite(solution.dGdQ) || !std::isfinite(solution.dC1dQ)) {
     ThrowNoSection(gap, flowRate, "the stresses leave the range of double precision");

@@ -6,10 +6,47 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
-#include "precise/flow_law.h"
+#include "model/melt_law.h"
 
 namespace veltrano::precise {
+
+// The melt across one section: its law at the reference temperature and
+// the shift factor aT. The isothermal methods give every radius one factor;
+// a method that knows the temperature across the gap gives each radius its
+// own (shiftAt), and the law's kinks stay where they are, for they lie at
+// fixed stresses.
+class SectionMelt {
+ public:
+  SectionMelt(const MeltLaw& law, double shiftFactor)
+      : law_(&law), shiftFactor_(shiftFactor), fluidity_(1 / shiftFactor) {}
+  SectionMelt(const MeltLaw& law, double shiftFactor, std::function<double(double r)> shiftAt)
+      : SectionMelt(law, shiftFactor) {
+    shiftAt_ = std::move(shiftAt);
+  }
+
+  const MeltLaw& Law() const { return *law_; }
+  // The shear rate at a stress at radius r: the reference law's over aT.
+  ShearResponse At(double stress, double r) const {
+    const double fluidity = shiftAt_ ? 1 / shiftAt_(r) : fluidity_;
+    const ShearResponse response = law_->At(stress);
+    return {response.rate * fluidity, response.slope * fluidity};
+  }
+  // The viscosity at a stress at radius r.
+  double ViscosityAt(double stress, double r) const {
+    return (shiftAt_ ? shiftAt_(r) : shiftFactor_) * law_->ViscosityAt(stress);
+  }
+  // The stress at a shear rate with the section's one (or typical) factor,
+  // for scales and first guesses.
+  double StressAt(double rate) const { return law_->StressAt(shiftFactor_ * rate); }
+
+ private:
+  const MeltLaw* law_;
+  double shiftFactor_;
+  double fluidity_;
+  std::function<double(double)> shiftAt_;
+};
 
 struct Gap {
   double wireRadius = 0;  // R, cm
@@ -26,23 +63,24 @@ struct StressConstants {
 inline double Stress(const StressConstants& s, double r) { return 0.5 * s.gradient * r - s.constant / r; }
 
 // The subintervals of [lo, hi] on which the shear rate is analytic and each
-// Gauss sum converges fast: split where tau is 0 or +-critical (the law's
-// kinks), and graded geometrically toward r = 0 (the pole of C1 / r) and,
-// for a non-integer 1/n, toward the zero of tau beside a power-law piece.
+// Gauss sum converges fast: split where tau is 0 or +-KinkStress() (the
+// law's kinks), and graded geometrically toward r = 0 (the pole of C1 / r)
+// and, for a law with a branch point at zero stress, toward the zero of tau
+// beside a piece beyond the kink.
 class Partition {
  public:
   static constexpr int kMaxPoints = 2048;
 
   // A subinterval is at most `grading` times as long as its distance from
   // the nearest singular point.
-  Partition(const FlowLaw& law, const StressConstants& s, double lo, double hi, double grading);
+  Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading);
 
   int Count() const { return count_ - 1; }
   double Start(int i) const { return point_[i]; }
   double End(int i) const { return point_[i + 1]; }
 
  private:
-  void AddPiece(const FlowLaw& law, const StressConstants& s, double a, double b, double grading);
+  void AddPiece(const MeltLaw& law, const StressConstants& s, double a, double b, double grading);
   void Add(double x);
 
   std::array<double, kMaxPoints> point_{};
@@ -56,14 +94,15 @@ struct SectionSums {
   double dI0dG = 0, dI0dC1 = 0, dI2dG = 0, dI2dC1 = 0;
 };
 
-SectionSums IntegrateSection(const FlowLaw& law, const Gap& gap, const StressConstants& s, std::uint64_t& evaluations);
+SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
+                             std::uint64_t& evaluations);
 
 // int_a^b rate dr, R <= a <= b <= Rd.
-double IntegrateRate(const FlowLaw& law, const StressConstants& s, double a, double b, std::uint64_t& evaluations);
+double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b, std::uint64_t& evaluations);
 
 // The velocities u(r_j) at the 21 equally spaced nodes from R to Rd, from
 // u(R) = U outward; the last is the wall's, zero by construction.
-std::array<double, 21> VelocityProfile(const FlowLaw& law, const Gap& gap, const StressConstants& s,
+std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                                        std::uint64_t& evaluations);
 
 // A solved section: its constants and their rates of change with the flow rate.
@@ -79,7 +118,7 @@ struct SectionSolution {
 // equations at once; should it fail to settle, nested bracketing searches
 // that cannot fail when a solution exists. Throws CalculationError when no
 // finite solution can be found.
-SectionSolution SolveSection(const FlowLaw& law, const Gap& gap, double flowRate, const StressConstants& guess,
+SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
                              std::uint64_t& evaluations, bool newton = true);
 
 // The constants of a Newtonian melt of viscosity eta in closed form: a start

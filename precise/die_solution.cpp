@@ -14,9 +14,11 @@ double BoreRadiusAt(const ParameterSet& params, double z) {
   return params.DieRadius2 + (params.DieRadius3 - params.DieRadius2) * t;
 }
 
-DieSolution::DieSolution(const ParameterSet& params, double flowRate, std::vector<AxialInterval> intervals)
+DieSolution::DieSolution(const ParameterSet& params, std::shared_ptr<const MeltLaw> law, double shiftFactor,
+                         double flowRate, std::vector<AxialInterval> intervals)
     : params_(params),
-      law_(params),
+      law_(std::move(law)),
+      melt_(*law_, shiftFactor),
       flowRate_(flowRate),
       length_(params.DieLength1 + params.DieLength2),
       intervals_(std::move(intervals)) {}
@@ -51,7 +53,7 @@ StressConstants DieSolution::GuessAt(double z) const {
 
 SectionSolution DieSolution::SectionAt(double z, std::uint64_t& evaluations) const {
   z = Clamp(z);
-  return SolveSection(law_, GapAt(z), flowRate_, GuessAt(z), evaluations);
+  return SolveSection(melt_, GapAt(z), flowRate_, GuessAt(z), evaluations);
 }
 
 double DieSolution::Pressure(double z) const {
@@ -74,13 +76,13 @@ LocalFlow DieSolution::At(double r, double z) const {
   const StressConstants constants = SectionAt(z, evaluations).constants;
   LocalFlow flow;
   flow.tau = Stress(constants, r);
-  flow.shearRate = law_.At(flow.tau).rate;
-  flow.viscosity = law_.ViscosityAt(flow.tau);
+  flow.shearRate = melt_.At(flow.tau, r).rate;
+  flow.viscosity = melt_.ViscosityAt(flow.tau, r);
   // From the nearer boundary, where the velocity is known exactly.
   if (r - gap.wireRadius <= gap.boreRadius - r) {
-    flow.u = gap.wireSpeed + IntegrateRate(law_, constants, gap.wireRadius, r, evaluations);
+    flow.u = gap.wireSpeed + IntegrateRate(melt_, constants, gap.wireRadius, r, evaluations);
   } else {
-    flow.u = -IntegrateRate(law_, constants, r, gap.boreRadius, evaluations);
+    flow.u = -IntegrateRate(melt_, constants, r, gap.boreRadius, evaluations);
   }
   return flow;
 }

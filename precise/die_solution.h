@@ -6,12 +6,13 @@
 // shared read-only by any number of threads.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/calculation_result.h"
+#include "model/melt_law.h"
 #include "model/parameters.h"
 #include "precise/cross_section.h"
-#include "precise/flow_law.h"
 #include "precise/quadrature_rules.h"
 
 namespace veltrano::precise {
@@ -27,10 +28,11 @@ struct AxialInterval {
 
 class DieSolution final : public FlowField {
  public:
-  DieSolution(const ParameterSet& params, double flowRate, std::vector<AxialInterval> intervals);
+  DieSolution(const ParameterSet& params, std::shared_ptr<const MeltLaw> law, double shiftFactor, double flowRate,
+              std::vector<AxialInterval> intervals);
 
   double FlowRate() const { return flowRate_; }
-  const FlowLaw& Law() const { return law_; }
+  const SectionMelt& Melt() const { return melt_; }
   Gap GapAt(double z) const;
 
   // The constants at z from the series, a start for solving the section.
@@ -48,7 +50,8 @@ class DieSolution final : public FlowField {
   double Clamp(double z) const;
 
   ParameterSet params_;
-  FlowLaw law_;
+  std::shared_ptr<const MeltLaw> law_;
+  SectionMelt melt_;
   double flowRate_;
   double length_;
   std::vector<AxialInterval> intervals_;

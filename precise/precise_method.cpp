@@ -17,7 +17,6 @@
 #include "model/method.h"
 #include "precise/cross_section.h"
 #include "precise/die_solution.h"
-#include "precise/flow_law.h"
 #include "precise/quadrature_rules.h"
 
 namespace veltrano {
@@ -26,10 +25,10 @@ namespace {
 
 using precise::AxialInterval;
 using precise::DieSolution;
-using precise::FlowLaw;
 using precise::Gap;
 using precise::KronrodRule;
 using precise::LegendreSeries;
+using precise::SectionMelt;
 using precise::SectionSolution;
 using precise::StressConstants;
 
@@ -47,38 +46,14 @@ void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
 }
 
+// The limits of this method beyond the inputs' own rules (CaseProblem):
+// a die of some length that fits the station table, and its tolerance.
 void ValidateInputs(const ParameterSet& p, double tolerance) {
-  for (const ParameterInfo& info : kParameters) {
-    Require(std::isfinite(p.*info.field),
-            "The input " + std::string(info.name) + " (" + std::string(info.description) + ") is not a finite number.");
-  }
-  Require(p.WireRadius > 0, "The wire radius R = " + SixDigitText(p.WireRadius) + " cm must be positive.");
-  const std::pair<double, const char*> radii[] = {{p.DieRadius1, "R1"}, {p.DieRadius2, "R2"}, {p.DieRadius3, "R3"}};
-  for (const auto& [radius, name] : radii) {
-    Require(radius > p.WireRadius, "The wire radius R = " + SixDigitText(p.WireRadius) +
-                                       " cm must be smaller than the die radius " + name + " = " +
-                                       SixDigitText(radius) + " cm: the wire must pass through the die.");
-  }
-  Require(p.DieLength1 >= 0, "The die length L1 = " + SixDigitText(p.DieLength1) + " cm must not be negative.");
-  Require(p.DieLength2 >= 0, "The die length L2 = " + SixDigitText(p.DieLength2) + " cm must not be negative.");
   Require(p.DieLength1 + p.DieLength2 > 0,
           "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
   Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
           "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
               " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
-  Require(p.WireSpeed > 0, "The wire speed U = " + SixDigitText(p.WireSpeed) + " cm/s must be positive.");
-  Require(p.Eta0 > 0, "The standard viscosity eta0 = " + SixDigitText(p.Eta0) + " Pa.s must be positive.");
-  Require(p.Gamma0 > 0, "The standard shear rate gamma0 = " + SixDigitText(p.Gamma0) + " 1/s must be positive.");
-  Require(p.GammaCr >= 0,
-          "The critical shear rate gammacr = " + SixDigitText(p.GammaCr) + " 1/s must not be negative.");
-  Require(p.PowerIndex > 0, "The power-law index n = " + SixDigitText(p.PowerIndex) + " must be positive.");
-  const FlowLaw law(p);
-  Require(std::isfinite(1 / p.PowerIndex) && std::isfinite(1 / (p.Eta0 * p.Gamma0)) &&
-              (p.PowerIndex == 1 || p.GammaCr == 0 ||
-               (std::isfinite(law.CriticalStress()) && law.CriticalViscosity() > 0 &&
-                std::isfinite(law.CriticalViscosity()))),
-          "The fluid constants eta0, gamma0, gammacr and n give a viscosity law outside the range of double "
-          "precision.");
   const std::optional<std::string> toleranceProblem = ToleranceProblem(Method::Precise, tolerance);
   Require(!toleranceProblem, toleranceProblem.value_or(""));
 }
@@ -114,7 +89,9 @@ class DieIteration {
       : context_(context),
         view_(view),
         params_(context.Params()),
-        law_(params_),
+        law_(context.Law()),
+        shiftFactor_(context.ShiftFactor()),
+        melt_(*law_, shiftFactor_),
         rule_(precise::Kronrod()),
         tolerance_(tolerance) {
     const double length[2] = {params_.DieLength1, params_.DieLength2};
@@ -172,7 +149,9 @@ class DieIteration {
   CalculationContext& context_;
   CalculationView& view_;
   const ParameterSet& params_;
-  FlowLaw law_;
+  std::shared_ptr<const MeltLaw> law_;
+  double shiftFactor_;
+  SectionMelt melt_;
   const KronrodRule& rule_;
   double tolerance_;
   std::vector<Interval> intervals_;
@@ -206,9 +185,9 @@ DieSums DieIteration::Evaluate(double flowRate) {
       } else {
         const double width = node.gap.boreRadius - node.gap.wireRadius;
         const double rate = node.gap.wireSpeed / width;
-        guess = precise::NewtonianConstants(node.gap, flowRate, law_.StressAt(rate) / rate);
+        guess = precise::NewtonianConstants(node.gap, flowRate, melt_.StressAt(rate) / rate);
       }
-      node.solution = precise::SolveSection(law_, node.gap, flowRate, guess, evaluations_);
+      node.solution = precise::SolveSection(melt_, node.gap, flowRate, guess, evaluations_);
       node.solvedFlow = flowRate;
       node.known = true;
       previous = &node;
@@ -299,10 +278,10 @@ double DieIteration::SolveFlowRate(double flowRate) {
 // it -- the stress constants are not analytic in z and Gauss sums converge
 // slowly across it. These are the functions whose zeros mark such places,
 // NaN where one is not defined; a die cut at them is smooth piece by piece.
-std::array<double, 3> PatternFunctions(const FlowLaw& law, const Gap& gap, const StressConstants& c) {
+std::array<double, 3> PatternFunctions(const MeltLaw& law, const Gap& gap, const StressConstants& c) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   std::array<double, 3> values{nan, nan, nan};
-  const double critical = law.CriticalStress();
+  const double critical = law.KinkStress();
   if (!std::isfinite(critical)) return values;  // Newtonian: no kink
   // With no Newtonian range the kink is at zero stress itself.
   auto kink = [critical](double tau) { return critical > 0 ? std::fabs(tau) - critical : tau; };
@@ -326,7 +305,7 @@ std::vector<double> DieIteration::PatternChanges() {
     AxialNode& end = ends[e];
     end.z = e == 0 ? 0.0 : length;
     end.gap = {params_.WireRadius, precise::BoreRadiusAt(params_, end.z), params_.WireSpeed};
-    end.solution = precise::SolveSection(law_, end.gap, flowRate_, nearest.solution.constants, evaluations_);
+    end.solution = precise::SolveSection(melt_, end.gap, flowRate_, nearest.solution.constants, evaluations_);
   }
   nodes.push_back(&ends[0]);
   for (const Interval& interval : intervals_) {
@@ -338,7 +317,7 @@ std::vector<double> DieIteration::PatternChanges() {
   {
     for (const AxialNode* pointer : nodes) {
       const AxialNode& node = *pointer;
-      const std::array<double, 3> after = PatternFunctions(law_, node.gap, node.solution.constants);
+      const std::array<double, 3> after = PatternFunctions(*law_, node.gap, node.solution.constants);
       for (std::size_t k = 0; previous != nullptr && k < after.size(); ++k) {
         if (!(before[k] * after[k] < 0)) continue;
         // The section between the two nodes, from their constants.
@@ -349,8 +328,8 @@ std::vector<double> DieIteration::PatternChanges() {
               a.solution.constants.gradient + t * (node.solution.constants.gradient - a.solution.constants.gradient),
               a.solution.constants.constant + t * (node.solution.constants.constant - a.solution.constants.constant)};
           const Gap gap{params_.WireRadius, precise::BoreRadiusAt(params_, z), params_.WireSpeed};
-          const SectionSolution s = precise::SolveSection(law_, gap, flowRate_, guess, evaluations_);
-          return PatternFunctions(law_, gap, s.constants)[k];
+          const SectionSolution s = precise::SolveSection(melt_, gap, flowRate_, guess, evaluations_);
+          return PatternFunctions(*law_, gap, s.constants)[k];
         };
         std::uintmax_t iterations = 100;
         auto close = [length](double x, double y) { return std::fabs(x - y) <= 1e-13 * length; };
@@ -586,7 +565,7 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
 
-  auto die = std::make_shared<DieSolution>(params_, flowRate_, Series());
+  auto die = std::make_shared<DieSolution>(params_, law_, shiftFactor_, flowRate_, Series());
   const Real length = static_cast<Real>(params_.DieLength1) + params_.DieLength2;
   const int count = static_cast<int>(RoundHalfEven(length / kStationSpacing));
   result.stations.reserve(static_cast<std::size_t>(count) + 1);
@@ -602,7 +581,7 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
     station.rd = gap.boreRadius;
     station.p = die->Pressure(z);
     station.dpdz = constants.gradient;
-    station.u = precise::VelocityProfile(law_, gap, constants, evaluations_);
+    station.u = precise::VelocityProfile(melt_, gap, constants, evaluations_);
     station.tauWire = precise::Stress(constants, gap.wireRadius);
     station.tauWall = precise::Stress(constants, gap.boreRadius);
     result.stations.push_back(station);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/input_rules.h"
 #include "model/method.h"
 #include "model/parameters.h"
 #include "python/bindings.h"
@@ -33,7 +34,7 @@ ParameterSet InputsFrom(const py::dict& given) {
     if (!std::isfinite(number)) Raise(InvalidInputType(), "Invalid input data! " + name + " is not finite.");
     params.*kParameters[row].field = number;
   }
-  if (const std::optional<InputProblem> problem = GeometryProblem(params)) Raise(InvalidInputType(), problem->message);
+  if (const std::optional<InputProblem> problem = CaseProblem(params)) Raise(InvalidInputType(), problem->message);
   return params;
 }
 

@@ -1,6 +1,7 @@
 // The exceptions: CalculationError (a RuntimeError) for every failure of a
 // calculation, NotConverged (one of them) with its result attached,
-// InvalidInput (a ValueError) for inputs no die can have.
+// InvalidInput (a ValueError) for inputs that break a rule (a die no one can
+// build, a melt constant or description that breaks a rule).
 #include <string>
 
 #include "model/errors.h"
@@ -42,6 +43,8 @@ void RegisterErrors(py::module_& m) {
   py::register_exception_translator([](std::exception_ptr error) {  // NOLINT(performance-unnecessary-value-param)
     try {
       if (error) std::rethrow_exception(error);
+    } catch (const InvalidInputError& e) {
+      PyErr_SetString(invalidInput, e.what());
     } catch (const CalculationError& e) {
       PyErr_SetString(calculationError, e.what());
     }

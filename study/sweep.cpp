@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/result_data.h"
 
 namespace veltrano {
@@ -150,13 +151,13 @@ SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
   point.index = index;
   const CalculationCase calculation = SweepPointCase(plan, index);
   for (const SweepAxis& axis : plan.axes) point.varied.push_back(StudyInputs()[axis.input].get(calculation));
-  if (const std::optional<InputProblem> problem = GeometryProblem(calculation.params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(calculation)) {
     point.error = problem->message;
     return point;
   }
   try {
     SilentView view;
-    const CalculationResult result = Solve(calculation.params, view, calculation.solve);
+    const CalculationResult result = Solve(calculation, view, calculation.solve);
     point.passes = result.passes;
     if (result.converged) {
       point.status = PointStatus::Converged;

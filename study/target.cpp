@@ -9,6 +9,7 @@
 
 #include "model/arithmetic.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 
 namespace veltrano {
 
@@ -38,12 +39,12 @@ TargetSolution SolveTarget(const TargetRequest& request) {
   const auto solve = [&](double value) {
     CalculationCase calculation = request.base;
     adjusted.set(calculation, value);
-    if (const std::optional<InputProblem> problem = GeometryProblem(calculation.params)) {
-      throw CalculationError(problem->message);
+    if (const std::optional<InputProblem> problem = CaseProblem(calculation)) {
+      throw InvalidInputError(problem->message);
     }
     SilentView view;
     ++solution.evaluations;
-    CalculationResult result = Solve(calculation.params, view, calculation.solve);
+    CalculationResult result = Solve(calculation, view, calculation.solve);
     if (!result.converged) {
       throw CalculationError("At " + input + " = " + SixDigitText(value) + " the calculation does not converge.");
     }

@@ -21,7 +21,8 @@ double Reference(const ParameterSet& p, double rate) {
   return ViscosityAt(rate, p.Gamma0, p.Eta0, p.GammaCr, p.PowerIndex);
 }
 
-// The cheap square root must never give another double than exp and log.
+// The cheap square root and the fast power must never give another double
+// than exp and log.
 TEST(ViscosityLawTest, GivesTheExactFormulasDoubleForEveryRate) {
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> decades(-8, 14);
@@ -33,6 +34,9 @@ TEST(ViscosityLawTest, GivesTheExactFormulasDoubleForEveryRate) {
                                                {1e5, 1e4, 0, 0.5},
                                                {-2.5, 7, 3, 0.5},
                                                {100, 10, 10, 0.35},
+                                               {150, 5, 20, 0.45},
+                                               {-2.5, 7, 3, 0.8},
+                                               {1e-3, 1e5, 0, 1.6},
                                                {100, 10, 10, 2}}) {
     ParameterSet p = testing::DefaultParameters();
     p.Eta0 = fluid.eta0;

@@ -109,9 +109,9 @@ TEST_P(RobustnessTest, EveryInputEndsCleanly) {
     try {
       const CalculationOutcome outcome = RunCalculation(session, request, host);
       if (outcome == CalculationOutcome::InvalidInput) {
-        // An impossible geometry is refused before anything is written.
+        // An impossible die or melt is refused before anything is written.
         ++refused;
-        EXPECT_TRUE(session.GeometryRefused);
+        EXPECT_TRUE(session.RuleBroken);
         EXPECT_FALSE(fs::exists(report));
         continue;
       }

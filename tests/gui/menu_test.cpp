@@ -65,8 +65,8 @@ class MenuTest : public QObject {
   void savedInputsOpenAgainIntoTheBoxes_data();
   void savedInputsOpenAgainIntoTheBoxes();
   void meltConstantsAreEchoedByTheReport();
-  void meltConstantsRefuseWhatIsNotPositive_data();
-  void meltConstantsRefuseWhatIsNotPositive();
+  void meltConstantsRefuseWhatBreaksTheirRules_data();
+  void meltConstantsRefuseWhatBreaksTheirRules();
   void helpShowsTheGuideAndAbout();
   void quitClosesTheWindow();
 };
@@ -240,13 +240,12 @@ void MenuTest::meltConstantsAreEchoedByTheReport() {
   QCOMPARE(s.runner.problems, QStringList());
 }
 
-void MenuTest::meltConstantsRefuseWhatIsNotPositive_data() {
+void MenuTest::meltConstantsRefuseWhatBreaksTheirRules_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QStringList>("typed");
   QTest::addColumn<QString>("message");
-  // The boxes' own captions, as the main window's labels write them.
+  // The box's own caption, as the main window's label writes it.
   const QString eta0 = QStringLiteral("Standard Viscosity \u03B70 (Pa.s)");
-  const QString gammaCr = QStringLiteral("Critical Shear Rate \u03B3\u0307cr (1/s)");
   QTest::newRow("not a number") << "." << QStringList({"abc", "10", "10", "0.5"})
                                 << eta0 + ": \"abc\" is not a number (with \".\" as the decimal symbol).";
   QTest::newRow("a comma where it is the symbol")
@@ -254,17 +253,22 @@ void MenuTest::meltConstantsRefuseWhatIsNotPositive_data() {
   QTest::newRow("a point where a comma is the symbol")
       << "," << QStringList({"100.0", "10", "10", "0.5"})
       << eta0 + ": \"100.0\" is not a number (with \",\" as the decimal symbol).";
-  QTest::newRow("zero") << "." << QStringList({"100", "10", "0", "0.5"})
-                        << gammaCr + " must be positive; \"0\" is not.";
+  // The rules every calculation keeps, in their words: a critical shear
+  // rate of zero is the plain power law.
+  QTest::newRow("zero critical shear rate") << "." << QStringList({"100", "10", "0", "0.5"}) << QString();
+  QTest::newRow("negative critical shear rate")
+      << "." << QStringList({"100", "10", "-1", "0.5"}) << "The critical shear rate gammacr = -1 1/s is negative.";
+  QTest::newRow("zero viscosity") << "." << QStringList({"0", "10", "10", "0.5"})
+                                  << "The standard viscosity eta0 = 0 Pa.s is not positive.";
   QTest::newRow("negative index") << "." << QStringList({"100", "10", "10", "-0.5"})
-                                  << "Power Law Index n (-) must be positive; \"-0.5\" is not.";
+                                  << "The power-law index n = -0.5 is not positive.";
   QTest::newRow("beyond a double") << "." << QStringList({"1e999", "10", "10", "0.5"})
                                    << eta0 + ": \"1e999\" is not a number (with \".\" as the decimal symbol).";
-  QTest::newRow("below a double") << "." << QStringList({"100", "10", "1e-999", "0.5"})
-                                  << gammaCr + " must be positive; \"1e-999\" is not.";
+  QTest::newRow("below a double") << "." << QStringList({"100", "1e-999", "10", "0.5"})
+                                  << "The standard shear rate gamma0 = 0 1/s is not positive.";
 }
 
-void MenuTest::meltConstantsRefuseWhatIsNotPositive() {
+void MenuTest::meltConstantsRefuseWhatBreaksTheirRules() {
   QFETCH(QString, symbol);
   QFETCH(QStringList, typed);
   QFETCH(QString, message);

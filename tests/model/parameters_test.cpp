@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/input_rules.h"
 #include "report/report_text.h"
 #include "tests/test_support.h"
 

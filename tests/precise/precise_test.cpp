@@ -146,13 +146,14 @@ TEST(PreciseMethod, SectionSafeguardAgreesWithNewton) {
   for (double n : {0.3, 0.5, 1.0, 1.5}) {
     ParameterSet p = DefaultParameters();
     p.PowerIndex = n;
-    const precise::FlowLaw law(p);
+    const MeltLaw law(p);
+    const precise::SectionMelt melt(law, 1);
     for (double Q : {0.0, 30.0, 200.0}) {
       SCOPED_TRACE(std::to_string(n) + " " + std::to_string(Q));
       std::uint64_t evaluations = 0;
       const precise::StressConstants start = precise::NewtonianConstants(gap, Q, 5);
-      const auto newton = precise::SolveSection(law, gap, Q, start, evaluations, true);
-      const auto bracketed = precise::SolveSection(law, gap, Q, start, evaluations, false);
+      const auto newton = precise::SolveSection(melt, gap, Q, start, evaluations, true);
+      const auto bracketed = precise::SolveSection(melt, gap, Q, start, evaluations, false);
       EXPECT_TRUE(bracketed.bracketed);
       const double scale = std::fabs(newton.constants.constant) / gap.wireRadius / gap.boreRadius;
       EXPECT_NEAR(newton.constants.gradient, bracketed.constants.gradient, 1e-11 * scale);

@@ -52,8 +52,12 @@ def test_errors_raise_their_exceptions_with_the_messages():
         veltrano.solve(R="thick")
     with pytest.raises(TypeError, match="unknown input"):
         veltrano.solve(diameter=1)
-    with pytest.raises(veltrano.CalculationError, match="Floating point division by zero"):
-        veltrano.solve(gamma0=0)
+    # Melt constants that break a rule are invalid input for every method.
+    for method in ("classic", "precise"):
+        with pytest.raises(veltrano.InvalidInput, match="The standard shear rate gamma0 = 0 1/s is not positive."):
+            veltrano.solve(gamma0=0, method=method)
+        with pytest.raises(veltrano.InvalidInput, match="The critical shear rate gammacr = -1 1/s is negative."):
+            veltrano.solve(gammacr=-1, method=method)
     with pytest.raises(ValueError, match="method"):
         veltrano.solve(method="exact")
     # No length: the inlet pressure is out of reach in 299 passes.

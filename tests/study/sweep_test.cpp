@@ -106,7 +106,7 @@ TEST(SweepTest, ErrorsAndImpossibleInputsAreRowsNotFailures) {
   EXPECT_EQ(points[0].status, PointStatus::Error);
   EXPECT_EQ(points[0].error, "The die radius R3 = 0.01 cm is not larger than the wire radius R = 0.05 cm.");
   EXPECT_EQ(points[1].status, PointStatus::Error);
-  EXPECT_TRUE(points[1].error.starts_with("Floating point")) << points[1].error;
+  EXPECT_EQ(points[1].error, "The standard shear rate gamma0 = 0 1/s is not positive.");
   // A comma in an error text is quoted in CSV.
   SweepPoint withComma = points[1];
   withComma.error = "a, \"b\"";

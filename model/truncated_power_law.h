@@ -1,28 +1,22 @@
 #pragma once
-// The truncated power law solved for the shear rate: the stress is known
-// everywhere in a section, so the precise method never searches for a
-// shear rate; it inverts the law in closed form.
+// The truncated power law eta = eta0 (max(rate, gammacr) / gamma0)^(n - 1)
+// solved for the shear rate in closed form. With gamma0 = 1 and gammacr = 0
+// it is the plain power law of consistency K = eta0.
 
 #include <cmath>
-#include <cstdint>
 
-#include "model/parameters.h"
+#include "model/shear_response.h"
 
-namespace veltrano::precise {
+namespace veltrano {
 
-// The shear rate at one stress and its derivative with respect to the stress.
-struct ShearResponse {
-  double rate = 0;   // du/dr, 1/s, signed like the stress
-  double slope = 0;  // d rate / d stress, 1/(Pa.s)
-};
-
-class FlowLaw {
+class TruncatedPowerLaw {
  public:
-  // The fluid constants must be valid (eta0, gamma0, n > 0, gammacr >= 0).
-  explicit FlowLaw(const ParameterSet& params);
+  TruncatedPowerLaw() = default;
+  // The constants must keep their rules (eta0, gamma0, n > 0, gammacr >= 0).
+  TruncatedPowerLaw(double eta0, double gamma0, double gammaCr, double powerIndex);
 
   // Below and at this stress the melt is Newtonian with CriticalViscosity();
-  // infinite for n = 1, where the law has no kink.
+  // infinite for n = 1, where the law has no kink, and zero for gammacr = 0.
   double CriticalStress() const { return criticalStress_; }
   double CriticalViscosity() const { return criticalViscosity_; }
   // True when |stress|^(1/n) has a branch point at zero stress, which a
@@ -40,6 +34,8 @@ class FlowLaw {
   double ViscosityAt(double stress) const;
   // The law forward: the stress at a shear rate >= 0.
   double StressAt(double rate) const;
+  // The viscosity at a shear rate >= 0.
+  double ViscosityAtRate(double rate) const;
 
  private:
   double Power(double x) const {
@@ -68,10 +64,10 @@ class FlowLaw {
 
   enum class PowerKind { One, Two, Three, Four, OneAndHalf, TwoAndHalf, Half, General };
 
-  double eta0_, gamma0_, exponent_, inverseStressUnit_, powerIndex_, gammaCr_;
-  double criticalStress_, criticalViscosity_, criticalFluidity_;
+  double eta0_ = 1, gamma0_ = 1, exponent_ = 1, inverseStressUnit_ = 1, powerIndex_ = 1, gammaCr_ = 0;
+  double criticalStress_ = 0, criticalViscosity_ = 1, criticalFluidity_ = 1;
   PowerKind powerKind_ = PowerKind::General;
   bool branchPoint_ = false;
 };
 
-}  // namespace veltrano::precise
+}  // namespace veltrano

@@ -1,24 +1,24 @@
-#include "precise/flow_law.h"
+#include "model/truncated_power_law.h"
 
 #include <limits>
 
-namespace veltrano::precise {
+namespace veltrano {
 
-FlowLaw::FlowLaw(const ParameterSet& params)
-    : eta0_(params.Eta0),
-      gamma0_(params.Gamma0),
-      exponent_(1.0 / params.PowerIndex),
-      inverseStressUnit_(1.0 / (params.Eta0 * params.Gamma0)),
-      powerIndex_(params.PowerIndex),
-      gammaCr_(params.GammaCr) {
-  const double n = params.PowerIndex;
+TruncatedPowerLaw::TruncatedPowerLaw(double eta0, double gamma0, double gammaCr, double powerIndex)
+    : eta0_(eta0),
+      gamma0_(gamma0),
+      exponent_(1.0 / powerIndex),
+      inverseStressUnit_(1.0 / (eta0 * gamma0)),
+      powerIndex_(powerIndex),
+      gammaCr_(gammaCr) {
+  const double n = powerIndex;
   if (n == 1) {
     // One Newtonian law: no kink to split the gap at.
     criticalStress_ = std::numeric_limits<double>::infinity();
     criticalViscosity_ = eta0_;
-  } else if (params.GammaCr > 0) {
-    criticalViscosity_ = eta0_ * std::pow(params.GammaCr / gamma0_, n - 1);
-    criticalStress_ = criticalViscosity_ * params.GammaCr;
+  } else if (gammaCr > 0) {
+    criticalViscosity_ = eta0_ * std::pow(gammaCr / gamma0_, n - 1);
+    criticalStress_ = criticalViscosity_ * gammaCr;
   } else {
     // A pure power law: only a resting layer sees the (zero or infinite)
     // viscosity at zero shear rate.
@@ -40,15 +40,21 @@ FlowLaw::FlowLaw(const ParameterSet& params)
   branchPoint_ = exponent_ != std::floor(exponent_);
 }
 
-double FlowLaw::ViscosityAt(double stress) const {
+double TruncatedPowerLaw::ViscosityAt(double stress) const {
   if (!(std::fabs(stress) > criticalStress_)) return criticalViscosity_;
   return stress / At(stress).rate;
 }
 
-double FlowLaw::StressAt(double rate) const {
+double TruncatedPowerLaw::StressAt(double rate) const {
   if (powerIndex_ == 1) return eta0_ * rate;
   if (rate <= gammaCr_) return rate == 0 ? 0.0 : rate * criticalViscosity_;
   return eta0_ * gamma0_ * std::pow(rate / gamma0_, powerIndex_);
 }
 
-}  // namespace veltrano::precise
+double TruncatedPowerLaw::ViscosityAtRate(double rate) const {
+  if (powerIndex_ == 1) return eta0_;
+  if (rate <= gammaCr_) return criticalViscosity_;
+  return eta0_ * std::pow(rate / gamma0_, powerIndex_ - 1);
+}
+
+}  // namespace veltrano

@@ -1,0 +1,109 @@
+#pragma once
+// The Carreau-Yasuda law eta = eta_inf + (eta0 - eta_inf) (1 + (lambda
+// rate)^a)^((n - 1) / a), and with it the Cross law, which is the same with
+// a = 1 - n. The stress rises strictly with the shear rate for n > 0, so the
+// law has an inverse, but not in closed form.
+//
+// The inverse is tabulated when the law is built: the stresses are cut into
+// cells, each a fraction of its stress wide, and on each cell the shear rate
+// is the polynomial through thirteen exactly computed points of the law
+// (Chebyshev points in ln(rate)), in Newton's form. An inversion is then a
+// cell lookup and two polynomial evaluations (rate and slope), with no
+// transcendental function: a few units in the last place, in a few tens of
+// nanoseconds. Below the table the law is Newtonian to second order in
+// closed form; above it (shear rates past 1e8 1/s) a safeguarded Halley
+// iteration on ln(rate) from a point of the law finds the rate, and far
+// above, where the law is its asymptote to first order, a closed form.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/shear_response.h"
+
+namespace veltrano {
+
+class CarreauYasudaLaw {
+ public:
+  CarreauYasudaLaw() = default;
+  // The parameters must keep their rules: eta0 > eta_inf >= 0, lambda, n,
+  // a > 0, with the law's constants within the range of a double.
+  CarreauYasudaLaw(double eta0, double etaInf, double lambda, double n, double a);
+
+  // The shear rate at a stress, and its derivative.
+  ShearResponse At(double stress) const;
+  // The law forward: the stress and the viscosity at a shear rate >= 0.
+  double StressAt(double rate) const;
+  double ViscosityAtRate(double rate) const;
+  // The viscosity stress / rate at a stress, eta0 at zero.
+  double ViscosityAt(double stress) const;
+
+  // The rate is an odd function of the stress with a term |stress|^(1 + a)
+  // beside the Newtonian one: not analytic at zero unless a is an even
+  // whole number, and with a branch point there unless a is whole.
+  bool AnalyticAtZero() const { return analyticAtZero_; }
+  bool HasBranchPoint() const { return branchPoint_; }
+
+  // The tabulated stresses, for tests: below the first the closed form
+  // holds, above the last the iteration.
+  double TableStart() const { return cells_.empty() ? 0 : cells_.front().stress; }
+  double TableEnd() const { return tableEnd_; }
+
+ private:
+  static constexpr int kDegree = 12;
+
+  // One cell: stress from `stress` to stress * (1 + width); the rate is
+  // rate * p(stress' / stress - 1) with p in Newton's form.
+  struct Cell {
+    double stress, inverseStress, rate, width;
+    std::array<double, kDegree> x;
+    std::array<double, kDegree + 1> c;
+  };
+  // A point of the law, with what the iteration needs there.
+  struct Point {
+    double stress, rate, logStress;
+    double sigma;     // x / (1 + x), x = (lambda rate)^a
+    double weight;    // y / (epsilon + y), y = (1 + x)^m: the share of the shear-thinning part
+    double logSlope;  // d ln(rate) / d ln(stress)
+  };
+  // The residual of ln(stress) at rate = point.rate * exp(d), and its derivatives.
+  struct Residual {
+    double value, slope, curvature;
+  };
+
+  // The sample points of every cell: their rates and (lambda rate)^a over
+  // the cell's start.
+  struct Samples {
+    std::array<double, kDegree + 1> ratio, powered;
+  };
+
+  void BuildTable();
+  Cell CellFrom(double rate, const Samples& samples) const;
+  std::size_t CellOf(double stress) const;
+  ShearResponse Newtonian(double stress) const;
+  ShearResponse Iterated(double stress) const;
+  ShearResponse Asymptotic(double stress) const;
+  Point PointAt(double rate) const;
+  Residual ResidualAt(const Point& point, double d, double logRatio) const;
+  double SolveFrom(const Point& point, double logRatio, double guess, double& logSlope) const;
+
+  double eta0_ = 1, etaInf_ = 0, lambda_ = 1, n_ = 1, a_ = 1;
+  double difference_ = 1;                // eta0 - eta_inf
+  double epsilon_ = 0;                   // eta_inf / (eta0 - eta_inf)
+  double m_ = 0;                         // (n - 1) / a
+  double slopeLow_ = 1, slopeHigh_ = 1;  // bounds of d ln(stress) / d ln(rate)
+  double stop_ = 0;                      // a Halley step this small leaves no error a double can show
+  double spacing_ = 0;                   // of the cells in ln(rate)
+  bool newtonian_ = true;
+  bool analyticAtZero_ = true;
+  bool branchPoint_ = false;
+
+  std::vector<Cell> cells_;
+  double tableEnd_ = 0;
+  double asymptoteStart_ = 0;
+  double bucketStart_ = 0, inverseBucketWidth_ = 0;
+  std::vector<std::uint32_t> buckets_;  // the last cell starting at or below each bucket's start
+};
+
+}  // namespace veltrano
