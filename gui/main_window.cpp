@@ -254,7 +254,13 @@ void MainWindow::changeEvent(QEvent* event) {
     if (focusWidget() == selectOnActivation_) selectOnActivation_->selectAll();
     selectOnActivation_ = nullptr;
   }
-  if (event->type() == QEvent::LocaleChange) decimalSeparator_ = SeparatorOf(decimalSymbol_());
+  if (event->type() == QEvent::LocaleChange) {
+    decimalSeparator_ = SeparatorOf(decimalSymbol_());
+    // The panels' numbers in the new form; the boxes keep what was typed.
+    history_->SetRuns(history_->Runs(), decimalSeparator_);
+    resultsPanel_->SetResult(LatestResult(), latestRun_, decimalSeparator_);
+    UpdateStale();
+  }
   QMainWindow::changeEvent(event);
 }
 
@@ -439,6 +445,10 @@ void MainWindow::FeedProfiles() {
   // The other method's result is drawn beside only when it answers the same inputs.
   const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
   profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
+}
+
+std::shared_ptr<const CalculationResult> MainWindow::LatestResult() const {
+  return history_->Runs().empty() ? nullptr : history_->Runs().back().result;
 }
 
 std::shared_ptr<const CalculationResult> MainWindow::LastResult(Method method) const {

@@ -121,8 +121,8 @@ class MainWindow : public QMainWindow, public CalculationHost {
   SweepWindow* Sweep();
   // The last result of each method, for the profiles and the exports.
   std::shared_ptr<const CalculationResult> LastResult(Method method) const;
-  // The result the results panel shows: the latest run's.
-  std::shared_ptr<const CalculationResult> LatestResult() const { return latest_; }
+  // The result the results panel shows: the latest run's, converged or not.
+  std::shared_ptr<const CalculationResult> LatestResult() const;
   // True when the inputs or the method no longer match the latest result.
   bool ResultsStale() const { return stale_; }
   // The numbers of the boxes as they stand, or the first box that is not one

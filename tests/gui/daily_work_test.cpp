@@ -170,6 +170,14 @@ void DailyWorkTest::resultsPanelShowsTheRunInTheLocalesForm() {
   table->selectionModel()->select(model.index(qRow, 0), QItemSelectionModel::Select);
   table->selectionModel()->select(model.index(qRow, 2), QItemSelectionModel::Select);
   QCOMPARE(s.form->Results()->SelectedText(), "Flow Rate Q\t" + rows["Flow Rate Q"].first + "\tcm3/s");
+
+  // A change of the locale rewrites the panel and the history in its form.
+  s.decimalSymbol = separator == '.' ? "," : ".";
+  QEvent localeChange(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(s.form.get(), &localeChange);
+  const QString rewritten = PanelRows(*s.form)["Flow Rate Q"].first;
+  QCOMPARE(rewritten, QString(rows["Flow Rate Q"].first).replace(QChar(separator), s.decimalSymbol));
+  QCOMPARE(ModelText(s.form->History()->Model(), 0, 14), rewritten);
 }
 
 void DailyWorkTest::historyHoldsEveryRunAndRecallsOne() {
