@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "model/result_quantity.h"
 #include "report/output_file.h"
 #include "report/result_data.h"
 
@@ -33,11 +34,10 @@ Json SweepJson(const SweepSetup& sweep) {
                           {"count", range.count},
                           {"logarithmic", range.logarithmic}});
   }
-  return Json{{"ranges", std::move(ranges)},
-              {"two_inputs", sweep.twoInputs},
-              {"method", std::string(MethodName(sweep.method))},
-              {"target", sweep.target},
-              {"tolerance", sweep.tolerance}};
+  return Json{
+      {"ranges", std::move(ranges)}, {"two_inputs", sweep.twoInputs}, {"method", std::string(MethodName(sweep.method))},
+      {"target", sweep.target},      {"tolerance", sweep.tolerance},  {"map", sweep.mapQuantity},
+      {"points", sweep.showPoints}};
 }
 
 const Json& At(const Json& object, const char* key, const char* where) {
@@ -94,6 +94,11 @@ SweepSetup ReadSweep(const Json& object) {
   sweep.method = MethodOf(object, "the sweep");
   sweep.target = Text(object, "target", "the sweep");
   sweep.tolerance = Text(object, "tolerance", "the sweep");
+  sweep.mapQuantity = Text(object, "map", "the sweep");
+  if (!sweep.mapQuantity.empty() && !ResultQuantityFromName(sweep.mapQuantity)) {
+    Fail("the sweep maps an unknown result \"" + sweep.mapQuantity + "\"");
+  }
+  sweep.showPoints = Flag(object, "points", "the sweep");
   return sweep;
 }
 

@@ -30,6 +30,8 @@ struct SweepSetup {
   bool twoInputs = false;
   Method method = Method::Classic;
   std::string target, tolerance;  // the processing window's thickness band, cm
+  std::string mapQuantity;        // the result a map of two inputs shows (a ResultQuantity's name), or empty
+  bool showPoints = true;         // the map marks its sample points
 };
 
 // One run of the session: the inputs as they were typed, and its result.

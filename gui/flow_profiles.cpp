@@ -117,7 +117,7 @@ double NodeVelocity(const Station& station, double f) {
   const double x = std::clamp(f, 0.0, 1.0) * (kStationPoints - 1);
   const int i = std::min(int(x), kStationPoints - 2);
   const double t = x - i;
-  return station.u[std::size_t(i)] * (1 - t) + station.u[std::size_t(i + 1)] * t;
+  return station.u[std::size_t(i)] * (1 - t) + station.u[std::size_t(i) + 1] * t;
 }
 
 }  // namespace

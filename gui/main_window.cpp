@@ -422,7 +422,9 @@ std::optional<QString> MainWindow::AskOpenPath(const char* objectName, const QSt
 
 ProfilesWindow* MainWindow::Profiles() {
   if (profiles_ == nullptr) {
-    profiles_ = new ProfilesWindow(modal_, this);
+    profiles_ = new ProfilesWindow(modal_, this, [this] { return QChar::fromLatin1(decimalSeparator_); });
+    // The plots mark the results stale as the panel does.
+    connect(this, &MainWindow::resultsStaleChanged, profiles_, &ProfilesWindow::SetStale);
     FeedProfiles();
   }
   return profiles_;
@@ -430,8 +432,12 @@ ProfilesWindow* MainWindow::Profiles() {
 
 SweepWindow* MainWindow::Sweep() {
   if (sweep_ == nullptr) {
-    sweep_ =
-        new SweepWindow(modal_, {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }}, this);
+    sweep_ = new SweepWindow(
+        modal_,
+        {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }, [this] { return method_; }}, this);
+    // A point clicked on the sweep's map: its inputs into the boxes, one undo step.
+    connect(sweep_, &SweepWindow::pointChosen, this,
+            [this](const ParameterSet& inputs) { SetInputs(inputs, QStringLiteral("Sweep point")); });
     if (pendingSweep_) {
       sweep_->ApplySetup(*pendingSweep_);
       pendingSweep_.reset();
@@ -445,6 +451,9 @@ void MainWindow::FeedProfiles() {
   // The other method's result is drawn beside only when it answers the same inputs.
   const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
   profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
+  profiles_->SetCaseName(reportNameEdit_->text());
+  // A new result is drawn fresh; the mark follows the panel's.
+  profiles_->SetStale(stale_ && LatestResult() == latest_);
 }
 
 std::shared_ptr<const CalculationResult> MainWindow::LatestResult() const {
@@ -465,7 +474,8 @@ void MainWindow::CompareRuns(int first, int second) {
     return;
   }
   ProfilesWindow* window = Profiles();
-  window->ShowComparison(a, b);
+  window->ShowComparison(a, b, QStringLiteral("run %1").arg(runs[std::size_t(first)].number),
+                         QStringLiteral("run %1").arg(runs[std::size_t(second)].number));
   window->show();
   window->raise();
   window->activateWindow();

@@ -1,94 +1,116 @@
 #include "gui/profiles_window.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScatterSeries>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
-#include <QValueAxis>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
-#include "gui/save_files.h"
+#include "gui/plot_view.h"
+#include "gui/window_settings.h"
 
 namespace veltrano::gui {
 
 namespace {
 
-const QColor kClassicColour(0xD9, 0x5F, 0x02);
-const QColor kPreciseColour(0x1B, 0x6A, 0xC9);
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QColor kBoreColour(0x70, 0x70, 0x70);
+const QColor kCriticalColour(0xD0, 0x10, 0x10);
+const QString kSettingsKey = QStringLiteral("profilesWindow");
 
-QString Number(double value) { return QString::number(value, 'g', 5); }
+// How a run looks. The precise method (or the first run of an overlay)
+// takes the first look, the classic method (or the second run) the other;
+// a classic result is drawn as markers at its nodes, a precise one as lines.
+struct RunLook {
+  QColor colour;      // its pressure and its curves across the gap
+  QColor second;      // its pressure gradient
+  Qt::PenStyle dash;  // its lines
+  QScatterSeries::MarkerShape shape, secondShape;
+};
+const RunLook kLooks[2] = {
+    {QColor(0x1B, 0x6A, 0xC9), QColor(0x2E, 0x8B, 0x57), Qt::SolidLine, QScatterSeries::MarkerShapeCircle,
+     QScatterSeries::MarkerShapeRectangle},
+    {QColor(0xD9, 0x5F, 0x02), QColor(0x75, 0x70, 0xB3), Qt::DashLine, QScatterSeries::MarkerShapeTriangle,
+     QScatterSeries::MarkerShapeRotatedRectangle},
+};
 
-QString MethodLabel(Method method) {
-  return method == Method::Classic ? QStringLiteral("classic") : QStringLiteral("precise");
+QString MethodLabel(Method method) { return QString::fromLatin1(MethodName(method).data()); }
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// One result drawn, with its name in the legends and its look.
+struct DrawnRun {
+  const CalculationResult* result;
+  QString label;
+  int look;
+};
+
+CurveStyle StyleOf(const DrawnRun& run, bool second = false) {
+  const RunLook& look = kLooks[run.look];
+  CurveStyle style;
+  style.colour = second ? look.second : look.colour;
+  style.markers = run.result->method == Method::Classic;
+  style.dash = look.dash;
+  style.shape = second ? look.secondShape : look.shape;
+  style.markerSize = run.look == 0 ? 7 : 8;
+  return style;
+}
+
+// Every step-th point and the last one: markers sparse enough to see the
+// line of the other result under them.
+QVector<QPointF> Thinned(const QVector<QPointF>& points, int step) {
+  QVector<QPointF> shown;
+  for (int k = 0; k < points.size(); k += step) shown << points[k];
+  if (!points.isEmpty() && (points.size() - 1) % step != 0) shown << points.back();
+  return shown;
+}
+
+bool SameBore(const CalculationResult& a, const CalculationResult& b) {
+  const ParameterSet &x = a.inputs, &y = b.inputs;
+  return x.WireRadius == y.WireRadius && x.DieRadius1 == y.DieRadius1 && x.DieRadius2 == y.DieRadius2 &&
+         x.DieRadius3 == y.DieRadius3 && x.DieLength1 == y.DieLength1 && x.DieLength2 == y.DieLength2;
+}
+
+// "R = 0.05 cm, R1 = 0.3 cm, ...": the inputs of a run, for a title block.
+QString InputsLine(const ParameterSet& inputs, QChar symbol) {
+  QStringList parts;
+  for (const ParameterInfo& info : kParameters) {
+    const QString unit = QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size()));
+    QString part = QStringLiteral("%1 = %2").arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
+                                                 DisplayNumber(inputs.*info.field, symbol, 6));
+    // A pure number ("-") has no unit to show.
+    if (unit != QLatin1String("-")) part += QLatin1Char(' ') + unit;
+    parts << part;
+  }
+  return parts.join(QStringLiteral(", ")).toHtmlEscaped();
+}
+
+// "Q = 42.15 cm3/s, ... (classic method, 5 passes)": the results of a run.
+QString RunLine(const CalculationResult& result, QChar symbol) {
+  return Utf8("Q = %1 cm\xC2\xB3/s, \xCE\xB4 = %2 cm, T = %3 N (%4 method, %5 %6)")
+      .arg(DisplayNumber(result.flowRate, symbol, 4), DisplayNumber(result.coatingThickness, symbol, 4),
+           DisplayNumber(result.wireTension, symbol, 4), MethodLabel(result.method))
+      .arg(result.passes)
+      .arg(result.method == Method::Classic ? QStringLiteral("passes") : QStringLiteral("iterations"))
+      .toHtmlEscaped();
 }
 
 }  // namespace
-
-// A chart view that reports the values under the mouse on each of its
-// vertical axes, and zooms with a rubber band.
-class ReadoutChartView : public QChartView {
-  Q_OBJECT
-
- public:
-  explicit ReadoutChartView(const char* name, QWidget* parent) : QChartView(new QChart, parent) {
-    setObjectName(QString::fromLatin1(name));
-    setRenderHint(QPainter::Antialiasing);
-    setRubberBand(QChartView::RectangleRubberBand);
-    setMouseTracking(true);
-    chart()->legend()->setAlignment(Qt::AlignBottom);
-    chart()->setMargins(QMargins(4, 4, 4, 4));
-  }
-  // Clears the chart for new curves.
-  void Clear() {
-    chart()->removeAllSeries();
-    for (QAbstractAxis* axis : chart()->axes()) {
-      chart()->removeAxis(axis);
-      delete axis;
-    }
-    readings_.clear();
-  }
-  // One value of the read-out: the series whose axes map the mouse.
-  void AddReading(QAbstractSeries* series, QString xName, QString yName) {
-    readings_.append({series, std::move(xName), std::move(yName)});
-  }
-
- signals:
-  void readout(const QString& text);
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (!readings_.isEmpty() && chart()->plotArea().contains(event->position())) {
-      QStringList parts;
-      for (int k = 0; k < readings_.size(); ++k) {
-        const QPointF value = chart()->mapToValue(event->position(), readings_[k].series);
-        if (k == 0) parts << readings_[k].xName + QStringLiteral(" = ") + Number(value.x());
-        parts << readings_[k].yName + QStringLiteral(" = ") + Number(value.y());
-      }
-      emit readout(parts.join(QStringLiteral(",  ")));
-    }
-    QChartView::mouseMoveEvent(event);
-  }
-
- private:
-  struct Reading {
-    QAbstractSeries* series;
-    QString xName, yName;  // with their units
-  };
-  QList<Reading> readings_;
-};
 
 // The die's longitudinal section above the axis: the wire, the die body and
 // between them the axial velocity as colours, with a colour bar and the
@@ -100,12 +122,17 @@ class SectionPicture : public QWidget {
   explicit SectionPicture(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sectionPicture"));
     setMouseTracking(true);
-    setMinimumHeight(170);
+    setMinimumHeight(80);
   }
-  void SetResult(std::shared_ptr<const CalculationResult> result) {
-    result_ = std::move(result);
+  void SetResult(const CalculationResult* result, const QString& label) {
+    result_ = result;
+    label_ = label;
     image_ = QImage();
     if (result_) VelocityRange(*result_, uMin_, uMax_);
+    update();
+  }
+  void SetSymbol(QChar symbol) {
+    symbol_ = symbol;
     update();
   }
   void SetStationZ(double z) {
@@ -121,6 +148,7 @@ class SectionPicture : public QWidget {
     return bore * 1.08;
   }
   double Length() const { return result_ && !result_->stations.empty() ? result_->stations.back().z : 1; }
+  QString Title() const { return result_ ? QStringLiteral("Axial velocity u(r, z), %1").arg(label_) : QString(); }
 
  signals:
   void zPicked(double z);
@@ -129,7 +157,7 @@ class SectionPicture : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
+    painter.fillRect(rect(), Qt::white);
     const QRect frame = Frame();
     if (!result_ || result_->stations.size() < 2) {
       painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No result yet: run a calculation."));
@@ -152,7 +180,8 @@ class SectionPicture : public QWidget {
     painter.drawPolyline(bore);
     painter.drawText(QRectF(frame.left() + 4, yOf(R), 200, frame.bottom() + 1 - yOf(R)), Qt::AlignVCenter,
                      QStringLiteral("wire"));
-    painter.drawText(QRectF(frame.left() + 4, frame.top(), 200, 16), Qt::AlignLeft | Qt::AlignTop,
+    // At the exit, where the die body is widest.
+    painter.drawText(QRectF(frame.right() - 204, frame.top() + 2, 200, 16), Qt::AlignRight | Qt::AlignTop,
                      QStringLiteral("die"));
     // The station.
     painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
@@ -160,15 +189,21 @@ class SectionPicture : public QWidget {
     painter.drawLine(QPointF(xs, frame.top()), QPointF(xs, frame.bottom() + 1));
     // The axes.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setPen(Qt::black);
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    painter.drawText(QRect(frame.left(), 2, frame.width(), 18), Qt::AlignCenter,
-                     QStringLiteral("Axial velocity u(r, z), %1 method").arg(MethodLabel(result_->method)));
-    for (double z : NiceTicks(0, length, 8)) {
-      painter.drawText(QRectF(xOf(z) - 30, frame.bottom() + 3, 60, 14), Qt::AlignHCenter | Qt::AlignTop, Number(z));
+    painter.drawText(QRect(frame.left(), 2, frame.width(), 18), Qt::AlignCenter, Title());
+    const QVector<double> zTicks = NiceTicks(0, length, std::max(2, frame.width() / 70));
+    const QStringList zLabels = TickLabels(zTicks, symbol_);
+    for (int k = 0; k < zTicks.size(); ++k) {
+      painter.drawLine(QPointF(xOf(zTicks[k]), frame.bottom() + 1), QPointF(xOf(zTicks[k]), frame.bottom() + 4));
+      painter.drawText(QRectF(xOf(zTicks[k]) - 30, frame.bottom() + 3, 60, 14), Qt::AlignHCenter | Qt::AlignTop,
+                       zLabels[k]);
     }
-    for (double r : NiceTicks(0, rMax, 4)) {
-      painter.drawText(QRectF(0, yOf(r) - 7, frame.left() - 4, 14), Qt::AlignRight | Qt::AlignVCenter, Number(r));
+    const QVector<double> rTicks = NiceTicks(0, rMax, std::max(2, frame.height() / 30));
+    const QStringList rLabels = TickLabels(rTicks, symbol_);
+    for (int k = 0; k < rTicks.size(); ++k) {
+      painter.drawText(QRectF(0, yOf(rTicks[k]) - 7, frame.left() - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
+                       rLabels[k]);
     }
     painter.drawText(QRect(frame.left(), frame.bottom() + 17, frame.width(), 16), Qt::AlignCenter,
                      QStringLiteral("z (cm)"));
@@ -183,31 +218,35 @@ class SectionPicture : public QWidget {
       painter.setPen(QColor(MapColour(1.0 - (y + 0.5) / bar.height())));
       painter.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
     }
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setPen(Qt::black);
     painter.drawRect(bar.adjusted(0, 0, -1, -1));
-    for (double u : NiceTicks(uMin_, uMax_, 5)) {
-      const int y = int(std::lround(bar.bottom() + 1 - bar.height() * (u - uMin_) / (uMax_ - uMin_)));
+    const QVector<double> uTicks = NiceTicks(uMin_, uMax_, std::max(2, frame.height() / 25));
+    const QStringList uLabels = TickLabels(uTicks, symbol_);
+    for (int k = 0; k < uTicks.size(); ++k) {
+      const int y = int(std::lround(bar.bottom() + 1 - bar.height() * (uTicks[k] - uMin_) / (uMax_ - uMin_)));
       painter.drawLine(bar.right() + 1, y, bar.right() + 3, y);
-      painter.drawText(QRect(bar.right() + 4, y - 7, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, Number(u));
+      painter.drawText(QRect(bar.right() + 4, y - 7, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, uLabels[k]);
     }
     painter.drawText(QRect(bar.left() - 6, 2, 80, 18), Qt::AlignLeft, QStringLiteral("u (cm/s)"));
   }
-  void mousePressEvent(QMouseEvent* event) override { Pick(event); }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Pick(event);
+  }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (event->buttons() & Qt::LeftButton) Pick(event);
     const QRect frame = Frame();
     if (result_ && frame.contains(event->position().toPoint())) {
       const double z = Length() * (event->position().x() - frame.left()) / frame.width();
       const double r = RMax() * (frame.bottom() + 1 - event->position().y()) / frame.height();
-      QString text = QStringLiteral("z = %1 cm,  r = %2 cm").arg(Number(z), Number(r));
-      const QImage& image = image_;
+      QString text = QStringLiteral("z = %1 cm,  r = %2 cm").arg(DisplayNumber(z, symbol_), DisplayNumber(r, symbol_));
       const QPoint pixel = event->position().toPoint() - frame.topLeft();
-      if (image.valid(pixel) && qAlpha(image.pixel(pixel)) != 0) {
+      if (image_.valid(pixel) && qAlpha(image_.pixel(pixel)) != 0) {
         const int k = NearestStation(*result_, z);
         const Station& station = result_->stations[std::size_t(k)];
         const double f = (r - result_->inputs.WireRadius) / (station.rd - result_->inputs.WireRadius);
         const int node = std::clamp(int(std::lround(f * (kStationPoints - 1))), 0, kStationPoints - 1);
-        text += QStringLiteral(",  u = %1 cm/s (nearest node)").arg(Number(station.u[std::size_t(node)]));
+        text +=
+            QStringLiteral(",  u = %1 cm/s (nearest node)").arg(DisplayNumber(station.u[std::size_t(node)], symbol_));
       }
       emit readout(text);
     }
@@ -220,131 +259,303 @@ class SectionPicture : public QWidget {
     emit zPicked(std::clamp(Length() * (event->position().x() - frame.left()) / frame.width(), 0.0, Length()));
   }
 
-  std::shared_ptr<const CalculationResult> result_;
+  const CalculationResult* result_ = nullptr;
+  QString label_;
   QImage image_;
+  QChar symbol_ = QLatin1Char('.');
   double uMin_ = 0, uMax_ = 1, stationZ_ = 0;
 };
 
-namespace {
+// The plots of the window, drawn in it with the station slider, and off
+// screen with a title block instead for a picture.
+class ProfilesPlots : public QWidget {
+  Q_OBJECT
 
-QValueAxis* NewAxis(QChart* chart, const QString& title, Qt::Alignment side, const QColor& colour = Qt::black) {
-  auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  axis->setLabelFormat(QStringLiteral("%.4g"));
-  axis->setLinePenColor(colour);
-  axis->setLabelsColor(colour);
-  chart->addAxis(axis, side);
-  return axis;
-}
+ public:
+  enum class Use { Window, Picture };
+  ProfilesPlots(Use use, QWidget* parent) : QWidget(parent), titled_(use == Use::Picture) {
+    setObjectName(QStringLiteral("plotArea"));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("titleBlock"));
+    title_->setWordWrap(true);
+    title_->setTextFormat(Qt::RichText);
+    title_->setVisible(use == Use::Picture);
+    along_ = new PlotView("alongDieChart", this);
+    section_ = new SectionPicture(this);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName(QStringLiteral("stationSlider"));
+    stationLabel_ = new QLabel(this);
+    stationLabel_->setObjectName(QStringLiteral("stationLabel"));
+    stationLabel_->setMinimumWidth(220);
+    velocity_ = new PlotView("velocityChart", this);
+    shear_ = new PlotView("shearRateChart", this);
+    viscosity_ = new PlotView("viscosityChart", this);
+    for (PlotView* view : Views()) view->setMinimumSize(200, 170);
+    grid->addWidget(title_, 0, 0, 1, 3);
+    grid->addWidget(along_, 1, 0, 1, 3);
+    grid->addWidget(section_, 2, 0, 1, 3);
+    auto* stationRow = new QWidget(this);
+    auto* row = new QHBoxLayout(stationRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Station:"), stationRow));
+    row->addWidget(slider_, 1);
+    row->addWidget(stationLabel_);
+    stationRow->setVisible(use == Use::Window);
+    grid->addWidget(stationRow, 3, 0, 1, 3);
+    grid->addWidget(velocity_, 4, 0);
+    grid->addWidget(shear_, 4, 1);
+    grid->addWidget(viscosity_, 4, 2);
+    grid->setRowStretch(1, 3);
+    grid->setRowStretch(2, 2);
+    grid->setRowStretch(4, 3);
 
-// Sets the axis to the span of the values, widened to round numbers.
-void FitAxis(QValueAxis* axis, double low, double high, bool round = true) {
-  if (!std::isfinite(low) || !std::isfinite(high)) low = 0, high = 1;
-  if (!(high > low)) {
-    const double pad = low == 0 ? 1 : std::fabs(low) * 0.1;
-    low -= pad;
-    high += pad;
+    for (PlotView* view : Views()) connect(view, &PlotView::readout, this, &ProfilesPlots::readout);
+    connect(section_, &SectionPicture::readout, this, &ProfilesPlots::readout);
+    connect(section_, &SectionPicture::zPicked, this, [this](double z) {
+      if (!runs_.isEmpty()) slider_->setValue(NearestStation(*First().result, z));
+    });
+    connect(slider_, &QSlider::valueChanged, this, [this](int index) {
+      DrawAcrossGap();
+      emit stationChanged(index);
+    });
+    // The shear rate's magnitude on a log axis: the plot is drawn afresh.
+    connect(shear_, &PlotView::scaleChanged, this, &ProfilesPlots::DrawAcrossGap);
+    slider_->setEnabled(false);
   }
-  axis->setRange(low, high);
-  if (round) {
-    axis->applyNiceNumbers();
-    return;
-  }
-  // The span as it is, with ticks at round values inside it.
-  const QVector<double> ticks = NiceTicks(low, high, 5);
-  if (ticks.size() >= 2) {
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(ticks.front());
-    axis->setTickInterval(ticks[1] - ticks[0]);
-  }
-}
 
-struct Span {
-  double low = std::numeric_limits<double>::infinity(), high = -std::numeric_limits<double>::infinity();
-  void Add(const QVector<QPointF>& points, bool y) {
-    for (const QPointF& p : points) {
-      const double v = y ? p.y() : p.x();
-      if (!std::isfinite(v)) continue;
-      low = std::min(low, v);
-      high = std::max(high, v);
+  QList<PlotView*> Views() const { return {along_, velocity_, shear_, viscosity_}; }
+
+  // The runs to draw, the first one the slider's; the slider keeps its
+  // place in the die.
+  void SetRuns(QList<DrawnRun> runs, QChar symbol, bool stale) {
+    const double z = StationZ();
+    const bool first = runs_.isEmpty();
+    runs_ = std::move(runs);
+    symbol_ = symbol;
+    stale_ = stale;
+    for (PlotView* view : Views()) view->SetDecimalSymbol(symbol);
+    section_->SetSymbol(symbol);
+    section_->SetResult(runs_.isEmpty() ? nullptr : First().result, runs_.isEmpty() ? QString() : First().label);
+    const int count = runs_.isEmpty() ? 0 : int(First().result->stations.size());
+    {
+      const QSignalBlocker quiet(slider_);
+      slider_->setEnabled(count > 0);
+      slider_->setRange(0, std::max(0, count - 1));
+      // The same place in the die, or the middle of the first taper at first.
+      if (count > 0) {
+        const double wanted = first ? First().result->inputs.DieLength1 / 2 : z;
+        slider_->setValue(NearestStation(*First().result, wanted));
+      }
+    }
+    DrawAlongDie();
+    DrawAcrossGap();
+  }
+  void SetStale(bool stale) {
+    stale_ = stale;
+    along_->chart()->setTitle(AlongTitle());
+  }
+  // The same plots as `other`: its runs, station, scales, hidden curves and zoom.
+  void Copy(const ProfilesPlots& other) {
+    for (int k = 0; k < Views().size(); ++k) Views()[k]->TakeSettingsOf(*other.Views()[k]);
+    SetRuns(other.runs_, other.symbol_, other.stale_);
+    slider_->setValue(other.slider_->value());
+    for (int k = 0; k < Views().size(); ++k) Views()[k]->TakeRangesOf(*other.Views()[k]);
+  }
+  void SetTitleBlock(const QString& html) { title_->setText(html); }
+
+  int Station() const { return slider_->value(); }
+  void SetStation(int index) { slider_->setValue(index); }
+  double StationZ() const {
+    if (runs_.isEmpty() || First().result->stations.empty()) return 0;
+    const auto& stations = First().result->stations;
+    return stations[std::size_t(std::clamp<int>(Station(), 0, int(stations.size()) - 1))].z;
+  }
+  const QList<DrawnRun>& Runs() const { return runs_; }
+
+ signals:
+  void stationChanged(int index);
+  void readout(const QString& text);
+
+ private:
+  const DrawnRun& First() const { return runs_.front(); }
+  // The runs in drawing order: lines first, so that markers lie on top.
+  QList<DrawnRun> InDrawingOrder() const {
+    QList<DrawnRun> runs = runs_;
+    std::stable_sort(runs.begin(), runs.end(), [](const DrawnRun& a, const DrawnRun& b) {
+      return a.result->method == Method::Precise && b.result->method == Method::Classic;
+    });
+    return runs;
+  }
+  // The charts' titles, in a picture only: in the window the axes, the
+  // station row and the banner say it, and the plots keep the room.
+  QString AlongTitle() const {
+    if (!titled_) return {};
+    return stale_ ? QStringLiteral("Along the die (stale: the inputs have changed since this run)")
+                  : QStringLiteral("Along the die");
+  }
+
+  void DrawAlongDie() {
+    along_->Clear();
+    QChart* chart = along_->chart();
+    chart->setTitle(AlongTitle());
+    if (runs_.isEmpty()) return;
+    const RunLook& look = kLooks[First().look];
+    const int z = along_->AddAxis(QStringLiteral("z"), QStringLiteral("cm"), Qt::AlignBottom);
+    const int p = along_->AddAxis(QStringLiteral("P"), QStringLiteral("kPa"), Qt::AlignLeft, look.colour.darker(130));
+    const int g =
+        along_->AddAxis(QStringLiteral("dP/dz"), QStringLiteral("kPa/cm"), Qt::AlignLeft, look.second.darker(120));
+    const int rd = along_->AddAxis(QStringLiteral("Rd"), QStringLiteral("cm"), Qt::AlignRight, kBoreColour);
+    QList<const CalculationResult*> bores;
+    for (const DrawnRun& run : InDrawingOrder()) {
+      const AlongDie along = AlongDieOf(*run.result);
+      // Markers every fifth station (0.025 cm): dense enough to follow the
+      // curve, sparse enough to see the line under them.
+      const int step = run.result->method == Method::Classic ? 5 : 1;
+      along_->AddCurve(QStringLiteral("P, ") + run.label, Thinned(along.pressure, step), StyleOf(run), p);
+      along_->AddCurve(QStringLiteral("dP/dz, ") + run.label, Thinned(along.gradient, step), StyleOf(run, true), g);
+      const bool newBore = std::none_of(bores.begin(), bores.end(),
+                                        [&](const CalculationResult* other) { return SameBore(*other, *run.result); });
+      if (newBore) bores << run.result;
+    }
+    for (const CalculationResult* bore : bores) {
+      CurveStyle style;
+      style.colour = kBoreColour;
+      style.width = 1.5;
+      style.dash = bores.size() > 1 && bore != bores.front() ? Qt::DotLine : Qt::DashLine;
+      QString name = QStringLiteral("Rd");
+      if (bores.size() > 1) {
+        for (const DrawnRun& run : runs_) {
+          if (run.result == bore) name += QStringLiteral(", ") + run.label;
+        }
+      }
+      along_->AddCurve(name, AlongDieOf(*bore).bore, style, rd);
+    }
+    const auto [zLow, zHigh] = along_->DataSpan(z);
+    along_->SetRange(z, zLow, zHigh, false);
+    const auto [pLow, pHigh] = along_->DataSpan(p);
+    along_->SetRange(p, std::min(0.0, pLow), pHigh, true);
+    const auto [gLow, gHigh] = along_->DataSpan(g);
+    along_->SetRange(g, gLow, std::max(0.0, gHigh), true);
+    along_->SetRange(rd, 0, along_->DataSpan(rd).second * 1.05, true);
+  }
+
+  void DrawAcrossGap() {
+    const double z = StationZ();
+    if (!runs_.isEmpty()) {
+      const veltrano::Station& station = First().result->stations[std::size_t(Station())];
+      stationLabel_->setText(QStringLiteral("%1 of %2:  z = %3 cm,  Rd = %4 cm")
+                                 .arg(Station())
+                                 .arg(First().result->stations.size() - 1)
+                                 .arg(DisplayNumber(station.z, symbol_), DisplayNumber(station.rd, symbol_)));
+    } else {
+      stationLabel_->setText(QStringLiteral("no result"));
+    }
+    section_->SetStationZ(z);
+    QList<std::pair<DrawnRun, AcrossGap>> curves;
+    for (const DrawnRun& run : InDrawingOrder()) curves.append({run, AcrossGapOf(*run.result, z)});
+    const bool logShear = shear_->AxisCount() > 1 && shear_->Scale(1) == AxisScale::Logarithmic;
+    struct Plot {
+      PlotView* view;
+      QString title, symbol, unit;
+      QVector<QPointF> AcrossGap::*curve;
+      bool logOffered;
+    };
+    const QList<Plot> plots = {
+        {velocity_, QStringLiteral("Velocity"), QStringLiteral("u"), QStringLiteral("cm/s"), &AcrossGap::velocity,
+         false},
+        {shear_, QStringLiteral("Shear rate"), logShear ? Utf8("|\xCE\xB3\xCC\x87|") : Utf8("\xCE\xB3\xCC\x87 = du/dr"),
+         QStringLiteral("1/s"), &AcrossGap::shearRate, true},
+        {viscosity_, QStringLiteral("Viscosity"), Utf8("\xCE\xB7"), QStringLiteral("Pa.s"), &AcrossGap::viscosity,
+         true},
+    };
+    for (const Plot& plot : plots) {
+      plot.view->Clear();
+      QChart* chart = plot.view->chart();
+      chart->setTitle(!titled_ || runs_.isEmpty()
+                          ? QString()
+                          : plot.title + QStringLiteral(" at z = %1 cm").arg(DisplayNumber(z, symbol_)));
+      if (curves.isEmpty()) continue;
+      const int r = plot.view->AddAxis(QStringLiteral("r"), QStringLiteral("cm"), Qt::AlignBottom);
+      const int y = plot.view->AddAxis(plot.symbol, plot.unit, Qt::AlignLeft, Qt::black, plot.logOffered);
+      const bool log = plot.view->Scale(y) == AxisScale::Logarithmic;
+      for (const auto& [run, across] : curves) {
+        QVector<QPointF> points = across.*plot.curve;
+        if (plot.view == shear_ && log) {
+          for (QPointF& point : points) point.setY(std::fabs(point.y()));
+        }
+        plot.view->AddCurve(run.label, points, StyleOf(run), y);
+      }
+      const auto [rLow, rHigh] = plot.view->DataSpan(r);
+      if (plot.view == shear_) {
+        // The critical shear rate: below it in magnitude the viscosity is constant.
+        const double critical = First().result->inputs.GammaCr;
+        CurveStyle style;
+        style.colour = kCriticalColour;
+        style.width = 1;
+        style.dash = Qt::DashLine;
+        QVector<QPointF> lines = {{rLow, critical}, {rHigh, critical}};
+        if (!log) lines << QPointF(kNaN, kNaN) << QPointF(rLow, -critical) << QPointF(rHigh, -critical);
+        plot.view->AddCurve(log ? Utf8("\xCE\xB3\xCC\x87"
+                                       "cr")
+                                : Utf8("\xC2\xB1\xCE\xB3\xCC\x87"
+                                       "cr"),
+                            lines, style, y);
+      }
+      plot.view->SetRange(r, rLow, rHigh, false);
+      const auto [yLow, yHigh] = plot.view->DataSpan(y);
+      plot.view->SetRange(y, log || plot.view == shear_ ? yLow : std::min(0.0, yLow), yHigh, true);
     }
   }
+
+  bool titled_;
+  QList<DrawnRun> runs_;
+  QChar symbol_ = QLatin1Char('.');
+  bool stale_ = false;
+  QLabel* title_;            // titleBlock, in a picture only
+  PlotView* along_;          // alongDieChart
+  SectionPicture* section_;  // sectionPicture
+  QSlider* slider_;          // stationSlider
+  QLabel* stationLabel_;     // stationLabel
+  PlotView* velocity_;       // velocityChart
+  PlotView* shear_;          // shearRateChart
+  PlotView* viscosity_;      // viscosityChart
 };
 
-// A result's curve: markers at the classic nodes, a line for the precise field.
-QXYSeries* Curve(QChart* chart, const CalculationResult& result, const QVector<QPointF>& points, const QString& name,
-                 int markerStep = 1) {
-  QXYSeries* series;
-  if (result.method == Method::Classic) {
-    auto* markers = new QScatterSeries;
-    markers->setMarkerSize(6);
-    markers->setColor(kClassicColour);
-    markers->setBorderColor(kClassicColour);
-    QVector<QPointF> shown;
-    for (int k = 0; k < points.size(); k += markerStep) shown << points[k];
-    if (!points.isEmpty() && (points.size() - 1) % markerStep != 0) shown << points.back();
-    markers->replace(shown);
-    series = markers;
-  } else {
-    auto* line = new QLineSeries;
-    line->setPen(QPen(kPreciseColour, 2));
-    line->replace(points);
-    series = line;
-  }
-  series->setName(name);
-  chart->addSeries(series);
-  return series;
-}
-
-QList<const CalculationResult*> Drawn(const ResultPair& results) {
-  QList<const CalculationResult*> drawn;
-  // The precise line first, so that the classic markers lie on top.
-  for (const auto& result : {results.other, results.latest}) {
-    if (result) drawn << result.get();
-  }
-  std::stable_sort(drawn.begin(), drawn.end(), [](const CalculationResult* a, const CalculationResult* b) {
-    return a->method == Method::Precise && b->method == Method::Classic;
-  });
-  return drawn;
-}
-
-}  // namespace
-
-ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent) : QMainWindow(parent, Qt::Window), modal_(modal) {
+ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent, DecimalSymbolSource decimalSymbol)
+    : QMainWindow(parent, Qt::Window), modal_(modal), decimalSymbol_(std::move(decimalSymbol)) {
   setObjectName(QStringLiteral("ProfilesWindow"));
   setWindowTitle(QStringLiteral("Veltrano Profiles"));
 
-  plotArea_ = new QWidget(this);
-  plotArea_->setObjectName(QStringLiteral("plotArea"));
-  plotArea_->setAutoFillBackground(true);
-  auto* grid = new QGridLayout(plotArea_);
-  alongView_ = new ReadoutChartView("alongDieChart", plotArea_);
-  section_ = new SectionPicture(plotArea_);
-  slider_ = new QSlider(Qt::Horizontal, plotArea_);
-  slider_->setObjectName(QStringLiteral("stationSlider"));
-  stationLabel_ = new QLabel(plotArea_);
-  stationLabel_->setObjectName(QStringLiteral("stationLabel"));
-  stationLabel_->setMinimumWidth(260);
-  velocityView_ = new ReadoutChartView("velocityChart", plotArea_);
-  shearView_ = new ReadoutChartView("shearRateChart", plotArea_);
-  viscosityView_ = new ReadoutChartView("viscosityChart", plotArea_);
-  grid->addWidget(alongView_, 0, 0, 1, 3);
-  grid->addWidget(section_, 1, 0, 1, 3);
-  auto* stationRow = new QHBoxLayout;
-  stationRow->addWidget(new QLabel(QStringLiteral("Station:"), plotArea_));
-  stationRow->addWidget(slider_, 1);
-  stationRow->addWidget(stationLabel_);
-  grid->addLayout(stationRow, 2, 0, 1, 3);
-  grid->addWidget(velocityView_, 3, 0);
-  grid->addWidget(shearView_, 3, 1);
-  grid->addWidget(viscosityView_, 3, 2);
-  grid->setRowStretch(0, 3);
-  grid->setRowStretch(1, 2);
-  grid->setRowStretch(3, 3);
-  setCentralWidget(plotArea_);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  staleBanner_ = new QLabel(
+      QStringLiteral("These results no longer match the inputs: the inputs have changed since this run."), central);
+  staleBanner_->setObjectName(QStringLiteral("staleBanner"));
+  staleBanner_->setStyleSheet(QStringLiteral("QLabel { background: #FFF3C4; color: #6B4E00; padding: 3px; }"));
+  staleBanner_->setVisible(false);
+  layout->addWidget(staleBanner_);
+  // On a small screen (1366 x 768 at 150 %) the plots keep a readable size
+  // and scroll, rather than squeezing their labels away.
+  auto* scroll = new QScrollArea(central);
+  scroll->setObjectName(QStringLiteral("plotScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  plots_ = new ProfilesPlots(ProfilesPlots::Use::Window, scroll);
+  scroll->setWidget(plots_);
+  layout->addWidget(scroll, 1);
+  setCentralWidget(central);
 
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("readout"));
+  readout_->setMinimumWidth(50);
   statusBar()->addWidget(readout_, 1);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -354,199 +565,141 @@ ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent) : QMainWindo
   svg->setObjectName(QStringLiteral("actionSaveSvg"));
   file->addSeparator();
   file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, &QWidget::close);
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  QAction* copy = edit->addAction(QStringLiteral("&Copy plots as image"), QKeySequence::Copy, this,
+                                  [this] { QApplication::clipboard()->setImage(plots_->grab().toImage()); });
+  copy->setObjectName(QStringLiteral("actionCopyImage"));
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  QAction* reset = view->addAction(QStringLiteral("&Reset zoom"), QKeySequence(Qt::CTRL | Qt::Key_0), this,
-                                   &ProfilesWindow::ResetZoom);
+  QAction* reset = view->addAction(QStringLiteral("&Reset zoom"), QKeySequence(Qt::CTRL | Qt::Key_0), this, [this] {
+    for (PlotView* plot : plots_->Views()) plot->chart()->zoomReset();
+  });
   reset->setObjectName(QStringLiteral("actionResetZoom"));
 
-  for (ReadoutChartView* view : {alongView_, velocityView_, shearView_, viscosityView_}) {
-    connect(view, &ReadoutChartView::readout, this, &ProfilesWindow::ShowReadout);
+  connect(plots_, &ProfilesPlots::readout, readout_, &QLabel::setText);
+  connect(plots_, &ProfilesPlots::stationChanged, this, &ProfilesWindow::stationChanged);
+  RestoreWindowSize(*this, kSettingsKey, QSize(1000, 800));
+  Redraw();
+}
+
+QChar ProfilesWindow::Symbol() const { return decimalSymbol_ ? decimalSymbol_() : QLocale().decimalPoint().front(); }
+
+void ProfilesWindow::Redraw() {
+  QList<DrawnRun> runs;
+  if (results_.latest) {
+    if (IsComparison()) {
+      auto label = [](const QString& name, const CalculationResult& result) {
+        return QStringLiteral("%1 (%2)").arg(name, MethodLabel(result.method));
+      };
+      runs << DrawnRun{results_.latest.get(), label(nameA_, *results_.latest), 0}
+           << DrawnRun{results_.other.get(), label(nameB_, *results_.other), 1};
+    } else {
+      for (const auto& result : {results_.latest, results_.other}) {
+        if (result) {
+          runs << DrawnRun{result.get(), MethodLabel(result->method), result->method == Method::Precise ? 0 : 1};
+        }
+      }
+    }
   }
-  connect(section_, &SectionPicture::readout, this, &ProfilesWindow::ShowReadout);
-  connect(section_, &SectionPicture::zPicked, this, [this](double z) {
-    if (results_.latest) SetStation(NearestStation(*results_.latest, z));
-  });
-  connect(slider_, &QSlider::valueChanged, this, [this](int index) {
-    DrawAcrossGap();
-    emit stationChanged(index);
-  });
-  slider_->setEnabled(false);
-  resize(1000, 800);
-  DrawAlongDie();
-  DrawAcrossGap();
+  // A result without stations (one that did not converge) has nothing to draw.
+  runs.erase(std::remove_if(runs.begin(), runs.end(), [](const DrawnRun& run) { return run.result->stations.empty(); }),
+             runs.end());
+  plots_->SetRuns(runs, Symbol(), stale_);
 }
 
 void ProfilesWindow::SetResults(const ResultPair& results) {
-  const double z = StationZ();
-  const bool first = !results_.latest;
   results_ = results;
-  section_->SetResult(results_.latest);
-  DrawAlongDie();
-  const int count = results_.latest ? int(results_.latest->stations.size()) : 0;
-  const QSignalBlocker quiet(slider_);
-  slider_->setEnabled(count > 0);
-  slider_->setRange(0, std::max(0, count - 1));
-  // The same place in the die, or the middle of the first taper at first.
-  if (results_.latest && count > 0) {
-    const double wanted = first ? results_.latest->inputs.DieLength1 / 2 : z;
-    slider_->setValue(NearestStation(*results_.latest, wanted));
+  nameA_.clear();
+  nameB_.clear();
+  stale_ = false;
+  staleBanner_->setVisible(false);
+  Redraw();
+}
+
+void ProfilesWindow::ShowComparison(const CalculationResult& a, const CalculationResult& b, const QString& nameA,
+                                    const QString& nameB) {
+  results_ = {std::make_shared<const CalculationResult>(a), std::make_shared<const CalculationResult>(b)};
+  nameA_ = nameA.isEmpty() ? QStringLiteral("A") : nameA;
+  nameB_ = nameB.isEmpty() || nameB == nameA_ ? nameA_ + QStringLiteral("'") : nameB;
+  Redraw();
+}
+
+bool ProfilesWindow::IsComparison() const { return !nameA_.isEmpty(); }
+
+void ProfilesWindow::SetStale(bool stale) {
+  stale_ = stale;
+  staleBanner_->setVisible(stale);
+  plots_->SetStale(stale);
+}
+
+void ProfilesWindow::SetCaseName(const QString& name) { caseName_ = name; }
+
+int ProfilesWindow::Station() const { return plots_->Station(); }
+
+void ProfilesWindow::SetStation(int index) { plots_->SetStation(index); }
+
+double ProfilesWindow::StationZ() const { return plots_->StationZ(); }
+
+QWidget* ProfilesWindow::PlotArea() const { return plots_; }
+
+PlotView* ProfilesWindow::Plot(const QString& name) const { return plots_->findChild<PlotView*>(name); }
+
+bool ProfilesWindow::SavePlots(const QString& path) const { return SavePlots(path, PictureSize{plots_->size(), 96}); }
+
+bool ProfilesWindow::SavePlots(const QString& path, const PictureSize& size) const {
+  const QChar symbol = Symbol();
+  // The title block: the case, each run with its method and results, the
+  // inputs, the date, and whether the results are stale.
+  QString html = QStringLiteral("<b>Veltrano profiles</b>");
+  if (!caseName_.isEmpty()) html += QStringLiteral(" &mdash; ") + caseName_.toHtmlEscaped();
+  html += QStringLiteral(" &mdash; ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  if (stale_) html += QStringLiteral(" &mdash; <b>stale: the inputs have changed since this run</b>");
+  for (const DrawnRun& run : plots_->Runs()) {
+    html += QStringLiteral("<br><b>%1</b>: %2<br><small>%3</small>")
+                .arg(run.label.toHtmlEscaped(), RunLine(*run.result, symbol), InputsLine(run.result->inputs, symbol));
   }
-  DrawAcrossGap();
+  return WritePicture(path, size, windowTitle(), [&](QPainter& painter, QSize layout) {
+    ProfilesPlots picture(ProfilesPlots::Use::Picture, nullptr);
+    picture.SetTitleBlock(html);
+    picture.resize(layout);
+    picture.Copy(*plots_);
+    RenderOffScreen(picture, painter, QPoint(0, 0), layout);
+  });
 }
-
-int ProfilesWindow::Station() const { return slider_->value(); }
-
-void ProfilesWindow::SetStation(int index) { slider_->setValue(index); }
-
-double ProfilesWindow::StationZ() const {
-  if (!results_.latest || results_.latest->stations.empty()) return 0;
-  return results_.latest
-      ->stations[std::size_t(std::clamp<int>(Station(), 0, int(results_.latest->stations.size()) - 1))]
-      .z;
-}
-
-void ProfilesWindow::DrawAlongDie() {
-  alongView_->Clear();
-  QChart* chart = alongView_->chart();
-  chart->setTitle(QStringLiteral("Along the die"));
-  if (!results_.latest) return;
-  QValueAxis* zAxis = NewAxis(chart, QStringLiteral("z (cm)"), Qt::AlignBottom);
-  QValueAxis* pAxis = NewAxis(chart, QStringLiteral("P (kPa)"), Qt::AlignLeft, kPreciseColour.darker(130));
-  QValueAxis* gAxis = NewAxis(chart, QStringLiteral("dP/dz (kPa/cm)"), Qt::AlignLeft, QColor(0x2E, 0x8B, 0x57));
-  QValueAxis* rAxis = NewAxis(chart, QStringLiteral("Rd (cm)"), Qt::AlignRight, kBoreColour);
-  Span z, p, g, rd;
-  QXYSeries *pFirst = nullptr, *gFirst = nullptr, *rdSeries = nullptr;
-  for (const CalculationResult* result : Drawn(results_)) {
-    const AlongDie along = AlongDieOf(*result);
-    const QString method = MethodLabel(result->method);
-    // Markers every fifth station (0.025 cm): dense enough to follow the
-    // curve, sparse enough to see the line under them.
-    QXYSeries* pressure = Curve(chart, *result, along.pressure, QStringLiteral("P, ") + method, 5);
-    QXYSeries* gradient = Curve(chart, *result, along.gradient, QStringLiteral("dP/dz, ") + method, 5);
-    gradient->setColor(result->method == Method::Classic ? kClassicColour.lighter(130) : QColor(0x2E, 0x8B, 0x57));
-    if (auto* markers = qobject_cast<QScatterSeries*>(gradient)) {
-      markers->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-      markers->setBorderColor(markers->color());
-    }
-    for (auto [series, axis] : {std::pair{pressure, pAxis}, std::pair{gradient, gAxis}}) {
-      series->attachAxis(zAxis);
-      series->attachAxis(axis);
-    }
-    if (pFirst == nullptr) pFirst = pressure, gFirst = gradient;
-    z.Add(along.pressure, false);
-    p.Add(along.pressure, true);
-    g.Add(along.gradient, true);
-    if (rdSeries == nullptr) {
-      auto* bore = new QLineSeries;
-      bore->setName(QStringLiteral("Rd"));
-      bore->setPen(QPen(kBoreColour, 1.5, Qt::DashLine));
-      bore->replace(along.bore);
-      chart->addSeries(bore);
-      bore->attachAxis(zAxis);
-      bore->attachAxis(rAxis);
-      rd.Add(along.bore, true);
-      rdSeries = bore;
-    }
-  }
-  FitAxis(zAxis, z.low, z.high, false);
-  FitAxis(pAxis, std::min(0.0, p.low), p.high);
-  FitAxis(gAxis, g.low, std::max(0.0, g.high));
-  FitAxis(rAxis, 0, rd.high * 1.05);
-  alongView_->AddReading(pFirst, QStringLiteral("z (cm)"), QStringLiteral("P (kPa)"));
-  alongView_->AddReading(gFirst, QStringLiteral("z"), QStringLiteral("dP/dz (kPa/cm)"));
-  alongView_->AddReading(rdSeries, QStringLiteral("z"), QStringLiteral("Rd (cm)"));
-}
-
-void ProfilesWindow::DrawAcrossGap() {
-  struct Plot {
-    ReadoutChartView* view;
-    QString title, yName;
-    QVector<QPointF> AcrossGap::*curve;
-  };
-  const QList<Plot> plots = {
-      {velocityView_, QStringLiteral("Velocity"), QStringLiteral("u (cm/s)"), &AcrossGap::velocity},
-      {shearView_, QStringLiteral("Shear rate"), QString::fromUtf8("\xCE\xB3\xCC\x87 = du/dr (1/s)"),
-       &AcrossGap::shearRate},
-      {viscosityView_, QStringLiteral("Viscosity"), QString::fromUtf8("\xCE\xB7 (Pa.s)"), &AcrossGap::viscosity},
-  };
-  const double z = StationZ();
-  if (results_.latest) {
-    const veltrano::Station& station = results_.latest->stations[std::size_t(Station())];
-    stationLabel_->setText(QStringLiteral("%1 of %2:  z = %3 cm,  Rd = %4 cm")
-                               .arg(Station())
-                               .arg(results_.latest->stations.size() - 1)
-                               .arg(Number(station.z), Number(station.rd)));
-  } else {
-    stationLabel_->setText(QStringLiteral("no result"));
-  }
-  section_->SetStationZ(z);
-  QList<std::pair<const CalculationResult*, AcrossGap>> curves;
-  for (const CalculationResult* result : Drawn(results_)) curves.append({result, AcrossGapOf(*result, z)});
-  for (const Plot& plot : plots) {
-    plot.view->Clear();
-    QChart* chart = plot.view->chart();
-    chart->setTitle(plot.title + (results_.latest ? QStringLiteral(" at z = %1 cm").arg(Number(z)) : QString()));
-    if (curves.isEmpty()) continue;
-    QValueAxis* rAxis = NewAxis(chart, QStringLiteral("r (cm)"), Qt::AlignBottom);
-    QValueAxis* yAxis = NewAxis(chart, plot.yName, Qt::AlignLeft);
-    Span r, y;
-    QXYSeries* first = nullptr;
-    for (const auto& [result, across] : curves) {
-      QXYSeries* series = Curve(chart, *result, across.*plot.curve, MethodLabel(result->method));
-      series->attachAxis(rAxis);
-      series->attachAxis(yAxis);
-      r.Add(across.*plot.curve, false);
-      y.Add(across.*plot.curve, true);
-      if (first == nullptr) first = series;
-    }
-    if (plot.view == shearView_) {
-      // The critical shear rate: below it in magnitude the viscosity is constant.
-      const double critical = results_.latest->inputs.GammaCr;
-      for (double sign : {1.0, -1.0}) {
-        auto* line = new QLineSeries;
-        line->setName(sign > 0 ? QString::fromUtf8("\xC2\xB1\xCE\xB3"
-                                                   "cr")
-                               : QString());
-        line->setPen(QPen(Qt::red, 1, Qt::DashLine));
-        line->append(r.low, sign * critical);
-        line->append(r.high, sign * critical);
-        chart->addSeries(line);
-        line->attachAxis(rAxis);
-        line->attachAxis(yAxis);
-      }
-      // Only the "+" line names the pair in the legend.
-      const auto markers = chart->legend()->markers(chart->series().back());
-      for (auto* marker : markers) marker->setVisible(false);
-    }
-    FitAxis(rAxis, r.low, r.high, false);
-    FitAxis(yAxis, std::min(0.0, y.low), y.high);
-    plot.view->AddReading(first, QStringLiteral("r (cm)"), plot.yName);
-  }
-}
-
-void ProfilesWindow::ResetZoom() {
-  for (ReadoutChartView* view : {alongView_, velocityView_, shearView_, viscosityView_}) view->chart()->zoomReset();
-}
-
-void ProfilesWindow::ShowReadout(const QString& text) { readout_->setText(text); }
-
-bool ProfilesWindow::SavePlots(const QString& path) const { return SaveWidgetPicture(*plotArea_, path); }
 
 void ProfilesWindow::AskAndSave(bool svg) {
+  const PictureSize initial = LastPictureSize(kSettingsKey, PictureSize{plots_->size(), 96});
+  const std::optional<PictureSize> size = AskPictureSize(modal_, this, initial);
+  if (!size) return;
+  RememberPictureSize(kSettingsKey, *size);
   const std::optional<QString> path =
       svg ? AskSavePath(modal_, this, "SavePlotsDialog", QStringLiteral("Save Plots as SVG"),
                         QStringLiteral("SVG picture (*.svg)"), QStringLiteral("profiles.svg"))
           : AskSavePath(modal_, this, "SavePlotsDialog", QStringLiteral("Save Plots as PNG"),
                         QStringLiteral("PNG picture (*.png)"), QStringLiteral("profiles.png"));
-  if (path && !SavePlots(*path)) {
+  if (path && !SavePlots(*path, *size)) {
     ShowErrorReport(modal_, this, windowTitle(), QStringLiteral("The plots could not be saved to \"%1\".").arg(*path));
   }
 }
 
-void ProfilesWindow::ShowComparison(const CalculationResult& first, const CalculationResult& second) {
-  // Both runs through the pair the window draws; the overlay's own styles
-  // and legend are the plots' part.
-  SetResults({std::make_shared<const CalculationResult>(second), std::make_shared<const CalculationResult>(first)});
+ProfilesWindow::~ProfilesWindow() {
+  if (isVisible()) SaveWindowSize(*this, kSettingsKey);
+}
+
+void ProfilesWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Once the window system has placed it.
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
+}
+
+void ProfilesWindow::hideEvent(QHideEvent* event) {
+  SaveWindowSize(*this, kSettingsKey);
+  QMainWindow::hideEvent(event);
+}
+
+void ProfilesWindow::changeEvent(QEvent* event) {
+  // Another decimal symbol: drawn again once the main window has taken it.
+  if (event->type() == QEvent::LocaleChange) QTimer::singleShot(0, this, &ProfilesWindow::Redraw);
+  QMainWindow::changeEvent(event);
 }
 
 }  // namespace veltrano::gui

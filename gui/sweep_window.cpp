@@ -1,10 +1,12 @@
 #include "gui/sweep_window.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
@@ -12,197 +14,78 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
+#include <QLocale>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "command/decimal_symbol.h"
 #include "gui/background_job.h"
-#include "gui/flow_profiles.h"
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
-#include "gui/save_files.h"
+#include "gui/plot_view.h"
+#include "gui/window_settings.h"
 #include "model/errors.h"
 #include "report/output_file.h"
+#include "study/study_inputs.h"
 
 namespace veltrano::gui {
 
 namespace {
 
-QString InputCaption(int row) {
-  const ParameterInfo& info = kParameters[std::size_t(row)];
-  return QStringLiteral("%1 (%2), %3")
-      .arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
-           QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size())),
-           QString::fromLatin1(info.description.data(), qsizetype(info.description.size())));
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const QString kSettingsKey = QStringLiteral("sweepWindow");
+const QColor kBandColour(0xE0, 0x1E, 0x8C);
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+// The inputs by their index in the study layer's table.
+QString InputCaption(int input) {
+  const StudyInput& info = StudyInputs()[std::size_t(input)];
+  return QStringLiteral("%1 (%2), %3").arg(Latin1(info.name), Latin1(info.unit), Latin1(info.description));
 }
 
-QString AxisTitle(int row) {
-  const ParameterInfo& info = kParameters[std::size_t(row)];
-  return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
-                                       QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size())));
+QString InputName(int input) { return Latin1(StudyInputs()[std::size_t(input)].name); }
+QString InputUnit(int input) { return Latin1(StudyInputs()[std::size_t(input)].unit); }
+
+// The results a sweep gives for each point, as the plots show them: the
+// study layer's quantities with their symbols and colours.
+struct SweepQuantity {
+  const char* name;
+  const char* symbol;  // UTF-8
+  const char* unit;    // UTF-8
+  ResultQuantity quantity;
+  QColor colour;
+};
+const SweepQuantity kQuantities[3] = {
+    {"Coating thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
+    {"Flow rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
+    {"Wire tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
+};
+
+double ValueOf(const SweepPoint& point, const SweepQuantity& quantity) {
+  return point.status == PointStatus::Converged ? point.Value(quantity.quantity) : kNaN;
 }
 
-QString Short(double value) { return QString::number(value, 'g', 6); }
+QString Failure(const SweepPoint& point) {
+  if (point.status == PointStatus::Converged) return {};
+  const QString why = QString::fromStdString(point.error);
+  return why.isEmpty() ? QString::fromLatin1(PointStatusName(point.status).data()) : why;
+}
 
 }  // namespace
-
-// The thickness over two inputs: colours interpolated between the points,
-// contour lines at round thicknesses, the processing window hatched.
-class SweepMap : public QWidget {
- public:
-  explicit SweepMap(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("sweepMap"));
-    setMinimumSize(420, 320);
-  }
-  void SetData(std::vector<double> xs, std::vector<double> ys, std::vector<double> thickness, QString xTitle,
-               QString yTitle, double target, double tolerance) {
-    xs_ = std::move(xs);
-    ys_ = std::move(ys);
-    values_ = std::move(thickness);
-    xTitle_ = std::move(xTitle);
-    yTitle_ = std::move(yTitle);
-    target_ = target;
-    tolerance_ = tolerance;
-    low_ = std::numeric_limits<double>::infinity();
-    high_ = -low_;
-    for (double v : values_) {
-      if (std::isfinite(v)) low_ = std::min(low_, v), high_ = std::max(high_, v);
-    }
-    if (!(high_ > low_))
-      high_ = low_ + (std::isfinite(low_) ? std::max(1e-6, std::fabs(low_) * 0.01) : 1),
-      low_ = std::isfinite(low_) ? low_ : 0;
-    update();
-  }
-  int InBand() const {
-    int count = 0;
-    for (double v : values_) count += std::isfinite(v) && std::fabs(v - target_) <= tolerance_;
-    return count;
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const QRect frame(70, 30, std::max(10, width() - 70 - 110), std::max(10, height() - 30 - 50));
-    if (xs_.size() < 2 || ys_.size() < 2) {
-      painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Run a sweep of two inputs."));
-      return;
-    }
-    // Thickness at a pixel: bilinear between the four points around it; NaN
-    // where a point of the cell has no result.
-    const int nx = int(xs_.size()), ny = int(ys_.size());
-    auto valueAt = [&](double fx, double fy) {
-      const double gx = fx * (nx - 1), gy = fy * (ny - 1);
-      const int i = std::clamp(int(gx), 0, nx - 2), j = std::clamp(int(gy), 0, ny - 2);
-      const double tx = gx - i, ty = gy - j;
-      auto v = [&](int a, int b) { return values_[std::size_t(a) * std::size_t(ny) + std::size_t(b)]; };
-      return (v(i, j) * (1 - tx) + v(i + 1, j) * tx) * (1 - ty) + (v(i, j + 1) * (1 - tx) + v(i + 1, j + 1) * tx) * ty;
-    };
-    QImage image(frame.size(), QImage::Format_ARGB32);
-    std::vector<double> field(std::size_t(frame.width()) * std::size_t(frame.height()));
-    for (int y = 0; y < frame.height(); ++y) {
-      for (int x = 0; x < frame.width(); ++x) {
-        // The first axis across, the second up; the points at the grid's ends.
-        const double value = valueAt(double(x) / (frame.width() - 1), 1 - double(y) / (frame.height() - 1));
-        field[std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)] = value;
-        QRgb colour = std::isfinite(value) ? MapColour((value - low_) / (high_ - low_)) : qRgb(0xC0, 0xC0, 0xC0);
-        // The processing window: lightened, with diagonal hatching.
-        if (std::isfinite(value) && std::fabs(value - target_) <= tolerance_) {
-          const bool hatch = (x + y) % 8 < 2;
-          colour = hatch ? qRgb(255, 255, 255) : QColor(colour).lighter(150).rgb();
-        }
-        image.setPixel(x, y, colour);
-      }
-    }
-    // Contour lines: pixels where a level lies between a pixel and its
-    // right or lower neighbour.
-    const QVector<double> levels = NiceTicks(low_, high_, 8);
-    for (int y = 0; y + 1 < frame.height(); ++y) {
-      for (int x = 0; x + 1 < frame.width(); ++x) {
-        const double here = field[std::size_t(y) * std::size_t(frame.width()) + std::size_t(x)];
-        const double right = field[std::size_t(y) * std::size_t(frame.width()) + std::size_t(x + 1)];
-        const double below = field[std::size_t(y + 1) * std::size_t(frame.width()) + std::size_t(x)];
-        for (double level : levels) {
-          if (((here - level) * (right - level) < 0) || ((here - level) * (below - level) < 0)) {
-            image.setPixel(x, y, qRgb(0x20, 0x20, 0x20));
-            break;
-          }
-        }
-      }
-    }
-    painter.drawImage(frame.topLeft(), image);
-    painter.setPen(Qt::black);
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    // The points themselves.
-    for (int i = 0; i < nx; ++i) {
-      for (int j = 0; j < ny; ++j) {
-        const QPointF at(frame.left() + (frame.width() - 1) * double(i) / (nx - 1),
-                         frame.bottom() - (frame.height() - 1) * double(j) / (ny - 1));
-        painter.setBrush(std::isfinite(values_[std::size_t(i) * std::size_t(ny) + std::size_t(j)]) ? Qt::black
-                                                                                                   : Qt::red);
-        painter.drawEllipse(at, 2, 2);
-      }
-    }
-    painter.setBrush(Qt::NoBrush);
-    // Axes at round values of each input.
-    auto xOf = [&](double v) {
-      return frame.left() + (frame.width() - 1) * (v - xs_.front()) / (xs_.back() - xs_.front());
-    };
-    auto yOf = [&](double v) {
-      return frame.bottom() - (frame.height() - 1) * (v - ys_.front()) / (ys_.back() - ys_.front());
-    };
-    const auto [xLow, xHigh] = std::minmax(xs_.front(), xs_.back());
-    const auto [yLow, yHigh] = std::minmax(ys_.front(), ys_.back());
-    for (double v : NiceTicks(xLow, xHigh, 5)) {
-      painter.drawLine(QPointF(xOf(v), frame.bottom()), QPointF(xOf(v), frame.bottom() + 4));
-      painter.drawText(QRectF(xOf(v) - 40, frame.bottom() + 6, 80, 14), Qt::AlignHCenter, Short(v));
-    }
-    for (double v : NiceTicks(yLow, yHigh, 5)) {
-      painter.drawLine(QPointF(frame.left() - 4, yOf(v)), QPointF(frame.left(), yOf(v)));
-      painter.drawText(QRectF(0, yOf(v) - 7, frame.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, Short(v));
-    }
-    painter.drawText(QRect(frame.left(), frame.bottom() + 24, frame.width(), 16), Qt::AlignCenter, xTitle_);
-    painter.save();
-    painter.translate(12, frame.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRect(-120, -8, 240, 16), Qt::AlignCenter, yTitle_);
-    painter.restore();
-    painter.drawText(
-        QRect(frame.left(), 6, frame.width(), 18), Qt::AlignCenter,
-        QString::fromUtf8("Coating thickness \xCE\xB4: contours, hatched where \xCE\xB4 = %1 \xC2\xB1 %2 cm")
-            .arg(Short(target_), Short(tolerance_)));
-    // The colour bar.
-    const QRect bar(frame.right() + 18, frame.top(), 14, frame.height());
-    for (int y = 0; y < bar.height(); ++y) {
-      painter.setPen(QColor(MapColour(1.0 - (y + 0.5) / bar.height())));
-      painter.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
-    }
-    painter.setPen(Qt::black);
-    painter.drawRect(bar.adjusted(0, 0, -1, -1));
-    for (double v : levels) {
-      const int y = int(std::lround(bar.bottom() + 1 - bar.height() * (v - low_) / (high_ - low_)));
-      painter.drawLine(bar.right() + 1, y, bar.right() + 4, y);
-      painter.drawText(QRect(bar.right() + 6, y - 7, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Short(v));
-    }
-    painter.drawText(QRect(bar.left() - 10, frame.top() - 22, 90, 16), Qt::AlignLeft,
-                     QString::fromUtf8("\xCE\xB4 (cm)"));
-  }
-
- private:
-  std::vector<double> xs_, ys_, values_;
-  QString xTitle_, yTitle_;
-  double target_ = 0, tolerance_ = 0, low_ = 0, high_ = 1;
-};
 
 SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
     : QMainWindow(parent, Qt::Window), modal_(modal), source_(std::move(source)) {
@@ -217,6 +100,7 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   grid->addWidget(new QLabel(QStringLiteral("from"), ranges), 0, 2);
   grid->addWidget(new QLabel(QStringLiteral("to"), ranges), 0, 3);
   grid->addWidget(new QLabel(QStringLiteral("points"), ranges), 0, 4);
+  grid->addWidget(new QLabel(QStringLiteral("steps"), ranges), 0, 5);
   const char s = source_.decimalSeparator ? source_.decimalSeparator() : '.';
   auto local = [s](QString text) { return text.replace(QLatin1Char('.'), QLatin1Char(s)); };
   grid->addWidget(new QLabel(QStringLiteral("First"), ranges), 1, 0);
@@ -226,7 +110,8 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   grid->addWidget(twoInputs_, 2, 0);
   second_ = AddAxisRow(grid, 2, "second", 6, QStringLiteral("1000"), QStringLiteral("3000"));
   auto enableSecond = [this](bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count, second_.log})
       w->setEnabled(on);
   };
   connect(twoInputs_, &QCheckBox::toggled, this, enableSecond);
@@ -249,6 +134,18 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   toleranceEdit_ = new QLineEdit(local(QStringLiteral("0.002")), central);
   toleranceEdit_->setObjectName(QStringLiteral("toleranceEdit"));
   options->addWidget(toleranceEdit_);
+  options->addSpacing(16);
+  options->addWidget(new QLabel(QStringLiteral("Map:"), central));
+  quantity_ = new QComboBox(central);
+  quantity_->setObjectName(QStringLiteral("mapQuantityCombo"));
+  for (const SweepQuantity& q : kQuantities) quantity_->addItem(QString::fromUtf8(q.symbol));
+  quantity_->setToolTip(QStringLiteral("The result the map of two inputs shows"));
+  options->addWidget(quantity_);
+  pointsCheck_ = new QCheckBox(QStringLiteral("Points"), central);
+  pointsCheck_->setObjectName(QStringLiteral("pointsCheck"));
+  pointsCheck_->setToolTip(QStringLiteral("Mark the sample points"));
+  pointsCheck_->setChecked(true);
+  options->addWidget(pointsCheck_);
   options->addStretch(1);
   layout->addLayout(options);
 
@@ -268,16 +165,28 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   pngButton_ = button(QStringLiteral("Save PNG..."), "savePngButton");
   svgButton_ = button(QStringLiteral("Save SVG..."), "saveSvgButton");
   layout->addLayout(commands);
-  status_ = new QLabel(central);
-  status_->setObjectName(QStringLiteral("statusLabel"));
-  layout->addWidget(status_);
 
   plots_ = new QStackedWidget(central);
-  chart_ = new QChartView(new QChart, plots_);
-  chart_->setObjectName(QStringLiteral("sweepChart"));
-  chart_->setRenderHint(QPainter::Antialiasing);
-  chart_->setRubberBand(QChartView::RectangleRubberBand);
+  chart_ = new PlotView("sweepChart", plots_);
+  chart_->setMinimumSize(340, 200);
+  chart_->chart()->setTitle(QStringLiteral("Run a sweep to plot its results."));
   map_ = new SweepMap(plots_);
+  // The map's data (the sweep's CSV) and picture, as the chart's menu offers them.
+  map_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  QAction* copyData = new QAction(QStringLiteral("Copy data as CSV"), map_);
+  copyData->setObjectName(QStringLiteral("copyMapDataAction"));
+  connect(copyData, &QAction::triggered, this, [this] {
+    auto* data = new QMimeData;
+    const QByteArray csv = QByteArray::fromStdString(SweepCsv(plan_, points_));
+    data->setText(QString::fromUtf8(csv));
+    data->setData(QStringLiteral("text/csv"), csv);
+    QApplication::clipboard()->setMimeData(data);
+  });
+  QAction* copyImage = new QAction(QStringLiteral("Copy image"), map_);
+  copyImage->setObjectName(QStringLiteral("copyMapImageAction"));
+  connect(copyImage, &QAction::triggered, this,
+          [this] { QApplication::clipboard()->setImage(map_->grab().toImage()); });
+  map_->addActions({copyData, copyImage});
   plots_->addWidget(chart_);
   plots_->addWidget(map_);
   layout->addWidget(plots_, 1);
@@ -288,12 +197,34 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   connect(csvButton_, &QPushButton::clicked, this, &SweepWindow::ExportCsv);
   connect(pngButton_, &QPushButton::clicked, this, [this] { SavePlot(false); });
   connect(svgButton_, &QPushButton::clicked, this, [this] { SavePlot(true); });
+  connect(quantity_, &QComboBox::currentIndexChanged, map_, &SweepMap::SetQuantity);
+  connect(pointsCheck_, &QCheckBox::toggled, this, [this](bool shown) {
+    map_->SetPointsShown(shown);
+    if (plan_.axes.size() == 1 && !points_.empty()) DrawLine(*chart_);
+  });
+  connect(map_, &SweepMap::pointClicked, this, [this](std::size_t index) {
+    if (index < SweepPointCount(plan_)) emit pointChosen(SweepPointCase(plan_, index).params);
+  });
+
+  readout_ = new QLabel(this);
+  readout_->setObjectName(QStringLiteral("readout"));
+  readout_->setMinimumWidth(50);
+  statusBar()->addWidget(readout_, 1);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLabel"));
+  statusBar()->addPermanentWidget(status_);
+  connect(chart_, &PlotView::readout, readout_, &QLabel::setText);
+  connect(map_, &SweepMap::readout, readout_, &QLabel::setText);
+
   SetRunning(false);
   for (QPushButton* b : {csvButton_, pngButton_, svgButton_}) b->setEnabled(false);
-  resize(820, 700);
+  RestoreWindowSize(*this, kSettingsKey, QSize(860, 700));
 }
 
-SweepWindow::~SweepWindow() { job_->Stop(); }
+SweepWindow::~SweepWindow() {
+  job_->Stop();
+  if (isVisible()) SaveWindowSize(*this, kSettingsKey);
+}
 
 SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, const char* prefix, int input,
                                                   const QString& from, const QString& to) {
@@ -312,10 +243,15 @@ SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, co
   axis.from->setObjectName(name + QStringLiteral("FromEdit"));
   axis.to->setObjectName(name + QStringLiteral("ToEdit"));
   axis.count->setObjectName(name + QStringLiteral("CountSpin"));
+  // Logarithmic steps, as the command line's ":log", drawn on a log axis.
+  axis.log = new QCheckBox(QStringLiteral("log"), parent);
+  axis.log->setObjectName(name + QStringLiteral("LogCheck"));
+  axis.log->setToolTip(QStringLiteral("Logarithmic steps, on a logarithmic axis"));
   grid->addWidget(axis.input, row, 1);
   grid->addWidget(axis.from, row, 2);
   grid->addWidget(axis.to, row, 3);
   grid->addWidget(axis.count, row, 4);
+  grid->addWidget(axis.log, row, 5);
   return axis;
 }
 
@@ -342,6 +278,7 @@ bool SweepWindow::Run() {
   SweepPlan spec;
   spec.base.params = *base;
   spec.base.solve.method = Method(method_->currentData().toInt());
+  std::vector<bool> logAxes;
   for (const AxisControls* axis : {&first_, &second_}) {
     if (axis == &second_ && !twoInputs_->isChecked()) break;
     const QString name = axis == &first_ ? QStringLiteral("First input") : QStringLiteral("Second input");
@@ -349,7 +286,15 @@ bool SweepWindow::Run() {
     if (!from) return false;
     const std::optional<double> to = Number(axis->to, name + QStringLiteral(", to"));
     if (!to) return false;
-    spec.axes.push_back({axis->input->currentData().toInt(), SweepValues(*from, *to, axis->count->value(), false)});
+    try {
+      spec.axes.push_back(
+          {axis->input->currentData().toInt(), SweepValues(*from, *to, axis->count->value(), axis->log->isChecked())});
+    } catch (const std::invalid_argument& e) {
+      ShowMessageBox(modal_, this, windowTitle(), name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()) + '.');
+      axis->from->setFocus();
+      return false;
+    }
+    logAxes.push_back(axis->log->isChecked());
   }
   if (spec.axes.size() == 2 && spec.axes[0].input == spec.axes[1].input) {
     ShowMessageBox(modal_, this, windowTitle(), QStringLiteral("The two inputs must differ."));
@@ -362,14 +307,16 @@ bool SweepWindow::Run() {
   target_ = *target;
   tolerance_ = std::fabs(*tolerance);
 
-  spec_ = spec;
+  plan_ = spec;
+  logAxes_ = logAxes;
+  limits_.clear();
   points_.clear();
   cancelled_ = false;
-  const std::size_t total = SweepPointCount(spec_);
+  const std::size_t total = SweepPointCount(plan_);
   progress_->setRange(0, int(total));
   progress_->setValue(0);
   status_->setText(QStringLiteral("Solving %1 points...").arg(total));
-  job_->Start([this, spec = spec_, total](const BackgroundJob::Context& context) -> std::function<void()> {
+  job_->Start([this, spec = plan_, total](const BackgroundJob::Context& context) -> std::function<void()> {
     SweepPlan run = spec;
     run.base.solve.cancel = &context.cancel();
     std::vector<SweepPoint> points;
@@ -385,7 +332,7 @@ bool SweepWindow::Run() {
       error = QString::fromLocal8Bit(e.what());
     }
     return [this, points = std::move(points), error]() mutable {
-      const bool cancelled = points.size() < SweepPointCount(spec_);
+      const bool cancelled = points.size() < SweepPointCount(plan_);
       Finished(std::move(points), cancelled, error);
     };
   });
@@ -409,20 +356,21 @@ QWidget* SweepWindow::Plot() const { return plots_->currentWidget(); }
 void SweepWindow::SetRunning(bool running) {
   runButton_->setEnabled(!running);
   cancelButton_->setEnabled(running);
-  for (QWidget* w : std::initializer_list<QWidget*>{first_.input, first_.from, first_.to, first_.count, twoInputs_,
-                                                    method_, targetEdit_, toleranceEdit_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{first_.input, first_.from, first_.to, first_.count, first_.log,
+                                                    twoInputs_, method_, targetEdit_, toleranceEdit_}) {
     w->setEnabled(!running);
   }
   const bool second = !running && twoInputs_->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{second_.input, second_.from, second_.to, second_.count, second_.log})
     w->setEnabled(second);
 }
 
-void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, QString error) {
+void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, const QString& error) {
   points_ = std::move(points);
   cancelled_ = cancelled;
   SetRunning(false);
-  const std::size_t total = SweepPointCount(spec_);
+  const std::size_t total = SweepPointCount(plan_);
   std::size_t converged = 0;
   for (const SweepPoint& point : points_) converged += point.status == PointStatus::Converged;
   if (!error.isEmpty()) {
@@ -434,8 +382,9 @@ void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, QStri
   }
   const bool complete = error.isEmpty() && !cancelled_ && points_.size() == total;
   if (complete) {
-    if (spec_.axes.size() == 1) {
-      DrawLine();
+    if (plan_.axes.size() == 1) {
+      plots_->setCurrentWidget(chart_);
+      DrawLine(*chart_);
     } else {
       DrawMap();
     }
@@ -444,69 +393,85 @@ void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, QStri
   emit sweepFinished();
 }
 
-void SweepWindow::DrawLine() {
-  plots_->setCurrentWidget(chart_);
-  QChart* chart = chart_->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
+QChar SweepWindow::Symbol() const {
+  return source_.decimalSeparator ? QChar::fromLatin1(source_.decimalSeparator()) : QLocale().decimalPoint().front();
+}
+
+void SweepWindow::DrawLine(PlotView& chart) const {
+  chart.Clear();
+  chart.SetDecimalSymbol(Symbol());
+  const int row = plan_.axes[0].input;
+  chart.chart()->setTitle(QStringLiteral("Results against %1").arg(InputName(row)));
+  chart.ChooseScale(0, logAxes_[0] ? AxisScale::Logarithmic : AxisScale::Linear);
+  const int x = chart.AddAxis(InputName(row), InputUnit(row), Qt::AlignBottom, Qt::black, true);
+  const bool points = pointsCheck_->isChecked();
+  int first = -1;
+  for (const SweepQuantity& quantity : kQuantities) {
+    const QString symbol = QString::fromUtf8(quantity.symbol), unit = QString::fromUtf8(quantity.unit);
+    const int y = chart.AddAxis(symbol, unit, first < 0 ? Qt::AlignLeft : Qt::AlignRight, quantity.colour, true);
+    if (first < 0) first = y;
+    // A failed point leaves a gap: the line does not pretend to know the
+    // result between its neighbours.
+    QVector<QPointF> values;
+    for (const SweepPoint& point : points_) values << QPointF(point.varied[0], ValueOf(point, quantity));
+    CurveStyle style;
+    style.colour = quantity.colour;
+    style.pointsShown = points;
+    chart.AddCurve(QStringLiteral("%1 (%2)").arg(symbol, unit), values, style, y);
+    const auto [low, high] = chart.DataSpan(y);
+    chart.SetRange(y, low, high, true);
   }
-  chart->setTitle(QStringLiteral("Results against %1").arg(AxisTitle(spec_.axes[0].input)));
-  auto* x = new QValueAxis;
-  x->setTitleText(AxisTitle(spec_.axes[0].input));
-  chart->addAxis(x, Qt::AlignBottom);
-  struct Quantity {
-    QString title;
-    double SweepPoint::*value;
-    QColor colour;
-    Qt::Alignment side;
-  };
-  const Quantity quantities[3] = {
-      {QString::fromUtf8("\xCE\xB4 (cm)"), &SweepPoint::coatingThickness, QColor(0x1B, 0x6A, 0xC9), Qt::AlignLeft},
-      {QStringLiteral("Q (cm3/s)"), &SweepPoint::flowRate, QColor(0xD9, 0x5F, 0x02), Qt::AlignRight},
-      {QStringLiteral("T (N)"), &SweepPoint::wireTension, QColor(0x2E, 0x8B, 0x57), Qt::AlignRight},
-  };
-  double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow;
-  for (const Quantity& quantity : quantities) {
-    auto* series = new QLineSeries;
-    series->setName(quantity.title);
-    series->setPen(QPen(quantity.colour, 2));
-    series->setPointsVisible(true);
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (const SweepPoint& point : points_) {
-      if (point.status != PointStatus::Converged) continue;
-      const double v = point.*quantity.value;
-      series->append(point.varied[0], v);
-      low = std::min(low, v), high = std::max(high, v);
-      xLow = std::min(xLow, point.varied[0]), xHigh = std::max(xHigh, point.varied[0]);
-    }
-    chart->addSeries(series);
-    auto* y = new QValueAxis;
-    y->setTitleText(quantity.title);
-    y->setLinePenColor(quantity.colour);
-    y->setLabelsColor(quantity.colour);
-    y->setLabelFormat(QStringLiteral("%.4g"));
-    chart->addAxis(y, quantity.side);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    if (high > low) {
-      y->setRange(low, high);
-      y->applyNiceNumbers();
-    }
+  const auto [low, high] = chart.DataSpan(x);
+  chart.SetRange(x, low, high, false);
+  // The failed points as marks along the lower edge of the thickness axis.
+  QVector<QPointF> failed;
+  const auto [bottom, top] = chart.Range(first);
+  for (const SweepPoint& point : points_) {
+    if (point.status != PointStatus::Converged) failed << QPointF(point.varied[0], bottom + 0.02 * (top - bottom));
   }
-  if (xHigh > xLow) x->setRange(xLow, xHigh);
+  if (!failed.isEmpty()) {
+    CurveStyle style;
+    style.colour = QColor(0xB0, 0x10, 0x10);
+    style.markers = true;
+    style.shape = QScatterSeries::MarkerShapeTriangle;
+    style.markerSize = 10;
+    chart.AddCurve(QStringLiteral("no result"), failed, style, first);
+  }
 }
 
 void SweepWindow::DrawMap() {
   plots_->setCurrentWidget(map_);
-  std::vector<double> thickness;
-  for (const SweepPoint& point : points_) {
-    thickness.push_back(point.status == PointStatus::Converged ? point.coatingThickness
-                                                               : std::numeric_limits<double>::quiet_NaN());
+  MapData data;
+  for (int k = 0; k < 2; ++k) {
+    const int row = plan_.axes[std::size_t(k)].input;
+    (k == 0 ? data.xSymbol : data.ySymbol) = InputName(row);
+    (k == 0 ? data.xUnit : data.yUnit) = InputUnit(row);
+    (k == 0 ? data.xs : data.ys) = plan_.axes[std::size_t(k)].values;
+    (k == 0 ? data.xLog : data.yLog) = logAxes_[std::size_t(k)];
   }
-  map_->SetData(spec_.axes[0].values, spec_.axes[1].values, std::move(thickness), AxisTitle(spec_.axes[0].input),
-                AxisTitle(spec_.axes[1].input), target_, tolerance_);
+  for (const SweepQuantity& quantity : kQuantities) {
+    MapQuantity q{
+        QString::fromLatin1(quantity.name), QString::fromUtf8(quantity.symbol), QString::fromUtf8(quantity.unit), {}};
+    for (const SweepPoint& point : points_) q.values.push_back(ValueOf(point, quantity));
+    data.quantities.push_back(std::move(q));
+  }
+  for (const SweepPoint& point : points_) data.failures.push_back(Failure(point));
+  // The processing window: the thickness within the tolerance of the target.
+  const QChar symbol = Symbol();
+  MapOverlay band{QString::fromUtf8("\xCE\xB4 = %1 \xC2\xB1 %2 cm")
+                      .arg(DisplayNumber(target_, symbol, 6), DisplayNumber(tolerance_, symbol, 6)),
+                  data.quantities[0].values, target_ - tolerance_, target_ + tolerance_, kBandColour};
+  data.overlays.push_back(std::move(band));
+  for (const MapOverlay& limit : limits_) data.overlays.push_back(limit);
+  map_->SetDecimalSymbol(symbol);
+  map_->SetPointsShown(pointsCheck_->isChecked());
+  map_->SetData(std::move(data));
+  map_->SetQuantity(quantity_->currentIndex());
+}
+
+void SweepWindow::SetLimitOverlays(std::vector<MapOverlay> overlays) {
+  limits_ = std::move(overlays);
+  if (plan_.axes.size() == 2 && points_.size() == SweepPointCount(plan_)) DrawMap();
 }
 
 void SweepWindow::ExportCsv() {
@@ -516,21 +481,105 @@ void SweepWindow::ExportCsv() {
   if (!path) return;
   try {
     // The command line's sweep CSV.
-    WriteOutputFile(QFile::encodeName(*path).toStdString(), SweepCsv(spec_, points_));
+    WriteOutputFile(QFile::encodeName(*path).toStdString(), SweepCsv(plan_, points_));
   } catch (const std::exception& e) {
     ShowErrorReport(modal_, this, windowTitle(), QString::fromLocal8Bit(e.what()));
   }
 }
 
 void SweepWindow::SavePlot(bool svg) {
+  const std::optional<PictureSize> size =
+      AskPictureSize(modal_, this, LastPictureSize(kSettingsKey, PictureSize{Plot()->size() + QSize(0, 80), 96}));
+  if (!size) return;
+  RememberPictureSize(kSettingsKey, *size);
   const std::optional<QString> path =
       svg ? AskSavePath(modal_, this, "SaveSweepPlotDialog", QStringLiteral("Save Sweep Plot as SVG"),
                         QStringLiteral("SVG picture (*.svg)"), QStringLiteral("sweep.svg"))
           : AskSavePath(modal_, this, "SaveSweepPlotDialog", QStringLiteral("Save Sweep Plot as PNG"),
                         QStringLiteral("PNG picture (*.png)"), QStringLiteral("sweep.png"));
-  if (path && !SaveWidgetPicture(*Plot(), *path)) {
+  if (path && !SavePlotPicture(*path, *size)) {
     ShowErrorReport(modal_, this, windowTitle(), QStringLiteral("The plot could not be saved to \"%1\".").arg(*path));
   }
+}
+
+QString SweepWindow::TitleBlock() const {
+  const QChar symbol = Symbol();
+  QStringList varied, fixed;
+  for (std::size_t k = 0; k < plan_.axes.size(); ++k) {
+    const SweepAxis& axis = plan_.axes[k];
+    varied << QStringLiteral("%1 from %2 to %3 %4 (%5 points%6)")
+                  .arg(InputName(axis.input), DisplayNumber(axis.values.front(), symbol, 6),
+                       DisplayNumber(axis.values.back(), symbol, 6), InputUnit(axis.input))
+                  .arg(axis.values.size())
+                  .arg(logAxes_[k] ? QStringLiteral(", log steps") : QString());
+  }
+  for (int input = 0; input < int(StudyInputs().size()); ++input) {
+    if (std::any_of(plan_.axes.begin(), plan_.axes.end(), [input](const SweepAxis& a) { return a.input == input; }))
+      continue;
+    // A pure number ("-") has no unit to show.
+    const QString unit = InputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(input);
+    fixed << QStringLiteral("%1 = %2%3")
+                 .arg(InputName(input), DisplayNumber(StudyInputs()[std::size_t(input)].get(plan_.base), symbol, 6),
+                      unit);
+  }
+  return QStringLiteral("<b>Veltrano sweep</b> &mdash; %1 method &mdash; %2<br>%3<br><small>%4</small>")
+      .arg(QString::fromLatin1(MethodName(plan_.base.solve.method).data()),
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+           varied.join(QStringLiteral("; ")).toHtmlEscaped(), fixed.join(QStringLiteral(", ")).toHtmlEscaped());
+}
+
+bool SweepWindow::SavePlotPicture(const QString& path, const PictureSize& size) const {
+  const QString html = TitleBlock();
+  return WritePicture(path, size, windowTitle(), [&](QPainter& painter, QSize layout) {
+    QLabel title(html);
+    title.setTextFormat(Qt::RichText);
+    title.setWordWrap(true);
+    title.setContentsMargins(6, 4, 6, 4);
+    const int titleHeight = std::min(layout.height() / 3, title.heightForWidth(layout.width()));
+    RenderOffScreen(title, painter, QPoint(0, 0), QSize(layout.width(), titleHeight));
+    const QSize rest(layout.width(), std::max(1, layout.height() - titleHeight));
+    if (Plot() == map_) {
+      SweepMap map(nullptr);
+      map.Copy(*map_);
+      RenderOffScreen(map, painter, QPoint(0, titleHeight), rest);
+    } else {
+      PlotView chart("sweepChart", nullptr);
+      chart.TakeSettingsOf(*chart_);
+      DrawLine(chart);
+      chart.TakeRangesOf(*chart_);
+      RenderOffScreen(chart, painter, QPoint(0, titleHeight), rest);
+    }
+  });
+}
+
+void SweepWindow::showEvent(QShowEvent* event) {
+  // A sweep starts with the main window's method.
+  if (!event->spontaneous() && !IsRunning() && source_.method) {
+    method_->setCurrentIndex(method_->findData(int(source_.method())));
+  }
+  QMainWindow::showEvent(event);
+  // Once the window system has placed it.
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
+}
+
+void SweepWindow::hideEvent(QHideEvent* event) {
+  SaveWindowSize(*this, kSettingsKey);
+  QMainWindow::hideEvent(event);
+}
+
+void SweepWindow::changeEvent(QEvent* event) {
+  // Another decimal symbol: the plot drawn again once the main window has taken it.
+  if (event->type() == QEvent::LocaleChange) {
+    QTimer::singleShot(0, this, [this] {
+      if (IsRunning() || points_.empty() || points_.size() != SweepPointCount(plan_)) return;
+      if (plan_.axes.size() == 1) {
+        DrawLine(*chart_);
+      } else {
+        DrawMap();
+      }
+    });
+  }
+  QMainWindow::changeEvent(event);
 }
 
 void SweepWindow::closeEvent(QCloseEvent* event) {
@@ -548,12 +597,15 @@ SweepSetup SweepWindow::Setup() const {
   SweepSetup setup;
   for (const AxisControls* axis : {&first_, &second_}) {
     const ParameterInfo& info = kParameters[std::size_t(axis->input->currentData().toInt())];
-    setup.ranges.push_back({std::string(info.name), text(axis->from), text(axis->to), axis->count->value(), false});
+    setup.ranges.push_back(
+        {std::string(info.name), text(axis->from), text(axis->to), axis->count->value(), axis->log->isChecked()});
   }
   setup.twoInputs = twoInputs_->isChecked();
   setup.method = Method(method_->currentData().toInt());
   setup.target = text(targetEdit_);
   setup.tolerance = text(toleranceEdit_);
+  setup.mapQuantity = std::string(InfoOf(kQuantities[std::size_t(quantity_->currentIndex())].quantity).name);
+  setup.showPoints = pointsCheck_->isChecked();
   return setup;
 }
 
@@ -570,11 +622,16 @@ void SweepWindow::ApplySetup(const SweepSetup& setup) {
     show(axes[k]->from, range.from);
     show(axes[k]->to, range.to);
     axes[k]->count->setValue(range.count);
+    axes[k]->log->setChecked(range.logarithmic);
   }
   twoInputs_->setChecked(setup.twoInputs);
   method_->setCurrentIndex(method_->findData(int(setup.method)));
   show(targetEdit_, setup.target);
   show(toleranceEdit_, setup.tolerance);
+  for (std::size_t k = 0; k < std::size(kQuantities); ++k) {
+    if (InfoOf(kQuantities[k].quantity).name == setup.mapQuantity) quantity_->setCurrentIndex(int(k));
+  }
+  pointsCheck_->setChecked(setup.showPoints);
 }
 
 }  // namespace veltrano::gui

@@ -2,8 +2,10 @@
 // Calculate > Sweep: one or two inputs varied over ranges with every other
 // input as the boxes hold it, solved on a worker thread with progress and
 // Cancel. One input gives the coating thickness, flow rate and wire tension
-// against it; two give a colour map of the thickness with contour lines and
-// the processing window (thickness = target +- tolerance) shaded.
+// against it; two give a map of a chosen result with labelled contours, the
+// processing window (thickness = target +- tolerance) and any limits
+// hatched, and the failed points masked. A click on the map hands the
+// point's inputs to the main window.
 
 #include <QMainWindow>
 #include <functional>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "command/session_file.h"
+#include "gui/save_files.h"
+#include "gui/sweep_map.h"
 #include "study/sweep.h"
 
 class QCheckBox;
@@ -21,14 +25,13 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
-class QChartView;
 class QGridLayout;
 
 namespace veltrano::gui {
 
 class BackgroundJob;
 class ModalRunner;
-class SweepMap;
+class PlotView;
 
 class SweepWindow : public QMainWindow {
   Q_OBJECT
@@ -38,6 +41,8 @@ class SweepWindow : public QMainWindow {
     // The inputs as the main window holds them, or nothing (it has said why).
     std::function<std::optional<ParameterSet>()> inputs;
     std::function<char()> decimalSeparator;
+    // The method the main window uses, which a sweep starts with.
+    std::function<Method()> method;
   };
   SweepWindow(ModalRunner& modal, Source source, QWidget* parent = nullptr);
   ~SweepWindow() override;
@@ -50,15 +55,24 @@ class SweepWindow : public QMainWindow {
   // Returns once no sweep is running, handling events meanwhile.
   void WaitForSweep();
 
-  // The last sweep and its points (fewer than its count when cancelled).
-  const SweepPlan& Spec() const { return spec_; }
+  // The last sweep's points (fewer than its count when cancelled).
   const std::vector<SweepPoint>& Points() const { return points_; }
   bool Cancelled() const { return cancelled_; }
   // What is plotted: the chart for one input, the map for two.
   QWidget* Plot() const;
+  PlotView* Chart() const { return chart_; }
+  SweepMap* Map() const { return map_; }
+
+  // Regions of the map where a limit of the material is exceeded (melt
+  // fracture, degradation), one value per point of the last sweep; drawn
+  // hatched and labelled beside the thickness band until the next sweep.
+  void SetLimitOverlays(std::vector<MapOverlay> overlays);
 
   void ExportCsv();
   void SavePlot(bool svg);
+  // The plot with a title block as a PNG or SVG picture of the size given;
+  // false when it cannot be written.
+  bool SavePlotPicture(const QString& path, const PictureSize& size) const;
 
   // The set-up as the controls hold it, for a session, and back.
   SweepSetup Setup() const;
@@ -68,45 +82,58 @@ class SweepWindow : public QMainWindow {
   void sweepFinished();
   // A point more is done.
   void progressed(int done);
+  // A point of the map was clicked: its inputs, for the main window's boxes.
+  void pointChosen(const veltrano::ParameterSet& inputs);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct AxisControls {
     QComboBox* input;
     QLineEdit *from, *to;
     QSpinBox* count;
+    QCheckBox* log;
   };
   AxisControls AddAxisRow(QGridLayout* grid, int row, const char* prefix, int input, const QString& from,
                           const QString& to);
   std::optional<double> Number(QLineEdit* edit, const QString& what);
-  void Finished(std::vector<SweepPoint> points, bool cancelled, QString error);
+  void Finished(std::vector<SweepPoint> points, bool cancelled, const QString& error);
   void SetRunning(bool running);
-  void DrawLine();
+  void DrawLine(PlotView& chart) const;
   void DrawMap();
+  QChar Symbol() const;
+  QString TitleBlock() const;
 
   ModalRunner& modal_;
   Source source_;
   BackgroundJob* job_;
-  SweepPlan spec_;
+  SweepPlan plan_;
+  std::vector<bool> logAxes_;  // each axis' values in log steps, drawn on a log scale
   std::vector<SweepPoint> points_;
   bool cancelled_ = false;
   double target_ = 0, tolerance_ = 0;
+  std::vector<MapOverlay> limits_;
 
   AxisControls first_, second_;
   QCheckBox* twoInputs_;                              // secondInputCheck
   QComboBox* method_;                                 // methodCombo
   QLineEdit* targetEdit_;                             // targetEdit, cm
   QLineEdit* toleranceEdit_;                          // toleranceEdit, cm
+  QComboBox* quantity_;                               // mapQuantityCombo
+  QCheckBox* pointsCheck_;                            // pointsCheck
   QPushButton* runButton_;                            // runButton
   QPushButton* cancelButton_;                         // cancelButton
   QPushButton *csvButton_, *pngButton_, *svgButton_;  // exportCsvButton, savePngButton, saveSvgButton
   QProgressBar* progress_;                            // progressBar
   QLabel* status_;                                    // statusLabel
+  QLabel* readout_;                                   // readout
   QStackedWidget* plots_;
-  QChartView* chart_;  // sweepChart
-  SweepMap* map_;      // sweepMap
+  PlotView* chart_;  // sweepChart
+  SweepMap* map_;    // sweepMap
 };
 
 }  // namespace veltrano::gui

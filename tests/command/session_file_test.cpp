@@ -37,8 +37,13 @@ Session FullSession() {
   session.method = Method::Precise;
   session.reportName = "runs/Result.txt";
   session.melt = R"({"law":"cross","eta0":1200.5,"shift":{"kind":"arrhenius","Ea":42000}})";
-  session.sweep = SweepSetup{
-      {{"Pin", "50000", "200000", 7, false}, {"U", "500", "4000", 9, true}}, true, Method::Precise, "0.045", "0.002"};
+  session.sweep = SweepSetup{{{"Pin", "50000", "200000", 7, false}, {"U", "500", "4000", 9, true}},
+                             true,
+                             Method::Precise,
+                             "0.045",
+                             "0.002",
+                             "wire_tension",
+                             false};
   session.runs.push_back({DefaultParameterTexts(), Solved(Method::Classic, 100000)});
   session.runs.push_back({session.inputTexts, Solved(Method::Precise, 150000)});
   // A run that did not converge, as the classic method leaves one at
@@ -75,6 +80,8 @@ TEST_F(SessionFileTest, ASavedSessionOpensAsItWas) {
   EXPECT_TRUE(opened.sweep->twoInputs);
   EXPECT_EQ(opened.sweep->method, Method::Precise);
   EXPECT_EQ(opened.sweep->tolerance, "0.002");
+  EXPECT_EQ(opened.sweep->mapQuantity, "wire_tension");
+  EXPECT_FALSE(opened.sweep->showPoints);
   ASSERT_EQ(opened.runs.size(), saved.runs.size());
   for (std::size_t k = 0; k < saved.runs.size(); ++k) {
     const CalculationResult& a = saved.runs[k].result;
@@ -123,6 +130,7 @@ TEST_F(SessionFileTest, WhatIsNotASessionIsRefusedWithItsReason) {
       {edited([](auto& d) { d["melt"] = "cross"; }), "\"melt\""},
       {edited([](auto& d) { d["sweep"]["ranges"][0]["input"] = "Q"; }), "unknown input \"Q\""},
       {edited([](auto& d) { d["sweep"]["ranges"][0]["count"] = -3; }), "\"count\""},
+      {edited([](auto& d) { d["sweep"]["map"] = "viscosity"; }), "unknown result \"viscosity\""},
       {edited([](auto& d) { d["runs"][0]["result"]["stations"][3]["u"].erase(0); }), "21 numbers"},
       {edited([](auto& d) { d["runs"][1]["result"].erase("method"); }), "result is damaged"},
   };

@@ -4,6 +4,7 @@
 // symbol, the report viewer, sessions, and closing with work unsaved.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -420,6 +421,8 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
     Find<QComboBox>(*sweep, "firstInputCombo")->setCurrentIndex(6);
     Find<QLineEdit>(*sweep, "firstFromEdit")->setText("500");
     Find<QLineEdit>(*sweep, "firstToEdit")->setText("4000.5");
+    Find<QCheckBox>(*sweep, "pointsCheck")->setChecked(false);
+    Find<QComboBox>(*sweep, "mapQuantityCombo")->setCurrentIndex(2);
     sweep->close();
     QCOMPARE(s.form->windowTitle(), "Untitled* - Veltrano");
     s.runner.fileAnswers.emplace_back(path);
@@ -459,6 +462,8 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
   auto* sweep = Find<QWidget>(*s.form, "SweepWindow");
   QCOMPARE(Find<QComboBox>(*sweep, "firstInputCombo")->currentIndex(), 6);
   QCOMPARE(Find<QLineEdit>(*sweep, "firstToEdit")->text(), "4000,5");
+  QVERIFY(!Find<QCheckBox>(*sweep, "pointsCheck")->isChecked());
+  QCOMPARE(Find<QComboBox>(*sweep, "mapQuantityCombo")->currentIndex(), 2);
   sweep->close();
   // Recalled from the opened history, the run's texts come in this locale's form.
   s.form->RecallRun(0);

@@ -1,27 +1,41 @@
 // Calculate > Sweep and Calculate > Target thickness on the real windows:
-// a sweep of two inputs plots the thickness map and exports what the study
-// layer gives; one input plots three curves; Cancel ends a sweep early; a
+// a sweep of two inputs maps a result with labelled contours, the failed
+// points masked and the limits hatched, reads out and hands over the point
+// under the mouse, and exports what the study layer gives; one input plots
+// three curves with gaps at failed points; Cancel ends a sweep early; a
 // target solve fills its box, says so, runs the calculation and is undone
 // in one step.
 
+#include <QApplication>
 #include <QChart>
-#include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <cmath>
 
+#include "gui/flow_profiles.h"
+#include "gui/plot_view.h"
 #include "gui/sweep_window.h"
+#include "gui/window_settings.h"
 #include "gui_test_support.h"
 #include "model/calculation_view.h"
 
 using veltrano::Method;
+using veltrano::gui::AxisScale;
+using veltrano::gui::PlotView;
 using veltrano::gui::SweepWindow;
 using veltrano::gui::testing::CommandLineReport;
 using veltrano::gui::testing::Find;
@@ -41,13 +55,24 @@ void SetAxis(SweepWindow& window, const char* prefix, int row, const QString& fr
 
 // A short die, so that a point takes milliseconds with the precise method.
 SweepWindow& OpenSweepOnAShortDie(WindowSession& s) {
-  s.Box("Edit4")->setText("0.3");
-  s.Box("Edit5")->setText("0.1");
+  s.Box("Edit4")->setText("0" + s.decimalSymbol + "3");
+  s.Box("Edit5")->setText("0" + s.decimalSymbol + "1");
   s.Action("actionSweep")->trigger();
   auto* window = s.form->findChild<SweepWindow*>("SweepWindow");
   if (window == nullptr || !window->isVisible()) qFatal("no sweep window");
   Find<QComboBox>(*window, "methodCombo")->setCurrentIndex(1);  // precise
   return *window;
+}
+
+// Answers the picture size dialog with a size and a resolution.
+std::function<void(QDialog&)> PictureSize(int width, int height, int dpi) {
+  return [=](QDialog& dialog) {
+    if (dialog.objectName() != QLatin1String("ExportSizeDialog")) qFatal("unexpected dialog");
+    dialog.findChild<QSpinBox*>("widthSpin")->setValue(width);
+    dialog.findChild<QSpinBox*>("heightSpin")->setValue(height);
+    dialog.findChild<QSpinBox*>("dpiSpin")->setValue(dpi);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+  };
 }
 
 int Colours(const QImage& image) {
@@ -64,13 +89,29 @@ class StudyTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void sweepOfTwoInputsMapsTheThicknessAndExportsIt();
   void sweepOfOneInputPlotsThreeCurves();
+  void failedPointsLeaveGapsAndAMaskedArea();
+  void aLineBreaksAtAPointWithoutAValue();
+  void mapContoursCarryTheirValuesInTheWindowsNumbers();
+  void theMapReadsOutAPointAndAClickHandsOverItsInputs();
+  void limitsAndMarkersChangeTheMapWhereTheyShouldOnly();
+  void logStepsDrawLogAxes();
+  void startsWithTheMainWindowsMethodAndFitsTheScreen();
   void cancelEndsASweepEarly();
   void targetThicknessFillsTheBoxAndRuns_data();
   void targetThicknessFillsTheBoxAndRuns();
   void targetWithoutASolutionChangesNothing();
 };
+
+void StudyTest::initTestCase() {
+  // The settings of this test, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
+  QSettings(QString::fromLatin1(veltrano::gui::kSettingsOrganisation),
+            QString::fromLatin1(veltrano::gui::kSettingsApplication))
+      .clear();
+}
 
 void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   WindowSession s;
@@ -102,18 +143,38 @@ void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   s.runner.fileAnswers.emplace_back(s.Path("sweep.csv"));
   QTest::mouseClick(Find<QPushButton>(window, "exportCsvButton"), Qt::LeftButton);
   QCOMPARE(ReadBytes(s.Path("sweep.csv")), QByteArray::fromStdString(veltrano::SweepCsv(spec, points)));
+  // The map's menu copies the same CSV, and the map's picture.
+  window.Map()->findChild<QAction*>("copyMapDataAction")->trigger();
+  QCOMPARE(QApplication::clipboard()->text().toUtf8(), QByteArray::fromStdString(veltrano::SweepCsv(spec, points)));
+  window.Map()->findChild<QAction*>("copyMapImageAction")->trigger();
+  QCOMPARE(QApplication::clipboard()->image().size(), window.Map()->size() * window.Map()->devicePixelRatio());
 
-  // The map as pictures of the plot's size, drawn with its colours.
+  // The map is the sweep's thickness, each point in its place.
+  const veltrano::gui::MapData& data = window.Map()->Data();
+  QCOMPARE(data.xs, spec.axes[0].values);
+  QCOMPARE(data.ys, spec.axes[1].values);
+  for (std::size_t k = 0; k < points.size(); ++k) QCOMPARE(data.quantities[0].values[k], points[k].coatingThickness);
+
+  // Pictures at the size asked for, with a title block: the sweep, the
+  // method, the date.
+  s.runner.answer = PictureSize(1000, 800, 96);
   s.runner.fileAnswers.emplace_back(s.Path("map.png"));
   QTest::mouseClick(Find<QPushButton>(window, "savePngButton"), Qt::LeftButton);
   const QImage png(s.Path("map.png"));
-  QCOMPARE(png.size(), window.Plot()->size());
+  QCOMPARE(png.size(), QSize(1000, 800));
   QVERIFY2(Colours(png) > 30, qPrintable(QString::number(Colours(png))));
+  s.runner.answer = PictureSize(900, 700, 192);
   s.runner.fileAnswers.emplace_back(s.Path("map.svg"));
   QTest::mouseClick(Find<QPushButton>(window, "saveSvgButton"), Qt::LeftButton);
   QSvgRenderer svg(s.Path("map.svg"));
   QVERIFY(svg.isValid());
-  QCOMPARE(svg.viewBox().size(), window.Plot()->size());
+  QCOMPARE(svg.viewBox().size(), QSize(450, 350));
+  const QString text = QString::fromUtf8(ReadBytes(s.Path("map.svg")));
+  for (const QString& part :
+       {QStringLiteral("Veltrano sweep"), QStringLiteral("precise method"),
+        QStringLiteral("Pin from 50000 to 200000 Pa"), QDate::currentDate().toString("yyyy-MM-dd")}) {
+    QVERIFY2(text.contains(part), qPrintable(part));
+  }
   QCOMPARE(s.runner.problems, QStringList());
 }
 
@@ -124,18 +185,237 @@ void StudyTest::sweepOfOneInputPlotsThreeCurves() {
   QVERIFY(window.Run());
   window.WaitForSweep();
   QCOMPARE(window.Plot()->objectName(), QStringLiteral("sweepChart"));
-  QChart* chart = Find<QChartView>(window, "sweepChart")->chart();
-  QStringList names;
-  for (QAbstractSeries* series : chart->series()) {
-    names << series->name();
-    QCOMPARE(static_cast<QLineSeries*>(series)->count(), 5);
-  }
-  QCOMPARE(names, QStringList({QString::fromUtf8("\xCE\xB4 (cm)"), "Q (cm3/s)", "T (N)"}));
+  const PlotView& chart = *window.Chart();
+  QCOMPARE(chart.CurveNames(),
+           QStringList({QString::fromUtf8("\xCE\xB4 (cm)"), QString::fromUtf8("Q (cm\xC2\xB3/s)"), "T (N)"}));
   // The thickness at each speed is that point's.
-  const QList<QPointF> thickness = static_cast<QLineSeries*>(chart->series().front())->points();
+  const QVector<QPointF> thickness = chart.CurvePoints(QString::fromUtf8("\xCE\xB4 (cm)"));
+  QCOMPARE(thickness.size(), 5);
   for (std::size_t k = 0; k < 5; ++k) {
     QCOMPARE(thickness[int(k)], QPointF(window.Points()[k].varied[0], window.Points()[k].coatingThickness));
   }
+  QVERIFY(chart.Style("T (N)").pointsShown);
+  // The points can be left unmarked.
+  Find<QCheckBox>(window, "pointsCheck")->setChecked(false);
+  QVERIFY(!window.Chart()->Style("T (N)").pointsShown);
+}
+
+void StudyTest::failedPointsLeaveGapsAndAMaskedArea() {
+  WindowSession s;
+  SweepWindow& window = OpenSweepOnAShortDie(s);
+  // A wire as thick as the die's exit bore (R3 = 0.15 cm) or thicker has no
+  // result: the last two of 0.05, 0.1, 0.15, 0.2 cm.
+  SetAxis(window, "first", 0, "0.05", "0.2", 4);
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  const PlotView& chart = *window.Chart();
+  const QVector<QPointF> thickness = chart.CurvePoints(QString::fromUtf8("\xCE\xB4 (cm)"));
+  QVERIFY(std::isfinite(thickness[1].y()) && std::isnan(thickness[2].y()) && std::isnan(thickness[3].y()));
+  // The failed points are marked on their own, with a legend entry.
+  const QVector<QPointF> failed = chart.CurvePoints("no result");
+  QCOMPARE(failed.size(), 2);
+  QCOMPARE(failed[0].x(), 0.15);
+  QCOMPARE(failed[1].x(), 0.2);
+
+  // Two inputs: the failed points form a masked area, and no contour runs into it.
+  Find<QCheckBox>(window, "secondInputCheck")->setChecked(true);
+  SetAxis(window, "second", 6, "1000", "3000", 4);
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  const veltrano::gui::SweepMap& map = *window.Map();
+  QVERIFY(map.LegendEntries().contains("no result (failed points)"));
+  const veltrano::gui::MapGrid& grid = map.Grid();
+  for (std::size_t j = 0; j < grid.ys.size(); ++j) {
+    QVERIFY(std::isnan(grid.At(2, j)) && std::isnan(grid.At(3, j)));
+    QCOMPARE(veltrano::gui::FailedWeight(grid, grid.xs[2], grid.ys[j]), 1.0);
+    QCOMPARE(veltrano::gui::FailedWeight(grid, grid.xs[1], grid.ys[j]), 0.0);
+  }
+  QVERIFY(!map.ContourLines().empty());
+  for (const veltrano::gui::ContourLine& line : map.ContourLines()) {
+    for (const auto& [x, y] : line.points) QVERIFY(x <= grid.xs[1] + 1e-12);
+  }
+  QVERIFY2(map.ReadoutOf(9).startsWith("R = 0.15 cm,  U = 1666.67 cm/s:  no result (The die radius"),
+           qPrintable(map.ReadoutOf(9)));
+}
+
+void StudyTest::aLineBreaksAtAPointWithoutAValue() {
+  PlotView view("line", nullptr);
+  view.resize(500, 400);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  view.AddAxis("x", "", Qt::AlignBottom);
+  const int y = view.AddAxis("y", "", Qt::AlignLeft);
+  view.AddCurve("curve", {{1, 1}, {2, 4}, {3, nan}, {4, 16}, {5, 25}}, {}, y);
+  QList<QList<QPointF>> parts;
+  for (QAbstractSeries* series : view.chart()->series()) parts << static_cast<QXYSeries*>(series)->points();
+  // Two pieces, neither bridging x = 3, and one legend entry for both.
+  QCOMPARE(parts, (QList<QList<QPointF>>{{{1, 1}, {2, 4}}, {{4, 16}, {5, 25}}}));
+  QCoreApplication::processEvents();  // the legend's layout
+  int entries = 0;
+  for (QLegendMarker* marker : view.chart()->legend()->markers()) entries += marker->isVisible();
+  QCOMPARE(entries, 1);
+  view.SetCurveShown("curve", false);
+  for (QAbstractSeries* series : view.chart()->series()) QVERIFY(!series->isVisible());
+}
+
+void StudyTest::mapContoursCarryTheirValuesInTheWindowsNumbers() {
+  WindowSession s(",");
+  SweepWindow& window = OpenSweepOnAShortDie(s);
+  SetAxis(window, "first", 7, "50000", "200000", 6);
+  Find<QCheckBox>(window, "secondInputCheck")->setChecked(true);
+  SetAxis(window, "second", 6, "1000", "3000", 6);
+  Find<QLineEdit>(window, "targetEdit")->setText("0,06");
+  Find<QLineEdit>(window, "toleranceEdit")->setText("0,005");
+  QVERIFY2(window.Run(), qPrintable(s.runner.boxes.isEmpty() ? QString() : s.runner.boxes.front().text));
+  window.WaitForSweep();
+  const veltrano::gui::SweepMap& map = *window.Map();
+  const std::vector<double> levels = map.Levels();
+  QVERIFY(levels.size() >= 2);
+  // Every line at one of the colour bar's round levels, labelled as it is.
+  QVERIFY(!map.ContourLines().empty());
+  for (const veltrano::gui::ContourLine& line : map.ContourLines()) {
+    QVERIFY(std::find(levels.begin(), levels.end(), line.level) != levels.end());
+  }
+  for (const QString& label : map.LevelLabels() + map.TickLabels(true) + map.TickLabels(false)) {
+    QVERIFY2(!label.contains('.'), qPrintable(label));
+  }
+  QVERIFY(map.LevelLabels().join("").contains(','));
+  QVERIFY2(map.LegendEntries().contains(QString::fromUtf8("\xCE\xB4 = 0,06 \xC2\xB1 0,005 cm")),
+           qPrintable(map.LegendEntries().join(" | ")));
+  QVERIFY2(map.Title().startsWith(QString::fromUtf8("Coating thickness \xCE\xB4 (cm) over Pin and U")),
+           qPrintable(map.Title()));
+  // Another result on the map: its own values and levels.
+  Find<QComboBox>(window, "mapQuantityCombo")->setCurrentIndex(1);
+  QVERIFY(map.Title().startsWith("Flow rate"));
+  QCOMPARE(map.Grid().At(0, 0), window.Points().front().flowRate);
+  QVERIFY(map.Levels().front() > 1);
+}
+
+void StudyTest::theMapReadsOutAPointAndAClickHandsOverItsInputs() {
+  WindowSession s;
+  SweepWindow& window = OpenSweepOnAShortDie(s);
+  SetAxis(window, "first", 7, "50000", "200000", 4);
+  Find<QCheckBox>(window, "secondInputCheck")->setChecked(true);
+  SetAxis(window, "second", 6, "1000", "3000", 3);
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  veltrano::gui::SweepMap& map = *window.Map();
+  QSignalSpy chosen(&window, &SweepWindow::pointChosen);
+  // Point 7: the third pressure (150000 Pa) at the second speed (2000 cm/s).
+  const QPoint place = map.PlaceOf(7);
+  QMouseEvent move(QEvent::MouseMove, place + QPoint(2, -1), map.mapToGlobal(place + QPoint(2, -1)), Qt::NoButton,
+                   Qt::NoButton, {});
+  QCoreApplication::sendEvent(&map, &move);
+  const veltrano::SweepPoint& point = window.Points()[7];
+  const QString readout = Find<QLabel>(window, "readout")->text();
+  QVERIFY2(readout.startsWith("Pin = 150000 Pa,  U = 2000 cm/s:  "), qPrintable(readout));
+  QVERIFY2(readout.contains(QString::fromUtf8("\xCE\xB4 = ") + QString::number(point.coatingThickness, 'g', 6)),
+           qPrintable(readout));
+  QTest::mouseClick(&map, Qt::LeftButton, {}, place + QPoint(-3, 2));
+  QCOMPARE(chosen.count(), 1);
+  const auto inputs = chosen.front().front().value<veltrano::ParameterSet>();
+  veltrano::ParameterSet expected = veltrano::DefaultParameters();
+  expected.DieLength1 = 0.3;
+  expected.DieLength2 = 0.1;
+  expected.InletPressure = 150000;
+  expected.WireSpeed = 2000;
+  QVERIFY(veltrano::gui::SameInputs(inputs, expected));
+  // The main window takes them into its boxes.
+  QCOMPARE(s.Box("Edit7")->text(), QStringLiteral("150000"));
+  QCOMPARE(s.Box("Edit6")->text(), QStringLiteral("2000"));
+  QCOMPARE(s.Box("Edit4")->text(), QStringLiteral("0.3"));
+}
+
+void StudyTest::limitsAndMarkersChangeTheMapWhereTheyShouldOnly() {
+  WindowSession s;
+  SweepWindow& window = OpenSweepOnAShortDie(s);
+  SetAxis(window, "first", 7, "50000", "200000", 7);
+  Find<QCheckBox>(window, "secondInputCheck")->setChecked(true);
+  SetAxis(window, "second", 6, "1000", "3000", 7);
+  Find<QLineEdit>(window, "targetEdit")->setText("1");  // a band outside the map
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  veltrano::gui::SweepMap& map = *window.Map();
+  map.resize(700, 520);
+  const QImage plain = map.grab().toImage();
+  // A limit exceeded at the fastest two speeds (a synthetic flag per point).
+  std::vector<double> flags;
+  for (const veltrano::SweepPoint& point : window.Points()) flags.push_back(point.varied[1] > 2500 ? 1 : 0);
+  window.SetLimitOverlays({{"melt fracture", flags, 0.5, 1e300, QColor(0xD0, 0x10, 0x10)}});
+  QVERIFY(map.LegendEntries().contains("melt fracture"));
+  const QImage limited = map.grab().toImage();
+  // Hatched at and near the flagged points, unchanged far from them.
+  int changedFlagged = 0, changedFar = 0;
+  for (std::size_t k = 0; k < flags.size(); ++k) {
+    const QPoint at = map.PlaceOf(k);
+    bool changed = false;
+    for (int dx = -6; dx <= 6; ++dx) {
+      for (int dy = -6; dy <= 6; ++dy)
+        changed |= plain.pixel(at + QPoint(dx, dy)) != limited.pixel(at + QPoint(dx, dy));
+    }
+    const double speed = window.Points()[k].varied[1];
+    if (speed > 2500) changedFlagged += changed;
+    if (speed < 2000) changedFar += changed;
+  }
+  QCOMPARE(changedFlagged, 14);
+  QCOMPARE(changedFar, 0);
+  // The sample points can be left out, and only they change.
+  QVERIFY(map.LegendEntries().contains("sample points"));
+  Find<QCheckBox>(window, "pointsCheck")->setChecked(false);
+  QVERIFY(!map.PointsShown() && !map.LegendEntries().contains("sample points"));
+  const QImage unmarked = map.grab().toImage();
+  const QPoint point = map.PlaceOf(24);  // in the middle
+  QVERIFY(unmarked.pixel(point) != limited.pixel(point));
+  QCOMPARE(unmarked.copy(QRect(point + QPoint(8, -30), QSize(20, 20))),
+           limited.copy(QRect(point + QPoint(8, -30), QSize(20, 20))));
+}
+
+void StudyTest::logStepsDrawLogAxes() {
+  WindowSession s;
+  SweepWindow& window = OpenSweepOnAShortDie(s);
+  SetAxis(window, "first", 6, "100", "10000", 5);
+  Find<QCheckBox>(window, "firstLogCheck")->setChecked(true);
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  // The command line's logarithmic steps, on a logarithmic axis.
+  const std::vector<double> steps = veltrano::SweepValues(100, 10000, 5, true);
+  for (std::size_t k = 0; k < 5; ++k) QCOMPARE(window.Points()[k].varied[0], steps[k]);
+  QCOMPARE(window.Chart()->Scale(0), AxisScale::Logarithmic);
+  QCOMPARE(window.Chart()->TickLabels(0), (QStringList{"100", "1000", "10000"}));
+  // And on the map.
+  Find<QCheckBox>(window, "secondInputCheck")->setChecked(true);
+  SetAxis(window, "second", 7, "50000", "200000", 3);
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  QVERIFY(window.Map()->Data().xLog && !window.Map()->Data().yLog);
+  QCOMPARE(window.Map()->Grid().xs.front(), 2.0);  // log10(100)
+  QCOMPARE(window.Map()->TickLabels(true), (QStringList{"100", "1000", "10000"}));
+  // Log steps need a range of one sign.
+  SetAxis(window, "first", 6, "0", "1000", 5);
+  s.runner.boxes.clear();
+  QVERIFY(!window.Run());
+  QCOMPARE(s.runner.boxes.size(), 1);
+}
+
+void StudyTest::startsWithTheMainWindowsMethodAndFitsTheScreen() {
+  WindowSession s;
+  s.Action("actionMethodPrecise")->trigger();
+  s.Action("actionSweep")->trigger();
+  auto* window = s.form->findChild<SweepWindow*>("SweepWindow");
+  QCOMPARE(Find<QComboBox>(*window, "methodCombo")->currentData().toInt(), int(Method::Precise));
+  window->close();
+  s.Action("actionMethodClassic")->trigger();
+  s.Action("actionSweep")->trigger();
+  QCOMPARE(Find<QComboBox>(*window, "methodCombo")->currentData().toInt(), int(Method::Classic));
+  // 1366 x 768 at 150 %: 910 x 512 points, less a panel and the title bar.
+  const QSize smallest = window->minimumSizeHint();
+  QVERIFY2(smallest.width() <= 900 && smallest.height() <= 440,
+           qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+  window->resize(700, 460);
+  window->close();
+  SweepWindow again(s.runner, {});
+  QCOMPARE(again.size(), QSize(700, 460));
 }
 
 void StudyTest::cancelEndsASweepEarly() {
