@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
@@ -55,7 +56,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // One result drawn, with its name in the legends and its look.
 struct DrawnRun {
-  const CalculationResult* result;
+  // Shared, so that a run stays alive while the plots still draw it.
+  std::shared_ptr<const CalculationResult> result;
   QString label;
   int look;
 };
@@ -341,7 +343,7 @@ class ProfilesPlots : public QWidget {
     stale_ = stale;
     for (PlotView* view : Views()) view->SetDecimalSymbol(symbol);
     section_->SetSymbol(symbol);
-    section_->SetResult(runs_.isEmpty() ? nullptr : First().result, runs_.isEmpty() ? QString() : First().label);
+    section_->SetResult(runs_.isEmpty() ? nullptr : First().result.get(), runs_.isEmpty() ? QString() : First().label);
     const int count = runs_.isEmpty() ? 0 : int(First().result->stations.size());
     {
       const QSignalBlocker quiet(slider_);
@@ -421,7 +423,7 @@ class ProfilesPlots : public QWidget {
       along_->AddCurve(QStringLiteral("dP/dz, ") + run.label, Thinned(along.gradient, step), StyleOf(run, true), g);
       const bool newBore = std::none_of(bores.begin(), bores.end(),
                                         [&](const CalculationResult* other) { return SameBore(*other, *run.result); });
-      if (newBore) bores << run.result;
+      if (newBore) bores << run.result.get();
     }
     for (const CalculationResult* bore : bores) {
       CurveStyle style;
@@ -431,7 +433,7 @@ class ProfilesPlots : public QWidget {
       QString name = QStringLiteral("Rd");
       if (bores.size() > 1) {
         for (const DrawnRun& run : runs_) {
-          if (run.result == bore) name += QStringLiteral(", ") + run.label;
+          if (run.result.get() == bore) name += QStringLiteral(", ") + run.label;
         }
       }
       along_->AddCurve(name, AlongDieOf(*bore).bore, style, rd);
@@ -590,12 +592,12 @@ void ProfilesWindow::Redraw() {
       auto label = [](const QString& name, const CalculationResult& result) {
         return QStringLiteral("%1 (%2)").arg(name, MethodLabel(result.method));
       };
-      runs << DrawnRun{results_.latest.get(), label(nameA_, *results_.latest), 0}
-           << DrawnRun{results_.other.get(), label(nameB_, *results_.other), 1};
+      runs << DrawnRun{results_.latest, label(nameA_, *results_.latest), 0}
+           << DrawnRun{results_.other, label(nameB_, *results_.other), 1};
     } else {
       for (const auto& result : {results_.latest, results_.other}) {
         if (result) {
-          runs << DrawnRun{result.get(), MethodLabel(result->method), result->method == Method::Precise ? 0 : 1};
+          runs << DrawnRun{result, MethodLabel(result->method), result->method == Method::Precise ? 0 : 1};
         }
       }
     }
