@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "gui/plot_ticks.h"
 #include "report/result_data.h"
@@ -225,7 +226,18 @@ void PlotView::SetRange(int axis, double low, double high, bool round) {
       high = std::max(high, ticks.back() + step * std::ceil((high - ticks.back()) / step - 1e-9));
     }
   }
-  axes_[axis].axis->setRange(ToAxis(axis, low), ToAxis(axis, high));
+  Axis& a = axes_[axis];
+  a.roundLow = a.shownLow = ToAxis(axis, low);
+  a.roundHigh = a.shownHigh = ToAxis(axis, high);
+  if (round && !log) {
+    // A marker on the range's end would be cut in half by the plot's edge:
+    // a little room beyond the end tick when a point lies on or near it.
+    const auto [dataLow, dataHigh] = DataSpan(axis);
+    const double room = 0.04 * (high - low);
+    if (dataHigh > high - room) a.shownHigh += room;
+    if (dataLow < low + room) a.shownLow -= room;
+  }
+  a.axis->setRange(a.shownLow, a.shownHigh);
   UpdateTicks(axis);
 }
 
@@ -266,7 +278,9 @@ void PlotView::UpdateTicks(int axis) {
   Axis& a = axes_[axis];
   const bool log = Scale(axis) == AxisScale::Logarithmic;
   const double min = a.axis->min(), max = a.axis->max();
-  const double low = FromAxis(axis, min), high = FromAxis(axis, max);
+  // The room for markers beyond a rounded range does not make the step coarser.
+  const bool asSet = min == a.shownLow && max == a.shownHigh;
+  const double low = FromAxis(axis, asSet ? a.roundLow : min), high = FromAxis(axis, asSet ? a.roundHigh : max);
   a.tickCount = TickCount(axis);
   a.ticks = log ? LogTicks(low, high, a.tickCount) : NiceTicks(low, high, a.tickCount);
   const QStringList labels = gui::TickLabels(a.ticks, symbol_, log);
@@ -400,7 +414,11 @@ void PlotView::TakeSettingsOf(const PlotView& other) {
 
 void PlotView::TakeRangesOf(const PlotView& other) {
   for (int k = 0; k < std::min(AxisCount(), other.AxisCount()); ++k) {
-    axes_[k].axis->setRange(other.axes_[k].axis->min(), other.axes_[k].axis->max());
+    Axis& a = axes_[k];
+    const Axis& b = other.axes_[k];
+    std::tie(a.roundLow, a.roundHigh, a.shownLow, a.shownHigh) =
+        std::tie(b.roundLow, b.roundHigh, b.shownLow, b.shownHigh);
+    a.axis->setRange(b.axis->min(), b.axis->max());
     UpdateTicks(k);
   }
 }
