@@ -120,6 +120,7 @@ class PlotView : public QChartView {
     // The range as rounded (axis units) and as shown with the room beyond
     // its ends for markers; the ticks' step is chosen for the former.
     double roundLow = 0, roundHigh = 0, shownLow = 0, shownHigh = 0;
+    bool roomLow = false, roomHigh = false;  // a point lies on that end
   };
   struct Curve {
     QString name;
@@ -132,6 +133,9 @@ class PlotView : public QChartView {
   double ToAxis(int axis, double value) const;
   double FromAxis(int axis, double value) const;
   void UpdateTicks(int axis);
+  // Shows the rounded range with room for a marker beyond an end that a
+  // point lies on, in pixels of the plot as it is now.
+  void ShowWithRoom(int axis);
   int TickCount(int axis) const;
   void ShowCurve(Curve& curve, bool shown);
   void UpdateLegend();
