@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
+
+#include "report/output_file.h"
 
 namespace veltrano {
 
@@ -139,6 +142,29 @@ std::optional<ParameterTexts> DataFileValues(const DataLines& lines) {
 
 std::string NotACorrectDataFileMessage(const std::string& path) {
   return "\"" + path + "\" is not a correct data file!";
+}
+
+std::string DataFileText(const ParameterTexts& values) {
+  std::string text;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    // Blanks around a number do not change it, and the reader drops them.
+    std::string_view value = values[k];
+    value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+    value.remove_suffix(value.size() - std::min(value.find_last_not_of(' ') + 1, value.size()));
+    // The reader cuts a value at its first blank and a line at LF, and drops
+    // every CR and what follows a Ctrl-Z: such a value would read back as
+    // another one.
+    if (value.find_first_of(std::string_view(" \r\n\x1A", 4)) != std::string_view::npos) {
+      throw std::invalid_argument("The value of " + std::string(kParameters[k].name) + ", \"" + values[k] +
+                                  "\", holds a blank or a line end and cannot be written to a data file.");
+    }
+    text.append(kDataFileLabels[k]).append(" = ").append(value).append("\r\n");
+  }
+  return text;
+}
+
+void WriteDataFile(const std::string& path, const ParameterTexts& values) {
+  WriteOutputFile(path, DataFileText(values));
 }
 
 }  // namespace veltrano

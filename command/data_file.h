@@ -1,5 +1,7 @@
 #pragma once
 // Data files: twelve lines "label = value", in the order of the input values.
+// Read here for the command line and the window, and written here for the
+// window's "Save inputs as data file".
 
 #include <array>
 #include <cstddef>
@@ -45,5 +47,25 @@ std::optional<std::string> DataFileProblem(const DataLines& lines);
 
 // The message for a file whose lines are not all "label = value".
 std::string NotACorrectDataFileMessage(const std::string& path);
+
+// The labels a written data file gives its lines, in reading order; a
+// reader takes only what follows each "=".
+inline constexpr std::array<std::string_view, kParameterCount> kDataFileLabels = {
+    "Wire Radius R (cm)", "Die Radius R1 (cm)", "Die Radius R2 (cm)",  "Die Radius R3 (cm)",
+    "Die Length L1 (cm)", "Die Length L2 (cm)", "Wire Speed U (cm/s)", "Inlet Pressure Pin (Pa)",
+    "eta0 (Pa.s)",        "gamma0 (1/s)",       "gamma_cr (1/s)",      "n (-)",
+};
+
+// A data file's bytes: one "label = value" line per input in reading order,
+// each ended by CR LF, as the data files the program has always read. The
+// values are written without the blanks around them; a value with a blank
+// or a line end inside would read back as another one, so it is refused
+// with std::invalid_argument.
+std::string DataFileText(const ParameterTexts& values);
+
+// Writes DataFileText to `path`: the name holds the whole old or the whole
+// new file. Throws std::invalid_argument as DataFileText does, and
+// ReportWriteError when the file cannot be written.
+void WriteDataFile(const std::string& path, const ParameterTexts& values);
 
 }  // namespace veltrano

@@ -1,11 +1,16 @@
 #include "gui/background_job.h"
 
 #include <QMetaObject>
+#include <condition_variable>
+#include <mutex>
 
 namespace veltrano::gui {
 
 struct BackgroundJob::Context::State {
   std::atomic<bool> cancel{false};
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool stopped = false;  // by Stop: nobody carries out the job's calls any more
 };
 
 const std::atomic<bool>& BackgroundJob::Context::cancel() const { return state_->cancel; }
@@ -17,6 +22,20 @@ void BackgroundJob::Context::Post(std::function<void()> call) const {
         if (state == job->state_) call();
       },
       Qt::QueuedConnection);
+}
+
+void BackgroundJob::Context::Send(std::function<void()> call) const {
+  auto done = std::make_shared<bool>(false);  // guarded by state_->mutex
+  Post([state = state_, done, call = std::move(call)] {
+    call();
+    {
+      std::lock_guard lock(state->mutex);
+      *done = true;
+    }
+    state->answered.notify_all();
+  });
+  std::unique_lock lock(state_->mutex);
+  state_->answered.wait(lock, [&] { return *done || state_->stopped; });
 }
 
 bool BackgroundJob::Start(Work work) {
@@ -45,6 +64,11 @@ void BackgroundJob::Cancel() {
 void BackgroundJob::Stop() {
   if (!IsRunning()) return;
   state_->cancel.store(true);
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopped = true;
+  }
+  state_->answered.notify_all();
   worker_.join();
   state_.reset();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// One piece of work at a time on a worker thread, its outcome handed back to
-// the GUI thread, so that a long sweep or target solve never blocks the
-// window. Used for the work that is not the report's calculation (that one
-// has CalculationThread, with its host calls).
+// The window's one worker thread: one piece of work at a time, its outcome
+// handed back to the GUI thread, so that a calculation, a sweep or a target
+// solve never blocks the window. The protocol is the same for all of them:
+// Start, Cancel (the work sees the flag and ends early, its outcome still
+// follows), Stop (cancel and join; nothing of the work reaches the window
+// any more).
 
 #include <QObject>
 #include <atomic>
@@ -14,12 +16,15 @@ namespace veltrano::gui {
 
 class BackgroundJob : public QObject {
  public:
-  // What the work sees: the cancel flag and a way to show progress.
+  // What the work sees: the cancel flag and the way to the GUI thread.
   class Context {
    public:
     const std::atomic<bool>& cancel() const;
     // Runs `call` on the GUI thread soon, unless the job has been stopped.
     void Post(std::function<void()> call) const;
+    // Runs `call` on the GUI thread and returns once it has run; returns at
+    // once, without running it, when the job is stopped meanwhile.
+    void Send(std::function<void()> call) const;
 
    private:
     friend class BackgroundJob;
@@ -40,7 +45,8 @@ class BackgroundJob : public QObject {
   bool IsRunning() const { return worker_.joinable(); }
   // Asks the work to stop; its outcome still follows.
   void Cancel();
-  // Cancels and waits for the worker; its outcome and posts are dropped.
+  // Cancels, releases a Send that waits, and joins the worker; the job's
+  // outcome and its posts are dropped.
   void Stop();
 
  private:

@@ -62,6 +62,8 @@ FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
   setItemDelegate(new EntryDelegate(13, this));
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(this, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { emit FileOpened(QDir(directory_).absoluteFilePath(item->text())); });
 }
 
 void FileListBox::SetDirectory(const QString& folder) {

@@ -27,6 +27,8 @@ class FileListBox : public QListWidget {
 
  signals:
   void FolderError(const QString& message);
+  // A double click on a file: its full path.
+  void FileOpened(const QString& path);
 
  private:
   QString directory_;
@@ -63,7 +65,6 @@ class DriveComboBox : public QComboBox {
   explicit DriveComboBox(QWidget* parent = nullptr);
 
   void SetDirList(DirectoryListBox* dirList);
-  QString Drive() const { return currentData().toString(); }
 
  private:
   void ShowFolder(const QString& folder);

@@ -1,5 +1,6 @@
 #include "gui/look.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -23,10 +24,24 @@ QPixmap TransparentPixmap(int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// The dot of a rate, γ̇ (γ and U+0307), vanishes when the fonts at hand
+// (DejaVu, Noto) shape Greek with a combining mark; drawn without shaping,
+// Qt places the dot itself. Latin and Greek labels need no shaping else.
+QFont Unshaped(QFont font) {
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+}  // namespace
+
 void RegisterFallbackFonts() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Every window's default font too: panels, dialogs and plots write γ̇.
+  QApplication::setFont(Unshaped(QApplication::font()));
   if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
   for (const char* path : kWineTahoma) {
     if (QFile::exists(QString::fromLatin1(path))) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
@@ -38,7 +53,7 @@ QFont TahomaFont(int pixelSize) {
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
-  return font;
+  return Unshaped(font);
 }
 
 QFont GothicFont(int pixelSize) {

@@ -16,10 +16,12 @@ inline const QColor kRed(0xFF, 0x00, 0x00);
 inline const QColor kBlack(0x00, 0x00, 0x00);
 
 // Makes the Tahoma clone that Wine ships usable when the system has no
-// Tahoma of its own. Safe to call more than once.
+// Tahoma of its own, and lets the application's fonts draw the dot of γ̇
+// (see look.cpp). Safe to call more than once.
 void RegisterFallbackFonts();
 
-// Tahoma at the given pixel size, or the closest sans-serif there is.
+// Tahoma at the given pixel size, or the closest sans-serif there is; it too
+// draws the dot of γ̇.
 QFont TahomaFont(int pixelSize);
 
 // The completion dialog's Japanese proportional gothic (MS PGothic, or IPA

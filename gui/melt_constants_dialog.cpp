@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/input_names.h"
 #include "gui/modal_runner.h"
 #include "model/input_rules.h"
 #include "model/parameters.h"
@@ -17,22 +18,8 @@ namespace veltrano::gui {
 
 namespace {
 
-struct Constant {
-  const char* objectName;
-  const char* caption;  // UTF-8
-};
-constexpr Constant kConstants[4] = {
-    {"eta0Edit",
-     "Standard viscosity \xCE\xB7"
-     "0 (Pa.s)"},
-    {"gamma0Edit",
-     "Standard shear rate \xCE\xB3"
-     "0 (1/s)"},
-    {"gammaCrEdit",
-     "Critical shear rate \xCE\xB3"
-     "cr (1/s)"},
-    {"powerIndexEdit", "Power-law index n (-)"},
-};
+// The four constants' boxes in reading order, after the eight editable inputs.
+constexpr const char* kEditNames[4] = {"eta0Edit", "gamma0Edit", "gammaCrEdit", "powerIndexEdit"};
 
 }  // namespace
 
@@ -43,16 +30,15 @@ MeltConstantsDialog::MeltConstantsDialog(ModalRunner& modal, const QString& titl
   setWindowTitle(QStringLiteral("Melt Constants"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QString::fromUtf8("\xCE\xB7 = \xCE\xB7"
-                                                 "0 (max(\xCE\xB3\xCC\x87, \xCE\xB3"
-                                                 "cr) / \xCE\xB3"
-                                                 "0)^(n - 1)"),
+  // The law, in the symbols of the boxes below.
+  layout->addWidget(new QLabel(QStringLiteral("\u03B7 = %1 (max(\u03B3\u0307, %2) / %3)^(%4 - 1)")
+                                   .arg(InputSymbol(8), InputSymbol(10), InputSymbol(9), InputSymbol(11)),
                                this));
   auto* form = new QFormLayout;
   for (int k = 0; k < 4; ++k) {
     edits_[k] = new QLineEdit(texts[k], this);
-    edits_[k]->setObjectName(QString::fromLatin1(kConstants[k].objectName));
-    form->addRow(QString::fromUtf8(kConstants[k].caption), edits_[k]);
+    edits_[k]->setObjectName(QString::fromLatin1(kEditNames[k]));
+    form->addRow(InputCaption(kEditableParameterCount + k), edits_[k]);
   }
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -88,7 +74,7 @@ void MeltConstantsDialog::accept() {
         ParseNumber(std::string_view(bytes.constData(), bytes.size()), decimalSeparator_);
     if (!value || std::fabs(*value) > DBL_MAX) {
       Refuse(k, QStringLiteral("%1: \"%2\" is not a number (with \"%3\" as the decimal symbol).")
-                    .arg(QString::fromUtf8(kConstants[k].caption), text, QString(QLatin1Char(decimalSeparator_))));
+                    .arg(InputCaption(kEditableParameterCount + k), text, QString(QLatin1Char(decimalSeparator_))));
       return;
     }
     params.*kParameters[kEditableParameterCount + k].field = static_cast<double>(*value);

@@ -1,5 +1,6 @@
 #include "gui/modal_runner.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -64,6 +65,24 @@ void ShowMessageBox(ModalRunner& runner, QWidget* parent, const QString& title, 
 
 void ShowErrorReport(ModalRunner& runner, QWidget* parent, const QString& title, const QString& text) {
   ShowBox(runner, parent, QMessageBox::Critical, title, text);
+}
+
+QMessageBox::StandardButton AskButtons(ModalRunner& runner, QWidget* parent, const QString& title, const QString& text,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton) {
+  CentredMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+  box.setObjectName(QStringLiteral("QuestionBox"));
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(defaultButton);
+  runner.Exec(box);
+  QAbstractButton* clicked = box.clickedButton();
+  return clicked != nullptr ? box.standardButton(clicked) : QMessageBox::Cancel;
+}
+
+bool AskQuestion(ModalRunner& runner, QWidget* parent, const QString& title, const QString& text) {
+  return AskButtons(runner, parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
 }
 
 }  // namespace veltrano::gui

@@ -49,4 +49,12 @@ void ShowMessageBox(ModalRunner& runner, QWidget* parent, const QString& title, 
 // An error that no command reports itself: the same box with an error icon.
 void ShowErrorReport(ModalRunner& runner, QWidget* parent, const QString& title, const QString& text);
 
+// A question with the given buttons; the one chosen (Cancel when the box is
+// closed otherwise).
+QMessageBox::StandardButton AskButtons(ModalRunner& runner, QWidget* parent, const QString& title, const QString& text,
+                                       QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+
+// A question to answer Yes or No; true for Yes.
+bool AskQuestion(ModalRunner& runner, QWidget* parent, const QString& title, const QString& text);
+
 }  // namespace veltrano::gui

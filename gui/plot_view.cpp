@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "gui/plot_ticks.h"
 #include "report/result_data.h"
@@ -66,7 +67,13 @@ PlotView::PlotView(const char* objectName, QWidget* parent) : QChartView(new QCh
   // every label keeps room for its text.
   connect(chart(), &QChart::plotAreaChanged, this, [this] {
     for (int k = 0; k < AxisCount(); ++k) {
-      if (TickCount(k) != axes_[k].tickCount) UpdateTicks(k);
+      const Axis& a = axes_[k];
+      // The room for the markers in pixels of the new size, unless zoomed.
+      if ((a.roomLow || a.roomHigh) && a.axis->min() == a.shownLow && a.axis->max() == a.shownHigh) {
+        ShowWithRoom(k);
+      } else if (TickCount(k) != a.tickCount) {
+        UpdateTicks(k);
+      }
     }
   });
 }
@@ -225,7 +232,35 @@ void PlotView::SetRange(int axis, double low, double high, bool round) {
       high = std::max(high, ticks.back() + step * std::ceil((high - ticks.back()) / step - 1e-9));
     }
   }
-  axes_[axis].axis->setRange(ToAxis(axis, low), ToAxis(axis, high));
+  Axis& a = axes_[axis];
+  a.roundLow = ToAxis(axis, low);
+  a.roundHigh = ToAxis(axis, high);
+  a.roomLow = a.roomHigh = false;
+  if (round && !log) {
+    // A marker on the range's end would be cut in half by the plot's edge.
+    const auto [dataLow, dataHigh] = DataSpan(axis);
+    const double near = 0.05 * (high - low);
+    a.roomHigh = dataHigh > high - near;
+    a.roomLow = dataLow < low + near;
+  }
+  ShowWithRoom(axis);
+}
+
+void PlotView::ShowWithRoom(int axis) {
+  Axis& a = axes_[axis];
+  // Half the largest marker on the axis and a pixel.
+  qreal room = 1;
+  for (const Curve& curve : curves_) {
+    if (axis == 0 || curve.yAxis == axis) room = std::max(room, curve.style.markerSize / 2 + 1);
+  }
+  const QRectF plot = chart()->plotArea();
+  const qreal pixels = axis == 0 ? plot.width() : plot.height();
+  // As a fraction of the rounded range; a guess before the first layout.
+  const double fraction = pixels > 4 * room ? room / (pixels - 2 * room) : 0.04;
+  const double span = a.roundHigh - a.roundLow;
+  a.shownLow = a.roundLow - (a.roomLow ? fraction * span : 0);
+  a.shownHigh = a.roundHigh + (a.roomHigh ? fraction * span : 0);
+  a.axis->setRange(a.shownLow, a.shownHigh);
   UpdateTicks(axis);
 }
 
@@ -266,7 +301,9 @@ void PlotView::UpdateTicks(int axis) {
   Axis& a = axes_[axis];
   const bool log = Scale(axis) == AxisScale::Logarithmic;
   const double min = a.axis->min(), max = a.axis->max();
-  const double low = FromAxis(axis, min), high = FromAxis(axis, max);
+  // The room for markers beyond a rounded range does not make the step coarser.
+  const bool asSet = min == a.shownLow && max == a.shownHigh;
+  const double low = FromAxis(axis, asSet ? a.roundLow : min), high = FromAxis(axis, asSet ? a.roundHigh : max);
   a.tickCount = TickCount(axis);
   a.ticks = log ? LogTicks(low, high, a.tickCount) : NiceTicks(low, high, a.tickCount);
   const QStringList labels = gui::TickLabels(a.ticks, symbol_, log);
@@ -400,7 +437,11 @@ void PlotView::TakeSettingsOf(const PlotView& other) {
 
 void PlotView::TakeRangesOf(const PlotView& other) {
   for (int k = 0; k < std::min(AxisCount(), other.AxisCount()); ++k) {
-    axes_[k].axis->setRange(other.axes_[k].axis->min(), other.axes_[k].axis->max());
+    Axis& a = axes_[k];
+    const Axis& b = other.axes_[k];
+    std::tie(a.roundLow, a.roundHigh, a.shownLow, a.shownHigh, a.roomLow, a.roomHigh) =
+        std::tie(b.roundLow, b.roundHigh, b.shownLow, b.shownHigh, b.roomLow, b.roomHigh);
+    a.axis->setRange(b.axis->min(), b.axis->max());
     UpdateTicks(k);
   }
 }

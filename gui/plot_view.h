@@ -63,7 +63,8 @@ class PlotView : public QChartView {
   // a log axis); (inf, -inf) when there are none.
   std::pair<double, double> DataSpan(int axis) const;
   // Shows [low, high] (data units) on the axis, widened to round values
-  // when `round`.
+  // when `round`, and then a little beyond an end that a point lies on, so
+  // that its marker shows whole.
   void SetRange(int axis, double low, double high, bool round);
   std::pair<double, double> Range(int axis) const;  // data units
   AxisScale Scale(int axis) const;
@@ -116,6 +117,10 @@ class PlotView : public QChartView {
     bool logOffered;
     QVector<double> ticks;  // data units
     int tickCount = 0;      // the count asked for, by the plot's size
+    // The range as rounded (axis units) and as shown with the room beyond
+    // its ends for markers; the ticks' step is chosen for the former.
+    double roundLow = 0, roundHigh = 0, shownLow = 0, shownHigh = 0;
+    bool roomLow = false, roomHigh = false;  // a point lies on that end
   };
   struct Curve {
     QString name;
@@ -128,6 +133,9 @@ class PlotView : public QChartView {
   double ToAxis(int axis, double value) const;
   double FromAxis(int axis, double value) const;
   void UpdateTicks(int axis);
+  // Shows the rounded range with room for a marker beyond an end that a
+  // point lies on, in pixels of the plot as it is now.
+  void ShowWithRoom(int axis);
   int TickCount(int axis) const;
   void ShowCurve(Curve& curve, bool shown);
   void UpdateLegend();

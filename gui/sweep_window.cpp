@@ -31,6 +31,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "command/decimal_symbol.h"
 #include "gui/background_job.h"
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
@@ -588,6 +589,49 @@ void SweepWindow::closeEvent(QCloseEvent* event) {
     Finished({}, true, {});
   }
   QMainWindow::closeEvent(event);
+}
+
+SweepSetup SweepWindow::Setup() const {
+  const char separator = source_.decimalSeparator ? source_.decimalSeparator() : '.';
+  auto text = [separator](const QLineEdit* edit) { return PointForm(edit->text().toStdString(), separator); };
+  SweepSetup setup;
+  for (const AxisControls* axis : {&first_, &second_}) {
+    const ParameterInfo& info = kParameters[std::size_t(axis->input->currentData().toInt())];
+    setup.ranges.push_back(
+        {std::string(info.name), text(axis->from), text(axis->to), axis->count->value(), axis->log->isChecked()});
+  }
+  setup.twoInputs = twoInputs_->isChecked();
+  setup.method = Method(method_->currentData().toInt());
+  setup.target = text(targetEdit_);
+  setup.tolerance = text(toleranceEdit_);
+  setup.mapQuantity = std::string(InfoOf(kQuantities[std::size_t(quantity_->currentIndex())].quantity).name);
+  setup.showPoints = pointsCheck_->isChecked();
+  return setup;
+}
+
+void SweepWindow::ApplySetup(const SweepSetup& setup) {
+  const char separator = source_.decimalSeparator ? source_.decimalSeparator() : '.';
+  auto show = [separator](QLineEdit* edit, const std::string& text) {
+    edit->setText(QString::fromStdString(LocaliseNumberText(text, separator).text));
+  };
+  const AxisControls* axes[2] = {&first_, &second_};
+  for (std::size_t k = 0; k < setup.ranges.size() && k < 2; ++k) {
+    const SweepRangeSetup& range = setup.ranges[k];
+    const int row = ParameterRow(range.input);
+    if (row >= 0) axes[k]->input->setCurrentIndex(axes[k]->input->findData(row));
+    show(axes[k]->from, range.from);
+    show(axes[k]->to, range.to);
+    axes[k]->count->setValue(range.count);
+    axes[k]->log->setChecked(range.logarithmic);
+  }
+  twoInputs_->setChecked(setup.twoInputs);
+  method_->setCurrentIndex(method_->findData(int(setup.method)));
+  show(targetEdit_, setup.target);
+  show(toleranceEdit_, setup.tolerance);
+  for (std::size_t k = 0; k < std::size(kQuantities); ++k) {
+    if (InfoOf(kQuantities[k].quantity).name == setup.mapQuantity) quantity_->setCurrentIndex(int(k));
+  }
+  pointsCheck_->setChecked(setup.showPoints);
 }
 
 }  // namespace veltrano::gui

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/session_file.h"
 #include "gui/save_files.h"
 #include "gui/sweep_map.h"
 #include "study/sweep.h"
@@ -72,6 +73,10 @@ class SweepWindow : public QMainWindow {
   // The plot with a title block as a PNG or SVG picture of the size given;
   // false when it cannot be written.
   bool SavePlotPicture(const QString& path, const PictureSize& size) const;
+
+  // The set-up as the controls hold it, for a session, and back.
+  SweepSetup Setup() const;
+  void ApplySetup(const SweepSetup& setup);
 
  signals:
   void sweepFinished();

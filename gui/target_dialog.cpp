@@ -10,17 +10,13 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/input_names.h"
 #include "gui/modal_runner.h"
 #include "report/result_data.h"
+#include "study/study_inputs.h"
 #include "study/target.h"
 
 namespace veltrano::gui {
-
-namespace {
-
-QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-
-}  // namespace
 
 TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decimalSeparator, const ParameterSet& base,
                            QWidget* parent)
@@ -31,20 +27,18 @@ TargetDialog::TargetDialog(ModalRunner& modal, const QString& title, char decima
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Finds the input's value, within the range, that gives the coating\n"
                                               "thickness wanted (with the precise method), writes it into its box\n"
-                                              "and runs the calculation."),
+                                              "and runs the calculation. Edit > Undo takes the old value back."),
                                this));
   auto* form = new QFormLayout;
   targetEdit_ = new QLineEdit(
       QString::fromStdString(RoundTripText(0.05)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_)), this);
   targetEdit_->setObjectName(QStringLiteral("targetEdit"));
-  form->addRow(QString::fromUtf8("Coating thickness \xCE\xB4 (cm)"), targetEdit_);
+  form->addRow(QString::fromUtf8(kThicknessName) + QStringLiteral(" (cm)"), targetEdit_);
   input_ = new QComboBox(this);
   input_->setObjectName(QStringLiteral("inputCombo"));
   for (int row = 0; row < kParameterCount; ++row) {
     if (!StudyInputs()[std::size_t(row)].target) continue;
-    const ParameterInfo& info = kParameters[std::size_t(row)];
-    input_->addItem(QStringLiteral("%1 (%2), %3").arg(Latin(info.name), Latin(info.unit), Latin(info.description)),
-                    row);
+    input_->addItem(InputCaption(row), row);
   }
   form->addRow(QStringLiteral("Input to adjust"), input_);
   lowEdit_ = new QLineEdit(this);
@@ -93,7 +87,7 @@ bool TargetDialog::Read(QLineEdit* edit, const QString& what, double& value) {
 }
 
 void TargetDialog::accept() {
-  if (!Read(targetEdit_, QStringLiteral("Coating thickness"), target_)) return;
+  if (!Read(targetEdit_, QString::fromUtf8(kThicknessName), target_)) return;
   if (!(target_ > 0)) {
     ShowMessageBox(modal_, this, title_, QStringLiteral("The coating thickness must be positive."));
     targetEdit_->setFocus();

@@ -2,6 +2,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "model/errors.h"
@@ -51,9 +52,11 @@ std::string Repr(const CalculationResult& result) {
 // number of the result value.
 PyResult FromState(const py::tuple& state) {
   if (state.size() != 1) throw py::value_error("not the state of a veltrano.Result");
-  std::optional<CalculationResult> result = ResultFromJson(state[0].cast<std::string>());
-  if (!result) throw py::value_error("not the state of a veltrano.Result");
-  return PyResult{std::make_shared<const CalculationResult>(std::move(*result)), nullptr};
+  try {
+    return PyResult{std::make_shared<const CalculationResult>(ResultFromJson(state[0].cast<std::string>())), nullptr};
+  } catch (const std::invalid_argument& error) {
+    throw py::value_error(std::string("not the state of a veltrano.Result: ") + error.what());
+  }
 }
 
 }  // namespace

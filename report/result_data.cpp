@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
 
 #include "model/melt_json.h"
 #include "model/parameters.h"
@@ -23,6 +25,40 @@ Json StationJson(const Station& station) {
               {"tau_wire", station.tauWire},
               {"tau_wall", station.tauWall}};
 }
+
+// The reading side of the keys above; every miss names its key.
+class Reader {
+ public:
+  static const Json& At(const Json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) Fail(std::string("no \"") + key + "\"");
+    return object.at(key);
+  }
+  static double Number(const Json& object, const char* key) {
+    const Json& value = At(object, key);
+    if (!value.is_number()) Fail(std::string("\"") + key + "\" is not a number");
+    return value.get<double>();
+  }
+  [[noreturn]] static void Fail(const std::string& why) {
+    throw std::invalid_argument("Not a result document: " + why + ".");
+  }
+
+  static Station ReadStation(const Json& object) {
+    Station station;
+    station.z = Number(object, "z");
+    station.rd = Number(object, "rd");
+    station.p = Number(object, "p");
+    station.dpdz = Number(object, "dpdz");
+    const Json& u = At(object, "u");
+    if (!u.is_array() || u.size() != station.u.size()) Fail("a station's \"u\" is not 21 numbers");
+    for (std::size_t node = 0; node < station.u.size(); ++node) {
+      if (!u[node].is_number()) Fail("a station's \"u\" is not 21 numbers");
+      station.u[node] = u[node].get<double>();
+    }
+    station.tauWire = Number(object, "tau_wire");
+    station.tauWall = Number(object, "tau_wall");
+    return station;
+  }
+};
 
 }  // namespace
 
@@ -60,45 +96,53 @@ std::string ResultJson(const CalculationResult& result) {
   return document.dump(1) + "\n";
 }
 
-std::optional<CalculationResult> ResultFromJson(std::string_view text) {
-  try {
-    const Json document = Json::parse(text);
-    CalculationResult result;
-    const std::optional<Method> method = MethodFromName(document.at("method").get<std::string>());
-    if (!method) return std::nullopt;
-    result.method = *method;
-    if (document.contains("tolerance")) result.tolerance = document["tolerance"].get<double>();
-    for (const ParameterInfo& info : kParameters) {
-      result.inputs.*info.field = document.at("inputs").at(std::string(info.name)).get<double>();
+CalculationResult ResultFromJson(std::string_view json) {
+  const Json document = Json::parse(json.begin(), json.end(), nullptr, false);
+  if (document.is_discarded() || !document.is_object()) Reader::Fail("not a JSON object");
+  const Reader read;
+  CalculationResult result;
+  const Json& method = read.At(document, "method");
+  const std::optional<Method> known = method.is_string() ? MethodFromName(method.get<std::string>()) : std::nullopt;
+  if (!known) Reader::Fail("an unknown \"method\"");
+  result.method = *known;
+  if (result.method == Method::Precise) result.tolerance = read.Number(document, "tolerance");
+  const Json& inputs = read.At(document, "inputs");
+  for (const ParameterInfo& info : kParameters)
+    result.inputs.*info.field = read.Number(inputs, std::string(info.name).c_str());
+  if (document.contains("melt")) {
+    try {
+      result.melt = std::make_shared<const MeltDescription>(MeltFromJson(document["melt"]));
+    } catch (const std::exception& error) {
+      Reader::Fail(std::string("\"melt\": ") + error.what());
     }
-    result.converged = document.at("converged").get<bool>();
-    result.passes = document.at("passes").get<int>();
-    if (result.converged) {
-      const Json& results = document.at("results");
-      result.flowRate = results.at("flow_rate").get<double>();
-      result.coatingThickness = results.at("coating_thickness").get<double>();
-      result.wireTension = results.at("wire_tension").get<double>();
-      result.inletPressure = results.at("inlet_pressure").get<double>();
-    } else {
-      result.failure = document.at("error").get<std::string>();
-    }
-    for (const Json& row : document.at("stations")) {
-      Station station;
-      station.z = row.at("z").get<double>();
-      station.rd = row.at("rd").get<double>();
-      station.p = row.at("p").get<double>();
-      station.dpdz = row.at("dpdz").get<double>();
-      const Json& u = row.at("u");
-      if (u.size() != station.u.size()) return std::nullopt;
-      for (std::size_t node = 0; node < station.u.size(); ++node) station.u[node] = u[node].get<double>();
-      station.tauWire = row.at("tau_wire").get<double>();
-      station.tauWall = row.at("tau_wall").get<double>();
-      result.stations.push_back(station);
-    }
-    return result;
-  } catch (const Json::exception&) {
-    return std::nullopt;
   }
+  if (document.contains("melt_temperature") && !document["melt_temperature"].is_null()) {
+    result.meltTemperature = read.Number(document, "melt_temperature");
+  }
+  const Json& converged = read.At(document, "converged");
+  if (!converged.is_boolean()) Reader::Fail("\"converged\" is not true or false");
+  result.converged = converged.get<bool>();
+  const Json& passes = read.At(document, "passes");
+  if (!passes.is_number_integer() || passes.get<long long>() < 0 || passes.get<long long>() > 1000000) {
+    Reader::Fail("\"passes\" is not a count");
+  }
+  result.passes = passes.get<int>();
+  if (result.converged) {
+    const Json& results = read.At(document, "results");
+    result.flowRate = read.Number(results, "flow_rate");
+    result.coatingThickness = read.Number(results, "coating_thickness");
+    result.wireTension = read.Number(results, "wire_tension");
+    result.inletPressure = read.Number(results, "inlet_pressure");
+  } else {
+    const Json& error = read.At(document, "error");
+    if (!error.is_string()) Reader::Fail("\"error\" is not a text");
+    result.failure = error.get<std::string>();
+  }
+  const Json& stations = read.At(document, "stations");
+  if (!stations.is_array()) Reader::Fail("\"stations\" is not a list");
+  result.stations.reserve(stations.size());
+  for (const Json& station : stations) result.stations.push_back(read.ReadStation(station));
+  return result;
 }
 
 std::string ResultCsv(const CalculationResult& result) {

@@ -16,10 +16,11 @@ namespace veltrano {
 // (when not converged), "tolerance" (precise only) and "stations".
 std::string ResultJson(const CalculationResult& result);
 
-// The result a ResultJson document describes, every number as it was (no
-// flow field, which the document does not hold); nothing when the text is
-// not such a document.
-std::optional<CalculationResult> ResultFromJson(std::string_view text);
+// The result that ResultJson wrote, read back: every number as it was
+// written (shortest round-trip form), the station table, and no flow field
+// (a precise result's field is not data). Throws std::invalid_argument,
+// naming the key, when the text is not such a document.
+CalculationResult ResultFromJson(std::string_view json);
 
 // The station table: a header row of names with units, then one row per
 // station, comma separated, lines ended by LF.

@@ -248,3 +248,53 @@ TEST(DataFileExamplesTest, ExampleFilesGiveTheirValues) {
 
 }  // namespace
 }  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+using DataFileWriterTest = testing::CommandLineRunTest;
+
+// What the window saves, the command line and the window read back: the
+// same texts, and so the same report as the inputs typed as assignments.
+TEST_F(DataFileWriterTest, WrittenFilesReadBackToTheirValuesAndTheirReport) {
+  ParameterTexts odd = DefaultParameterTexts();
+  odd[0] = "0.04";
+  odd[3] = " 0.12 ";  // blanks around: dropped, the number unchanged
+  odd[6] = "1.5e3";
+  odd[7] = "2e5";
+  ParameterTexts unread = odd;
+  unread[7] = "\t2e5";  // a tab is part of a value, as the reader keeps it
+  unread[8] = "";       // an empty value is a value
+  const std::vector<ParameterTexts> rows = {DefaultParameterTexts(), DefaultParameterTexts(','), odd, unread};
+  for (const ParameterTexts& texts : rows) {
+    const std::string path = PathOf("inputs.txt");
+    WriteDataFile(path, texts);
+    const std::string bytes = testing::ReadBytes(path);
+    EXPECT_EQ(bytes, DataFileText(texts));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), kParameterCount);
+    EXPECT_TRUE(bytes.starts_with("Wire Radius R (cm) = ")) << bytes;
+    const std::optional<DataLines> lines = ReadDataLines(path);
+    ASSERT_TRUE(lines.has_value());
+    ParameterTexts expected = texts;
+    expected[3] = texts[3] == " 0.12 " ? "0.12" : texts[3];
+    EXPECT_EQ(DataFileValues(*lines), expected);
+  }
+
+  // The command line takes lines 1 to 8 of the written file.
+  WriteDataFile(PathOf("thin.txt"), odd);
+  ASSERT_EQ(Run({"--data", PathOf("thin.txt"), "--output", PathOf("from-file.txt")}), kExitConverged) << err.str();
+  ASSERT_EQ(Run({"R=0.04", "R3=0.12", "U=1.5e3", "Pin=2e5", "--output", PathOf("typed.txt")}), kExitConverged)
+      << err.str();
+  EXPECT_EQ(testing::ReadBytes(PathOf("from-file.txt")), testing::ReadBytes(PathOf("typed.txt")));
+}
+
+TEST(DataFileWriterRefusalTest, ValuesThatWouldReadBackAsOthersAreRefused) {
+  for (const char* value : {"1 2", "0.5\r\n", "0.5\n9", "0.5\x1A"}) {
+    ParameterTexts texts = DefaultParameterTexts();
+    texts[4] = value;
+    EXPECT_THROW(DataFileText(texts), std::invalid_argument) << value;
+  }
+}
+
+}  // namespace
+}  // namespace veltrano

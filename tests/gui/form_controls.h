@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "gui/finish_form.h"
+#include "gui/completion_dialog.h"
 #include "gui/folder_browser.h"
 
 namespace veltrano::gui::testing {
@@ -53,7 +53,7 @@ struct FormControls {
         DirectoryListBox1(FindControl<DirectoryListBox>(form, "DirectoryListBox1")),
         FileListBox1(FindControl<FileListBox>(form, "FileListBox1")),
         OpenDialog1(FindControl<QFileDialog>(form, "OpenDialog1")),
-        FinishForm(FindControl<TFinishForm>(form, "FinishForm")) {}
+        FinishForm(FindControl<CompletionDialog>(form, "FinishForm")) {}
 
   QWidget* Panel2;
   QLabel* StaticText1;
@@ -69,7 +69,7 @@ struct FormControls {
   DirectoryListBox* DirectoryListBox1;
   FileListBox* FileListBox1;
   QFileDialog* OpenDialog1;
-  TFinishForm* FinishForm;
+  CompletionDialog* FinishForm;
 };
 
 }  // namespace veltrano::gui::testing

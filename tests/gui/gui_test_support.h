@@ -5,20 +5,39 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
-#include "gui/main_form.h"
+#include "gui/main_window.h"
 #include "scripted_modal_runner.h"
 
 namespace veltrano::gui::testing {
+
+// A child by its type and object name, as automation finds it; a missing
+// one stops the test at once.
+template <typename T>
+T* Find(const QObject& parent, const char* name) {
+  auto* found = parent.findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) qFatal("no %s", name);
+  return found;
+}
+
+// Writes a file's bytes, replacing it; false when it cannot be written.
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 inline QByteArray ReadBytes(const QString& path) {
   QFile file(path);
@@ -33,11 +52,13 @@ struct WindowSession {
   QString previousFolder = QDir::currentPath();
   ScriptedModalRunner runner;
   QString decimalSymbol;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   explicit WindowSession(QString symbol = QStringLiteral(".")) : decimalSymbol(std::move(symbol)) {
+    // Settings (the recent sessions) go to a test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QDir::setCurrent(home);
-    form = std::make_unique<TForm1>(runner, [this] { return decimalSymbol; });
+    form = std::make_unique<MainWindow>(runner, [this] { return decimalSymbol; });
     form->show();
   }
   ~WindowSession() {
@@ -60,6 +81,32 @@ struct WindowSession {
     Action(actionName)->trigger();
     form->WaitForCalculation();
   }
+};
+
+// Runs an action once from the event loop after the pass counter first
+// shows `caption`. The worker then waits for the GUI thread to show the
+// next pass, which comes after the action: the run is surely going on.
+class AtCaption : public QObject {
+ public:
+  AtCaption(QLabel& counter, QString caption, std::function<void()> action)
+      : counter_(counter), caption_(std::move(caption)), action_(std::move(action)) {
+    counter_.installEventFilter(this);
+  }
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !fired && counter_.text() == caption_) {
+      fired = true;
+      QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QLabel& counter_;
+  QString caption_;
+  std::function<void()> action_;
 };
 
 // The report that veltrano-cli writes for the arguments, as bytes.

@@ -1,6 +1,8 @@
 // The desktop program driven as a user drives it: keys and clicks on the real
 // window, every box and dialog answered by the scripted runner.
 
+#include "gui/main_window.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -23,18 +26,22 @@
 #include "cli/command_line.h"
 #include "form_controls.h"
 #include "gui/bevel_panel.h"
-#include "gui/finish_form.h"
+#include "gui/completion_dialog.h"
 #include "gui/folder_browser.h"
-#include "gui/main_form.h"
 #include "gui/modal_runner.h"
+#include "gui_test_support.h"
 #include "scripted_modal_runner.h"
 
-using veltrano::gui::TForm1;
+using veltrano::gui::CompletionDialog;
+using veltrano::gui::MainWindow;
+using veltrano::gui::testing::AtCaption;
+using veltrano::gui::testing::Find;
 using veltrano::gui::testing::FormControls;
 using veltrano::gui::testing::ScriptedModalRunner;
 using veltrano::gui::testing::ShownBox;
+using veltrano::gui::testing::WriteBytes;
 using FinishAnswer = ScriptedModalRunner::FinishAnswer;
-using FormAction = std::function<void(TForm1&)>;
+using FormAction = std::function<void(MainWindow&)>;
 Q_DECLARE_METATYPE(FormAction)
 
 namespace {
@@ -47,12 +54,6 @@ QByteArray ReadBytes(const QString& path) {
   return file.readAll();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
 QStringList Entries(const QListWidget& list) {
   QStringList texts;
   for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
@@ -62,7 +63,7 @@ QStringList Entries(const QListWidget& list) {
 QString Canonical(const QString& path) { return QDir(path).canonicalPath(); }
 
 // What the eight editable boxes and the four fixed ones hold, in reading order.
-QStringList BoxTexts(const TForm1& form) {
+QStringList BoxTexts(const MainWindow& form) {
   const FormControls c(form);
   QStringList texts;
   for (QLineEdit* box : {c.Edit1, c.Edit2, c.Edit3, c.Edit12, c.Edit4, c.Edit5, c.Edit6, c.Edit7, c.Edit8, c.Edit9,
@@ -81,7 +82,7 @@ QByteArray InputSection(const QByteArray& report) {
 }
 
 // The controls that take input or start a command, and whether each does.
-QMap<QString, bool> Enabled(const TForm1& form) {
+QMap<QString, bool> Enabled(const MainWindow& form) {
   QMap<QString, bool> enabled;
   for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20", "BitBtn1",
                            "InputData", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn2"}) {
@@ -91,31 +92,21 @@ QMap<QString, bool> Enabled(const TForm1& form) {
   return enabled;
 }
 
-// Runs an action once from the event loop after the pass counter first
-// shows `caption`. The worker then waits for the GUI thread to show the
-// next pass, which comes after the action: the run is surely going on.
-class AtCaption : public QObject {
- public:
-  AtCaption(QLabel& counter, QString caption, std::function<void()> action)
-      : counter_(counter), caption_(std::move(caption)), action_(std::move(action)) {
-    counter_.installEventFilter(this);
+// The controls of the form: every named widget under the client area, but
+// the parts that Qt's own widgets are made of.
+QList<QWidget*> NamedControls(const QWidget& client) {
+  QList<QWidget*> controls;
+  for (QWidget* widget : client.findChildren<QWidget*>()) {
+    if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_"))) continue;
+    if (widget->isHidden() && widget->objectName() != QLatin1String("CancelButton")) continue;
+    controls << widget;
   }
-  bool fired = false;
+  return controls;
+}
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !fired && counter_.text() == caption_) {
-      fired = true;
-      QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  QLabel& counter_;
-  QString caption_;
-  std::function<void()> action_;
-};
+QRect InClient(const QWidget& client, const QWidget& control) {
+  return QRect(control.mapTo(&client, QPoint(0, 0)), control.size());
+}
 
 ShownBox Message(const QString& text) {
   return {veltrano::gui::ApplicationTitle(QCoreApplication::applicationFilePath()), text, QMessageBox::NoIcon, {"OK"}};
@@ -146,11 +137,12 @@ class MainWindowTest : public QObject {
     QString home = Canonical(folder.path());
     ScriptedModalRunner runner;
     QString decimalSymbol = QStringLiteral(".");
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Session() {
+      QStandardPaths::setTestModeEnabled(true);
       QDir::setCurrent(home);
-      form = std::make_unique<TForm1>(runner, [this] { return decimalSymbol; });
+      form = std::make_unique<MainWindow>(runner, [this] { return decimalSymbol; });
       form->show();
     }
     QString Path(const QString& name) const { return home + QLatin1Char('/') + name; }
@@ -168,8 +160,11 @@ class MainWindowTest : public QObject {
   void init() { previousFolder_ = QDir::currentPath(); }
   void cleanup() { QDir::setCurrent(previousFolder_); }
 
-  void startsWithTheFormsControlsInPlace();
-  void tabVisitsTheNineBoxesInOrderFromEdit1();
+  void controlsHaveTheirNamesCaptionsAndLooks();
+  void controlsLieInTheirPlacesWithoutOverlapping();
+  void controlsKeepTheirPlacesWhenTheWindowIsResized();
+  void completionDialogIsAFixedBoxWithOkOnly();
+  void tabVisitsTheNineBoxesInOrderFromEdit1ThenThePanels();
   void enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDialog();
   void eachRunShowsItsOwnPassCount_data();
   void eachRunShowsItsOwnPassCount();
@@ -199,70 +194,65 @@ class MainWindowTest : public QObject {
   QString previousFolder_;
 };
 
-void MainWindowTest::startsWithTheFormsControlsInPlace() {
+// Every control by its object name, under its parent, with its caption.
+void MainWindowTest::controlsHaveTheirNamesCaptionsAndLooks() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QCOMPARE(form.objectName(), QStringLiteral("Form1"));
   QCOMPARE(form.windowTitle(), QStringLiteral("Veltrano"));
 
-  // Name, parent, geometry and text of every control, as on the form.
   struct Control {
     const char* name;
     const char* parent;
-    QRect geometry;  // an empty size: the label is sized to its text
     QString text;
   };
   const QList<Control> controls = {
-      {"Panel2", "Form1", {8, 16, 281, 49}, {}},
-      {"StaticText1", "Panel2", {16, 16, 47, 17}, "LOOP : 1"},
-      {"ProgressBar1", "Panel2", {88, 16, 177, 15}, {}},
-      {"GroupBox1", "Form1", {8, 72, 281, 353}, "Input Data"},
-      {"Label1", "GroupBox1", {8, 24, 0, 0}, "Wire Radius R (cm)"},
-      {"Label2", "GroupBox1", {8, 48, 0, 0}, "Die Radius R1 (cm)"},
-      {"Label3", "GroupBox1", {8, 72, 0, 0}, "Die Radius R2 (cm)"},
-      {"Label8", "GroupBox1", {8, 96, 0, 0}, "Die Radius R3 (cm)"},
-      {"Label4", "GroupBox1", {8, 120, 0, 0}, "Die Length L1 (cm)"},
-      {"Label5", "GroupBox1", {8, 144, 0, 0}, "Die Length L2 (cm)"},
-      {"Label6", "GroupBox1", {8, 168, 0, 0}, "Wire Speed U (cm/s)"},
-      {"Label7", "GroupBox1", {8, 192, 0, 0}, "Inlet Pressure Pin (Pa)"},
-      {"Edit1", "GroupBox1", {192, 24, 73, 22}, "0.05"},
-      {"Edit2", "GroupBox1", {192, 48, 73, 22}, "0.3"},
-      {"Edit3", "GroupBox1", {192, 72, 73, 22}, "0.15"},
-      {"Edit12", "GroupBox1", {192, 96, 73, 22}, "0.15"},
-      {"Edit4", "GroupBox1", {192, 120, 73, 22}, "1.5"},
-      {"Edit5", "GroupBox1", {192, 144, 73, 22}, "0.5"},
-      {"Edit6", "GroupBox1", {192, 168, 73, 22}, "2000.0"},
-      {"Edit7", "GroupBox1", {192, 192, 73, 22}, "100000.0"},
-      {"GroupBox3", "GroupBox1", {8, 216, 265, 129}, "Truncated  Power-Law Model"},
-      {"Label9", "GroupBox3", {8, 24, 0, 0}, QString::fromUtf8("Standard Viscosity \u03B70 (Pa.s)")},
-      {"Label10", "GroupBox3", {8, 48, 0, 0}, QString::fromUtf8("Standard Shear Rate \u03B30 (1/s)")},
-      {"Label11", "GroupBox3", {8, 72, 0, 0}, QString::fromUtf8("Critical Shear Rate \u03B3cr (1/s)")},
-      {"Label12", "GroupBox3", {8, 96, 0, 0}, "Power Law Index n (-)"},
-      {"Edit8", "GroupBox3", {184, 24, 73, 22}, "100.0"},
-      {"Edit9", "GroupBox3", {184, 48, 73, 22}, "10.0"},
-      {"Edit10", "GroupBox3", {184, 72, 73, 22}, "10.0"},
-      {"Edit11", "GroupBox3", {184, 96, 73, 22}, "0.5"},
-      {"BitBtn1", "Form1", {16, 440, 161, 40}, "OK"},
-      {"BitBtn2", "Form1", {200, 440, 98, 40}, "Close(&C)"},
-      {"Panel1", "Form1", {296, 8, 385, 233}, {}},
-      {"Image1", "Panel1", {2, 2, 381, 229}, {}},
-      {"InputData", "Form1", {312, 256, 169, 33}, "Input Data File"},
-      {"GroupBox2", "Form1", {504, 248, 161, 49}, "Save File Name"},
-      {"Edit20", "GroupBox2", {24, 16, 113, 21}, "Result.txt"},
-      {"DriveComboBox1", "Form1", {312, 304, 169, 19}, "/"},
-      {"DirectoryListBox1", "Form1", {312, 328, 169, 145}, {}},
-      {"FileListBox1", "Form1", {496, 308, 177, 164}, {}},
+      {"Panel2", "Form1", {}},
+      {"StaticText1", "Panel2", "LOOP : 1"},
+      {"ProgressBar1", "Panel2", {}},
+      {"GroupBox1", "Form1", "Input Data"},
+      {"Label1", "GroupBox1", "Wire Radius R (cm)"},
+      {"Label2", "GroupBox1", "Die Radius R1 (cm)"},
+      {"Label3", "GroupBox1", "Die Radius R2 (cm)"},
+      {"Label8", "GroupBox1", "Die Radius R3 (cm)"},
+      {"Label4", "GroupBox1", "Die Length L1 (cm)"},
+      {"Label5", "GroupBox1", "Die Length L2 (cm)"},
+      {"Label6", "GroupBox1", "Wire Speed U (cm/s)"},
+      {"Label7", "GroupBox1", "Inlet Pressure Pin (Pa)"},
+      {"Edit1", "GroupBox1", "0.05"},
+      {"Edit2", "GroupBox1", "0.3"},
+      {"Edit3", "GroupBox1", "0.15"},
+      {"Edit12", "GroupBox1", "0.15"},
+      {"Edit4", "GroupBox1", "1.5"},
+      {"Edit5", "GroupBox1", "0.5"},
+      {"Edit6", "GroupBox1", "2000.0"},
+      {"Edit7", "GroupBox1", "100000.0"},
+      {"GroupBox3", "GroupBox1", "Truncated  Power-Law Model"},
+      // The rates with their dot, as every window writes them.
+      {"Label9", "GroupBox3", QStringLiteral("Standard Viscosity \u03B70 (Pa.s)")},
+      {"Label10", "GroupBox3", QStringLiteral("Standard Shear Rate \u03B3\u03070 (1/s)")},
+      {"Label11", "GroupBox3", QStringLiteral("Critical Shear Rate \u03B3\u0307cr (1/s)")},
+      {"Label12", "GroupBox3", "Power Law Index n (-)"},
+      {"Edit8", "GroupBox3", "100.0"},
+      {"Edit9", "GroupBox3", "10.0"},
+      {"Edit10", "GroupBox3", "10.0"},
+      {"Edit11", "GroupBox3", "0.5"},
+      {"BitBtn1", "Form1", "OK"},
+      {"BitBtn2", "Form1", "Close(&C)"},
+      {"Panel1", "Form1", {}},
+      {"Image1", "Panel1", {}},
+      {"InputData", "Form1", "Input Data File"},
+      {"GroupBox2", "Form1", "Save File Name"},
+      {"Edit20", "GroupBox2", "Result.txt"},
+      {"DriveComboBox1", "Form1", "/"},
+      {"DirectoryListBox1", "Form1", {}},
+      {"FileListBox1", "Form1", {}},
   };
   for (const Control& c : controls) {
     auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
     QVERIFY2(widget != nullptr, c.name);
     QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-    if (c.geometry.isEmpty()) {
-      QCOMPARE(widget->pos(), c.geometry.topLeft());
-    } else {
-      QCOMPARE(widget->geometry(), c.geometry);
-    }
     QString text;
     if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
@@ -295,43 +285,181 @@ void MainWindowTest::startsWithTheFormsControlsInPlace() {
   QCOMPARE(c.Edit20->font().pixelSize(), 11);
   QCOMPARE(c.BitBtn1->font().pixelSize(), 13);
   QCOMPARE(form.font().pixelSize(), 11);
-
-  // The completion dialog, hidden until a run finishes.
-  veltrano::gui::TFinishForm& finish = *c.FinishForm;
-  QVERIFY(!finish.isVisible());
-  QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
-  QCOMPARE(finish.size(), QSize(285, 200));
-  QVERIFY(finish.windowFlags().testFlag(Qt::Tool));
-  QCOMPARE(finish.Panel1->geometry(), QRect(15, 8, 258, 33));
-  QCOMPARE(finish.Label1->text(), QStringLiteral("Calculation is successfully finished !"));
-  QCOMPARE(finish.Label1->pos(), QPoint(11, 8));
-  QVERIFY2(finish.Label1->geometry().right() < finish.Panel1->width(), "the caption is cut off");
-  QCOMPARE(finish.Label1->palette().color(QPalette::WindowText), blue);
-  QCOMPARE(finish.Panel2->geometry(), QRect(48, 48, 185, 33));
-  QCOMPARE(finish.Label6->pos(), QPoint(8, 8));
-  QCOMPARE(finish.Label6->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
-  QCOMPARE(finish.BitBtn1->geometry(), QRect(88, 160, 97, 30));
-  QCOMPARE(finish.BitBtn1->text(), QStringLiteral("OK"));
-  QVERIFY(finish.BitBtn1->isDefault());
 }
 
-void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1() {
+// The form's composition as relations between its controls, which hold
+// however the numbers in main_form.ui are tuned: every control inside its
+// parent, no two overlapping, each label on its box's line, the rows in
+// reading order, the browser under the picture.
+void MainWindowTest::controlsLieInTheirPlacesWithoutOverlapping() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
+  const FormControls c(form);
+  QWidget* client = form.centralWidget();
+  const QList<QWidget*> controls = NamedControls(*client);
+  QVERIFY(controls.size() >= 38);
+
+  for (QWidget* control : controls) {
+    const QRect inParent = control->geometry();
+    QVERIFY2(QRect(QPoint(0, 0), control->parentWidget()->size()).contains(inParent),
+             qPrintable(control->objectName() + " runs out of " + control->parentWidget()->objectName()));
+    QVERIFY2(!control->size().isEmpty(), qPrintable(control->objectName()));
+  }
+  // Siblings never cover each other (the Cancel button only shows during a
+  // run, in the panel's free corner: it too).
+  for (QWidget* a : controls) {
+    for (QWidget* b : controls) {
+      if (a >= b || a->parentWidget() != b->parentWidget()) continue;
+      QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + " overlaps " + b->objectName()));
+    }
+  }
+
+  // Each label on its box's line, left of it and ending before it; the rows
+  // top to bottom in reading order; the boxes of a group in one column of
+  // one size.
+  const QList<QPair<QLabel*, QLineEdit*>> rows = {
+      {c.Label1, c.Edit1},
+      {Find<QLabel>(form, "Label2"), c.Edit2},
+      {Find<QLabel>(form, "Label3"), c.Edit3},
+      {Find<QLabel>(form, "Label8"), c.Edit12},
+      {Find<QLabel>(form, "Label4"), c.Edit4},
+      {Find<QLabel>(form, "Label5"), c.Edit5},
+      {Find<QLabel>(form, "Label6"), c.Edit6},
+      {Find<QLabel>(form, "Label7"), c.Edit7},
+      {Find<QLabel>(form, "Label9"), c.Edit8},
+      {Find<QLabel>(form, "Label10"), c.Edit9},
+      {Find<QLabel>(form, "Label11"), c.Edit10},
+      {c.Label12, c.Edit11},
+  };
+  for (int k = 0; k < rows.size(); ++k) {
+    const auto [label, box] = rows[k];
+    QCOMPARE(label->parentWidget(), box->parentWidget());
+    QCOMPARE(label->y(), box->y());
+    QVERIFY2(label->geometry().right() < box->x(), qPrintable(label->objectName() + " runs into its box"));
+    if (k == 0) continue;
+    const auto [aboveLabel, aboveBox] = rows[k - 1];
+    if (aboveBox->parentWidget() == box->parentWidget()) {
+      QCOMPARE(box->x(), aboveBox->x());
+      QCOMPARE(box->size(), aboveBox->size());
+      QCOMPARE(label->x(), aboveLabel->x());
+      QVERIFY(box->y() >= aboveBox->geometry().bottom());
+    } else {
+      // The melt constants' group comes under the last process input.
+      QVERIFY(InClient(*client, *box->parentWidget()).top() > InClient(*client, *aboveBox).bottom());
+    }
+  }
+
+  // The parts of the form: the counter above the inputs, OK and Close side
+  // by side under them, the picture right of them, the import and the
+  // report's name under the picture, the folder list under the import, the
+  // file list beside it.
+  auto at = [&](const char* name) { return InClient(*client, *Find<QWidget>(form, name)); };
+  QVERIFY(at("Panel2").bottom() < at("GroupBox1").top());
+  QVERIFY(at("GroupBox1").bottom() < at("BitBtn1").top());
+  QCOMPARE(at("BitBtn1").top(), at("BitBtn2").top());
+  QVERIFY(at("BitBtn1").right() < at("BitBtn2").left());
+  QVERIFY(at("GroupBox1").right() < at("Panel1").left());
+  QVERIFY(at("Panel1").bottom() < at("InputData").top());
+  QVERIFY(at("InputData").right() < at("GroupBox2").left());
+  QVERIFY(at("InputData").bottom() < at("DriveComboBox1").top());
+  QVERIFY(at("DriveComboBox1").bottom() < at("DirectoryListBox1").top());
+  QVERIFY(at("DirectoryListBox1").right() < at("FileListBox1").left());
+  QVERIFY(at("GroupBox2").bottom() < at("FileListBox1").top());
+  // The picture fills its bevelled panel but for the bevel.
+  QVERIFY(at("Panel1").contains(at("Image1")));
+  QVERIFY(at("Image1").width() >= at("Panel1").width() - 4);
+  // Everything within the client area, which holds nothing else.
+  QVERIFY(QRect(QPoint(0, 0), client->size()).contains(client->childrenRect()));
+}
+
+// The window grows for the panels; the client area and every control in it
+// stay where they were.
+void MainWindowTest::controlsKeepTheirPlacesWhenTheWindowIsResized() {
+  Session s;
+  MainWindow& form = *s.form;
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QWidget* client = form.centralWidget();
+  auto places = [&] {
+    QMap<QString, QRect> rects;
+    for (QWidget* control : NamedControls(*client)) rects[control->objectName()] = InClient(*client, *control);
+    rects[QStringLiteral("client")] = QRect(client->pos(), client->size());
+    return rects;
+  };
+  const QMap<QString, QRect> before = places();
+  auto* results = Find<QWidget>(form, "resultsDock");
+  auto* history = Find<QWidget>(form, "historyDock");
+  QVERIFY(results->isVisible() && history->isVisible());
+  // Beside and under the controls, not over them.
+  QVERIFY(results->geometry().left() >= client->geometry().right());
+  QVERIFY(history->geometry().top() >= client->geometry().bottom());
+  const int resultsWidth = results->width(), historyHeight = history->height();
+
+  form.resize(form.width() + 200, form.height() + 120);
+  QTRY_VERIFY(results->width() > resultsWidth);
+  QTRY_VERIFY(history->height() > historyHeight);
+  QCOMPARE(places(), before);
+  form.resize(form.minimumSizeHint());
+  QCoreApplication::processEvents();
+  QCOMPARE(places(), before);
+}
+
+// The completion dialog: a fixed caption, a title bar without minimise or
+// maximise, its line inside its panel, OK in the middle at the bottom.
+void MainWindowTest::completionDialogIsAFixedBoxWithOkOnly() {
+  Session s;
+  const FormControls c(*s.form);
+  CompletionDialog& finish = *c.FinishForm;
+  QVERIFY(!finish.isVisible());
+  QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
+  const Qt::WindowFlags flags = finish.windowFlags();
+  QVERIFY(flags.testFlag(Qt::Tool));
+  QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QCOMPARE(finish.minimumSize(), finish.maximumSize());
+
+  auto* caption = Find<QLabel>(finish, "Label1");
+  auto* captionPanel = Find<QWidget>(finish, "Panel1");
+  auto* ok = Find<QPushButton>(finish, "BitBtn1");
+  QCOMPARE(caption->text(), QStringLiteral("Calculation is successfully finished !"));
+  QVERIFY2(caption->geometry().right() < captionPanel->width(), "the caption is cut off");
+  QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+  QCOMPARE(Find<QLabel>(finish, "Label6")->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+  QVERIFY(ok->isDefault());
+  QCOMPARE(ok->text(), QStringLiteral("OK"));
+  QVERIFY(ok->y() > Find<QWidget>(finish, "Panel2")->geometry().bottom());
+  for (QWidget* part : {captionPanel, Find<QWidget>(finish, "Panel2"), static_cast<QWidget*>(ok)}) {
+    QVERIFY(QRect(QPoint(0, 0), finish.size()).contains(part->geometry()));
+  }
+
+  // Its line shows the pass count of the run, fully.
+  QTest::keyClick(c.Edit1, Qt::Key_Return);
+  s.form->WaitForCalculation();
+  QCOMPARE(s.runner.completionTexts, QStringList({"[ Converged at LOOP 5 ]"}));
+  auto* line = Find<QLabel>(finish, "Label6");
+  QVERIFY(line->geometry().right() < Find<QWidget>(finish, "Panel2")->width());
+}
+
+void MainWindowTest::tabVisitsTheNineBoxesInOrderFromEdit1ThenThePanels() {
+  Session s;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
   QCOMPARE(QApplication::focusWidget(), c.Edit1);
   QStringList visited;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 11; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(visited, QStringList({"Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20", "Edit1"}));
+  // The form's boxes, then the panels beside them, then round again.
+  QCOMPARE(visited, QStringList({"Edit2", "Edit3", "Edit12", "Edit4", "Edit5", "Edit6", "Edit7", "Edit20",
+                                 "resultsTable", "historyTable", "Edit1"}));
 }
 
 void MainWindowTest::enterInEdit1RunsTheDefaultCaseAndListsTheReportAfterTheDialog() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QCOMPARE(form.focusWidget(), c.Edit1);
   QCOMPARE(Canonical(c.DirectoryListBox1->Directory()), s.home);
@@ -366,7 +494,7 @@ void MainWindowTest::eachRunShowsItsOwnPassCount_data() {
 void MainWindowTest::eachRunShowsItsOwnPassCount() {
   QFETCH(FinishAnswer, answer);
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   s.runner.finishAnswer = answer;
   QStringList listedAfterFirst;
@@ -388,7 +516,7 @@ void MainWindowTest::eachRunShowsItsOwnPassCount() {
 
 void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -428,7 +556,7 @@ void MainWindowTest::passCounterAndBarAreDrawnDuringTheRunWhichTakesNoInput() {
 
 void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
   auto* cancel = form.findChild<QPushButton*>(QStringLiteral("CancelButton"));
@@ -451,7 +579,7 @@ void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
     QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
     QTest::mouseClick(c.InputData, Qt::LeftButton);
   });
-  form.BitBtn1Click();
+  form.RunCalculation();
   QVERIFY(form.IsCalculating());
   QCOMPARE(s.runner.completionTexts, QStringList());
   form.WaitForCalculation();
@@ -472,23 +600,23 @@ void MainWindowTest::runGoesOnBehindTheWindowWithInputsAndCommandsLocked() {
 void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing_data() {
   QTest::addColumn<FormAction>("stop");
   QTest::addColumn<bool>("closes");
-  QTest::newRow("Esc") << FormAction([](TForm1& form) { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); })
+  QTest::newRow("Esc") << FormAction([](MainWindow& form) { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); })
                        << false;
-  QTest::newRow("Cancel") << FormAction([](TForm1& form) {
+  QTest::newRow("Cancel") << FormAction([](MainWindow& form) {
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
   }) << false;
-  QTest::newRow("window closed") << FormAction([](TForm1& form) { form.windowHandle()->close(); }) << true;
+  QTest::newRow("window closed") << FormAction([](MainWindow& form) { form.windowHandle()->close(); }) << true;
 }
 
 void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
   QFETCH(FormAction, stop);
   QFETCH(bool, closes);
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
   AtCaption atPass2(*c.StaticText1, QStringLiteral("LOOP : 2"), [&] { stop(form); });
-  QSignalSpy finished(&form, &TForm1::calculationFinished);
+  QSignalSpy finished(&form, &MainWindow::calculationFinished);
   QTest::keyClick(c.Edit1, Qt::Key_Return);
   form.WaitForCalculation();
 
@@ -514,7 +642,7 @@ void MainWindowTest::cancelledRunKeepsTheInputSectionAndShowsNothing() {
 
 void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   // A thin wire, typed into the boxes.
   c.Edit1->clear();
@@ -536,7 +664,7 @@ void MainWindowTest::reportIsByteIdenticalToTheCommandLines() {
 
 void MainWindowTest::invalidInputShowsTheMessageAndLeavesNoReport() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   c.Edit4->setText("abc");
   QTest::keyClick(c.Edit4, Qt::Key_Return);
@@ -561,7 +689,7 @@ void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
   QFETCH(QStringList, typed);
   QFETCH(QString, wrong);
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   for (int k = 0; k < typed.size(); k += 2) form.findChild<QLineEdit*>(typed[k])->setText(typed[k + 1]);
   c.Edit20->setFocus();
@@ -583,7 +711,7 @@ void MainWindowTest::invalidInputPutsTheFocusInTheFirstWrongBox() {
 
 void MainWindowTest::reportInAMissingFolderCannotOpen() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   c.Edit20->setText("missing/Result.txt");
   QTest::keyClick(c.Edit20, Qt::Key_Return);
@@ -597,7 +725,7 @@ void MainWindowTest::reportInAMissingFolderCannotOpen() {
 
 void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   // No first taper: the die profile divides by its length.
   c.Edit4->setText("0");
@@ -622,7 +750,7 @@ void MainWindowTest::arithmeticFaultShowsTheErrorReportAndTheWindowWorksOn() {
 
 void MainWindowTest::localeChangeSwitchesTheDecimalSeparator() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QCOMPARE(form.DecimalSeparator(), '.');
   s.decimalSymbol = QStringLiteral(",");
@@ -651,7 +779,7 @@ void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun() {
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
   ScriptedModalRunner runner;
-  TForm1 form(runner, [&] { return symbol; });
+  MainWindow form(runner, [&] { return symbol; });
   const FormControls c(form);
   form.show();
   QCOMPARE(form.DecimalSeparator(), separator);
@@ -675,9 +803,9 @@ void MainWindowTest::defaultsAreWrittenWithTheLocalesSymbolAndRun() {
 void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
   Session s;
   for (const char* folder : {"zeta", "Alpha", ".hidden-folder"}) QVERIFY(QDir(s.home).mkdir(folder));
-  for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) WriteBytes(s.Path(file), "x");
+  for (const char* file : {"b.txt", "A.dat", "no-extension", ".hidden"}) QVERIFY(WriteBytes(s.Path(file), "x"));
   QDir::setCurrent(s.home);
-  TForm1 form(s.runner, [] { return QStringLiteral("."); });
+  MainWindow form(s.runner, [] { return QStringLiteral("."); });
   const FormControls c(form);
   form.show();
 
@@ -702,10 +830,10 @@ void MainWindowTest::browserListsThePathSubfoldersAndVisibleFiles() {
 
 void MainWindowTest::doubleClickOnAFolderMovesTheNextReportThere() {
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("runs"));
-  WriteBytes(s.Path("runs/Result.txt"), "an older report");
+  QVERIFY(WriteBytes(s.Path("runs/Result.txt"), "an older report"));
   c.DirectoryListBox1->SetDirectory(s.home);  // list the new folder
 
   DoubleClickEntry(*c.DirectoryListBox1, "runs");
@@ -740,10 +868,10 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
   QFETCH(QByteArray, content);
   QFETCH(QStringList, expected);
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   QVERIFY(QDir(s.home).mkdir("data"));
-  WriteBytes(s.Path("data/case.txt"), content);
+  QVERIFY(WriteBytes(s.Path("data/case.txt"), content));
   c.DirectoryListBox1->SetDirectory(s.Path("data"));
 
   QString title, directory;
@@ -785,10 +913,10 @@ void MainWindowTest::rejectedImportChangesNoBox() {
   QFETCH(bool, cancel);
   QFETCH(QString, message);
   Session s;
-  TForm1& form = *s.form;
+  MainWindow& form = *s.form;
   const FormControls c(form);
   const QString chosen = s.Path("chosen.txt");
-  if (!content.isEmpty()) WriteBytes(chosen, content);
+  if (!content.isEmpty()) QVERIFY(WriteBytes(chosen, content));
   s.runner.fileAnswers.push_back(cancel ? std::nullopt : std::optional<QString>(chosen));
   QTest::mouseClick(c.InputData, Qt::LeftButton);
 

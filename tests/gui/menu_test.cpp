@@ -6,16 +6,18 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 
 #include "gui/melt_constants_dialog.h"
+#include "gui/text_viewers.h"
 #include "gui_test_support.h"
 #include "model/calculation_view.h"
 #include "report/result_data.h"
 
 using veltrano::Method;
-using veltrano::gui::TForm1;
+using veltrano::gui::MainWindow;
 using veltrano::gui::testing::CommandLineReport;
 using veltrano::gui::testing::ReadBytes;
 using veltrano::gui::testing::ShownBox;
@@ -78,6 +80,11 @@ void MenuTest::menusHoldEveryCommandAboveTheUnchangedClientArea() {
   };
   const QList<Command> commands = {
       {"&File", "actionOpenDataFile", QKeySequence::Open},
+      {"&File", "actionOpenSession", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+      {"&File", "actionSaveSession", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+      {"&File", "actionSaveSessionAs", {}},
+      {"&Edit", "actionUndo", QKeySequence::Undo},
+      {"&Edit", "actionRedo", QKeySequence::Redo},
       {"&File", "actionSaveInputs", QKeySequence::Save},
       {"&File", "actionExportCsv", {}},
       {"&File", "actionExportJson", {}},
@@ -86,6 +93,9 @@ void MenuTest::menusHoldEveryCommandAboveTheUnchangedClientArea() {
       {"&Method", "actionMethodClassic", {}},
       {"&Method", "actionMethodPrecise", {}},
       {"C&alculate", "actionMeltConstants", {}},
+      {"&View", "actionProfiles", QKeySequence(Qt::CTRL | Qt::Key_G)},
+      {"&View", "actionShowResults", {}},
+      {"&View", "actionShowHistory", {}},
       {"&Help", "actionUserGuide", QKeySequence::HelpContents},
       {"&Help", "actionAbout", {}},
   };
@@ -100,8 +110,7 @@ void MenuTest::menusHoldEveryCommandAboveTheUnchangedClientArea() {
   }
   QStringList titles;
   for (QAction* menu : s.form->menuBar()->actions()) titles << menu->text();
-  QCOMPARE(titles.mid(0, 2), QStringList({"&File", "C&alculate"}));
-  QCOMPARE(titles.back(), QStringLiteral("&Help"));
+  QCOMPARE(titles, QStringList({"&File", "&Edit", "C&alculate", "&View", "&Help"}));
 
   // The client area is the form as before, right under the menu bar.
   QWidget* client = s.form->centralWidget();
@@ -202,10 +211,7 @@ void MenuTest::savedInputsOpenAgainIntoTheBoxes() {
   }
   WindowSession s(symbol);
   const QString path = s.Path("copy.txt");
-  QFile copy(path);
-  QVERIFY(copy.open(QIODevice::WriteOnly));
-  copy.write(saved);
-  copy.close();
+  QVERIFY(veltrano::gui::testing::WriteBytes(path, saved));
   s.runner.fileAnswers.push_back(path);
   QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
   QTest::keyClick(s.form.get(), Qt::Key_O, Qt::ControlModifier);
@@ -238,9 +244,8 @@ void MenuTest::meltConstantsRefuseWhatBreaksTheirRules_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QStringList>("typed");
   QTest::addColumn<QString>("message");
-  const QString eta0 = QString::fromUtf8(
-      "Standard viscosity \xCE\xB7"
-      "0 (Pa.s)");
+  // The box's own caption, as the main window's label writes it.
+  const QString eta0 = QStringLiteral("Standard Viscosity \u03B70 (Pa.s)");
   QTest::newRow("not a number") << "." << QStringList({"abc", "10", "10", "0.5"})
                                 << eta0 + ": \"abc\" is not a number (with \".\" as the decimal symbol).";
   QTest::newRow("a comma where it is the symbol")
@@ -286,11 +291,31 @@ void MenuTest::helpShowsTheGuideAndAbout() {
   WindowSession s;
   QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
   QTest::keyClick(s.form.get(), Qt::Key_F1);
-  auto* guide = s.form->findChild<QWidget*>("UserGuide");
+  QPointer<QWidget> guide = s.form->findChild<QWidget*>("UserGuide");
   QVERIFY(guide != nullptr && guide->isVisible());
-  const QString text = guide->findChild<QTextBrowser*>("guideBrowser")->toPlainText();
-  // The README's own sections.
-  QVERIFY2(text.contains("The desktop program") && text.contains("The command line"), qPrintable(text.left(200)));
+  auto* browser = guide->findChild<veltrano::gui::GuideBrowser*>("guideBrowser");
+  // The window's own guide, not the README's build notes.
+  const QString text = browser->toPlainText();
+  QFile source(QStringLiteral(VELTRANO_SOURCE_DIR "/docs/desktop.md"));
+  QVERIFY(source.open(QIODevice::ReadOnly));
+  const QString heading = QString::fromUtf8(source.readLine()).remove(QLatin1Char('#')).trimmed();
+  QVERIFY2(text.startsWith(heading), qPrintable(text.left(200)));
+  QVERIFY(!text.contains("Quick start"));
+  // Its pictures fit the window, however narrow, and keep their own size
+  // when there is room.
+  QVERIFY(browser->WidestPicture() > 0);
+  guide->resize(420, 500);
+  QTRY_VERIFY(browser->WidestPicture() <= browser->viewport()->width());
+  guide->resize(1600, 700);
+  QTRY_VERIFY(browser->WidestPicture() > 420);
+  QVERIFY(browser->WidestPicture() <= browser->viewport()->width());
+  // Esc closes it.
+  QVERIFY(QTest::qWaitForWindowActive(guide));
+  QTest::keyClick(guide, Qt::Key_Escape);
+  QTRY_VERIFY(guide == nullptr || !guide->isVisible());
+  QTest::keyClick(s.form.get(), Qt::Key_F1);
+  guide = s.form->findChild<QWidget*>("UserGuide");
+  QVERIFY(guide != nullptr && guide->isVisible());
 
   s.Action("actionAbout")->trigger();
   QCOMPARE(s.runner.boxes.size(), 1);

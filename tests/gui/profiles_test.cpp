@@ -147,6 +147,7 @@ class ProfilesTest : public QObject {
   void legendShowsEachCurvesLookAndSwitchesItOnAndOff();
   void shearRateAndViscosityOfferLogAxes();
   void rubberBandZoomsAndResetRestores();
+  void markersOnAnAxissEndShowWhole();
   void copiesDataAsCsvAndTheImage();
   void picturesCarryATitleBlockAtTheChosenSize_data();
   void picturesCarryATitleBlockAtTheChosenSize();
@@ -463,6 +464,34 @@ void ProfilesTest::rubberBandZoomsAndResetRestores() {
   QVERIFY(view.Range(0).second < 1.2);
   window->findChild<QAction*>("actionResetZoom")->trigger();
   QCOMPARE(view.Range(0), std::make_pair(0.0, 2.0));
+}
+
+void ProfilesTest::markersOnAnAxissEndShowWhole() {
+  // The velocity starts at the wire speed, a round 2000, and the pressure
+  // ends at 0: a round axis that ended there would cut those markers in half.
+  WindowSession s;
+  s.RunThrough("actionRun");
+  ProfilesWindow* window = ShownProfiles(s);
+  const QList<std::pair<const char*, QString>> curves = {{"alongDieChart", "P, classic"},
+                                                         {"alongDieChart", "dP/dz, classic"},
+                                                         {"velocityChart", "classic"},
+                                                         {"shearRateChart", "classic"},
+                                                         {"viscosityChart", "classic"}};
+  for (const auto& [name, curve] : curves) {
+    const PlotView& view = ViewOf(*window, name);
+    const QRectF plot = view.chart()->plotArea();
+    const qreal half = view.Style(curve).markerSize / 2;
+    for (const QPointF& point : view.CurvePoints(curve)) {
+      const qreal y = view.chart()->mapToPosition(point, SeriesOf(view, curve)).y();
+      QVERIFY2(y >= plot.top() + half && y <= plot.bottom() - half,
+               qPrintable(QStringLiteral("%1, %2: %3 at %4 in %5..%6")
+                              .arg(name, curve)
+                              .arg(point.y())
+                              .arg(y)
+                              .arg(plot.top())
+                              .arg(plot.bottom())));
+    }
+  }
 }
 
 void ProfilesTest::copiesDataAsCsvAndTheImage() {

@@ -1,5 +1,6 @@
 // Closing the main window ends the program's event loop, at once and
-// without a question, whatever the boxes hold.
+// without a question, whatever the boxes hold, as long as no run waits to be
+// saved (that case: daily_work_test).
 
 #include <QApplication>
 #include <QDir>
@@ -12,10 +13,10 @@
 #include <functional>
 
 #include "form_controls.h"
-#include "gui/main_form.h"
+#include "gui/main_window.h"
 #include "scripted_modal_runner.h"
 
-using veltrano::gui::TForm1;
+using veltrano::gui::MainWindow;
 using veltrano::gui::testing::FormControls;
 
 class ProgramCloseTest : public QObject {
@@ -26,15 +27,15 @@ class ProgramCloseTest : public QObject {
   void closingEndsTheEventLoop();
 };
 
-using CloseAction = std::function<void(TForm1&)>;
+using CloseAction = std::function<void(MainWindow&)>;
 Q_DECLARE_METATYPE(CloseAction)
 
 void ProgramCloseTest::closingEndsTheEventLoop_data() {
   QTest::addColumn<CloseAction>("close");
-  QTest::newRow("Alt+C") << CloseAction([](TForm1& form) { QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier); });
+  QTest::newRow("Alt+C") << CloseAction([](MainWindow& form) { QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier); });
   QTest::newRow("Close button") << CloseAction(
-      [](TForm1& form) { QTest::mouseClick(FormControls(form).BitBtn2, Qt::LeftButton); });
-  QTest::newRow("close box") << CloseAction([](TForm1& form) { form.windowHandle()->close(); });
+      [](MainWindow& form) { QTest::mouseClick(FormControls(form).BitBtn2, Qt::LeftButton); });
+  QTest::newRow("close box") << CloseAction([](MainWindow& form) { form.windowHandle()->close(); });
 }
 
 void ProgramCloseTest::closingEndsTheEventLoop() {
@@ -42,7 +43,7 @@ void ProgramCloseTest::closingEndsTheEventLoop() {
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
   veltrano::gui::testing::ScriptedModalRunner runner;
-  TForm1 form(runner, [] { return QStringLiteral("."); });
+  MainWindow form(runner, [] { return QStringLiteral("."); });
   const FormControls c(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));

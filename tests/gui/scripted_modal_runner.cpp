@@ -20,7 +20,18 @@ int ScriptedModalRunner::Exec(QDialog& dialog) {
     ShownBox shown{box->windowTitle(), box->text(), box->icon(), {}};
     for (QAbstractButton* button : box->buttons()) shown.buttons << button->text();
     boxes << shown;
-    if (!box->buttons().isEmpty()) QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+    QAbstractButton* press = box->buttons().isEmpty() ? nullptr : box->buttons().front();
+    if (!boxAnswers.empty()) {
+      press = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text().remove(QLatin1Char('&')) == QString(boxAnswers.front()).remove(QLatin1Char('&'))) {
+          press = button;
+        }
+      }
+      if (press == nullptr) problems << QStringLiteral("no button ") + boxAnswers.front() + QStringLiteral(" to press");
+      boxAnswers.pop_front();
+    }
+    if (press != nullptr) QTest::mouseClick(press, Qt::LeftButton);
   } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
     ++fileDialogs;
     std::optional<QString> answer;
@@ -38,6 +49,7 @@ int ScriptedModalRunner::Exec(QDialog& dialog) {
       files->reject();
     }
   } else if (dialog.objectName() == QLatin1String("FinishForm")) {
+    // The completion dialog, found by its object name as automation finds it.
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label6"));
     completionTexts << (label != nullptr ? label->text() : QString());
     switch (finishAnswer) {

@@ -40,6 +40,9 @@ class ScriptedModalRunner : public ModalRunner {
   // The file-open dialog's answers, one per showing: a path typed into it
   // and accepted, or nothing for Cancel.
   std::deque<std::optional<QString>> fileAnswers;
+  // The buttons to press in the next message boxes, one per box, by their
+  // text ("&Save", "&Discard"...); without one, a box's first button.
+  std::deque<QString> boxAnswers;
 
   QList<ShownBox> boxes;        // message boxes and error reports
   QStringList completionTexts;  // Label6 at each showing of FinishForm

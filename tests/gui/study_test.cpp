@@ -3,7 +3,8 @@
 // points masked and the limits hatched, reads out and hands over the point
 // under the mouse, and exports what the study layer gives; one input plots
 // three curves with gaps at failed points; Cancel ends a sweep early; a
-// target solve fills its box and runs the calculation.
+// target solve fills its box, says so, runs the calculation and is undone
+// in one step.
 
 #include <QApplication>
 #include <QChart>
@@ -37,17 +38,11 @@ using veltrano::gui::AxisScale;
 using veltrano::gui::PlotView;
 using veltrano::gui::SweepWindow;
 using veltrano::gui::testing::CommandLineReport;
+using veltrano::gui::testing::Find;
 using veltrano::gui::testing::ReadBytes;
 using veltrano::gui::testing::WindowSession;
 
 namespace {
-
-template <typename T>
-T* Find(const QWidget& window, const char* name) {
-  auto* found = window.findChild<T*>(QString::fromLatin1(name));
-  if (found == nullptr) qFatal("no %s", name);
-  return found;
-}
 
 // Sets one axis row: the input's row, its range and count.
 void SetAxis(SweepWindow& window, const char* prefix, int row, const QString& from, const QString& to, int count) {
@@ -491,6 +486,21 @@ void StudyTest::targetThicknessFillsTheBoxAndRuns() {
     QCOMPARE(ReadBytes(s.Path("Result.txt")),
              CommandLineReport(s.home, {"Pin=" + found.toStdString(), "--method", "precise"}));
   }
+
+  // Six significant digits at most, no exponent: a box to read.
+  QString digits = found;
+  digits.remove(symbol).remove('-');
+  while (digits.startsWith('0')) digits.remove(0, 1);
+  while (digits.endsWith('0')) digits.chop(1);
+  QVERIFY2(digits.size() <= 6 && !found.contains('e'), qPrintable(found));
+  // It says which value it found and what it replaced; one undo takes it back.
+  const QString old = "100000" + symbol + "0";
+  const QString said = Find<QLabel>(*s.form, "statusMessage")->text();
+  QVERIFY2(said.contains("Pin = " + found + " Pa") && said.contains(old), qPrintable(said));
+  QCOMPARE(s.Action("actionUndo")->text(), "&Undo Target: Pin = " + found);
+  s.Action("actionUndo")->trigger();
+  QCOMPARE(s.Box("Edit7")->text(), old);
+  QVERIFY(s.form->ResultsStale());
 }
 
 void StudyTest::targetWithoutASolutionChangesNothing() {

@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "calculation/solve.h"
 #include "cli/command_line.h"
+#include "model/case_inputs.h"
+#include "model/melt_json.h"
 #include "tests/test_support.h"
 
 namespace veltrano {
@@ -197,16 +200,21 @@ TEST(ResultFromJsonTest, ReadsBackEveryNumber) {
   precise.method = Method::Precise;
   ParameterSet tooLow = DefaultParameters();
   tooLow.InletPressure = -1e9;
-  for (const CalculationResult& result :
-       {Solve(DefaultParameters(), view), Solve(DefaultParameters(), view, precise), Solve(tooLow, view, precise)}) {
+  // A power-law melt at a temperature off its reference: the melt and its
+  // temperature come back too.
+  const auto melt = std::make_shared<const MeltDescription>(ParseMeltDescription(
+      R"({"name": "power law", "model": "power-law", "parameters": {"K": 20000.0, "n": 0.4},
+          "temperature_shift": {"kind": "arrhenius", "activation_energy": 40000.0, "reference_temperature": 200.0}})"));
+  const CaseInputs warm(DefaultParameters(), melt, 230.0);
+  for (const CalculationResult& result : {Solve(DefaultParameters(), view), Solve(DefaultParameters(), view, precise),
+                                          Solve(tooLow, view, precise), Solve(warm, view, precise)}) {
     const std::string json = ResultJson(result);
-    const std::optional<CalculationResult> back = ResultFromJson(json);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_TRUE(ResultJson(*back) == json);
-    EXPECT_EQ(back->failure, result.failure);
+    const CalculationResult back = ResultFromJson(json);
+    EXPECT_TRUE(ResultJson(back) == json);
+    EXPECT_EQ(back.failure, result.failure);
   }
   for (const char* broken : {"", "{}", "[1]", "{\"method\": \"exact\"}"})
-    EXPECT_FALSE(ResultFromJson(broken)) << broken;
+    EXPECT_THROW(ResultFromJson(broken), std::invalid_argument) << broken;
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "gui/result_rows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "gui/input_names.h"
+
+namespace veltrano::gui {
+
+QString NumberText(double value, char decimalSeparator, int digits) {
+  char text[64];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  QString number = QString::fromLatin1(text, end.ptr - text);
+  number.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
+  return number;
+}
+
+double PeakPressure(const CalculationResult& result) {
+  double peak = 0;
+  for (const Station& station : result.stations) peak = std::max(peak, station.p);
+  return peak;
+}
+
+double LargestWallShearStress(const CalculationResult& result) {
+  double largest = 0;
+  for (const Station& station : result.stations) largest = std::max(largest, std::fabs(station.tauWall));
+  return largest;
+}
+
+std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator) {
+  std::vector<ResultRow> rows;
+  const bool precise = result.method == Method::Precise;
+  rows.push_back({QStringLiteral("Method"),
+                  precise ? QStringLiteral("Precise (tolerance %1)").arg(NumberText(result.tolerance, decimalSeparator))
+                          : QStringLiteral("Classic"),
+                  {},
+                  std::nullopt});
+  rows.push_back({precise ? QStringLiteral("Iterations") : QStringLiteral("Passes"),
+                  QString::number(result.passes),
+                  {},
+                  double(result.passes)});
+  if (!result.converged) {
+    rows.push_back({QStringLiteral("Not Converged"), QString::fromLocal8Bit(result.failure), {}, std::nullopt});
+    return rows;
+  }
+  auto number = [&](const QString& label, double value, const char* unit) {
+    rows.push_back({label, NumberText(value, decimalSeparator), QString::fromUtf8(unit), value});
+  };
+  number(QString::fromUtf8(kFlowRateName), result.flowRate, "cm3/s");
+  number(QString::fromUtf8(kThicknessName), result.coatingThickness, "cm");
+  number(QString::fromUtf8(kTensionName), result.wireTension, "N");
+  if (!result.stations.empty()) {
+    number(QStringLiteral("Peak Pressure"), PeakPressure(result), "Pa");
+    number(QStringLiteral("Largest Wall Shear Stress"), LargestWallShearStress(result), "Pa");
+  }
+  return rows;
+}
+
+}  // namespace veltrano::gui

@@ -1,0 +1,38 @@
+#pragma once
+// What the results panel lists for one result: rows of (label, value, unit),
+// plain data, so that the panel only shows them and a test can compare them
+// with the result itself.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "model/calculation_result.h"
+
+namespace veltrano::gui {
+
+struct ResultRow {
+  QString label;                 // "Flow Rate Q"
+  QString value;                 // as shown, in the locale's form
+  QString unit;                  // "cm3/s", empty for a count or a name
+  std::optional<double> number;  // the value itself, when it is a number
+};
+
+// A number as the window writes numbers: `digits` significant digits, the
+// window's decimal symbol, no grouping, no trailing zeros.
+QString NumberText(double value, char decimalSeparator, int digits = 6);
+
+// The largest pressure along the die (relative to the exit), Pa.
+double PeakPressure(const CalculationResult& result);
+// The largest magnitude of the shear stress at the die wall, Pa: where melt
+// fracture starts. Read from the station table, which every method fills.
+double LargestWallShearStress(const CalculationResult& result);
+
+// The rows in order: the method and its passes, then, when converged, Q, δ,
+// T, the peak pressure and the largest wall shear stress; otherwise why it
+// did not converge. A quantity a result does not carry has no row (the
+// temperatures of the thermal method, once a result carries them, come
+// after the wall shear stress).
+std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator);
+
+}  // namespace veltrano::gui
