@@ -20,7 +20,7 @@ struct TargetRequest {
 
 struct TargetSolution {
   double value = 0;          // the input found
-  CalculationResult result;  // the calculation at that value
+  CalculationResult result;  // the calculation at that value, without a precise station table (AddStationTable)
   int evaluations = 0;       // calculations made
 };
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+#include "calculation/station_table.h"
 #include "gui/melt_constants_dialog.h"
 #include "gui_test_support.h"
 #include "model/calculation_view.h"
@@ -169,7 +170,8 @@ void MenuTest::exportsAreTheCommandLinesDocuments() {
   veltrano::SilentView view;
   veltrano::SolveOptions options;
   options.method = method;
-  const veltrano::CalculationResult result = veltrano::Solve(params, view, options);
+  veltrano::CalculationResult result = veltrano::Solve(params, view, options);
+  veltrano::AddStationTable(result, view);
   const std::string expected = json ? veltrano::ResultJson(result) : veltrano::ResultCsv(result);
   QCOMPARE(ReadBytes(path), QByteArray::fromStdString(expected));
 }
