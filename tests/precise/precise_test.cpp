@@ -329,6 +329,7 @@ TEST(PreciseMethod, StationTableIsSampledOnRequest) {
   EXPECT_TRUE(StationTableMissing(solved));
   std::vector<CalculationResult> copies(2, solved);
   std::vector<std::thread> threads;
+  threads.reserve(copies.size());
   for (CalculationResult& copy : copies) {
     threads.emplace_back([&copy] {
       SilentView silent;
