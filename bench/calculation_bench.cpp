@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calculation/station_table.h"
 #include "classic/classic_method.h"
 #include "classic/searches.h"
 #include "classic/viscosity.h"
@@ -75,7 +76,8 @@ void BM_ClassicDefaultSolve(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassicDefaultSolve)->Unit(benchmark::kMillisecond);
 
-// The default die by the precise method at its default tolerance.
+// The default die by the precise method at its default tolerance: the
+// results (flow rate, coating, tension), as a sweep or target point needs them.
 void BM_PreciseDefault(benchmark::State& state) {
   SolveOptions options;
   options.method = Method::Precise;
@@ -92,6 +94,23 @@ void BM_PreciseDefault(benchmark::State& state) {
   state.counters["passes"] = passes;
 }
 BENCHMARK(BM_PreciseDefault)->Unit(benchmark::kMillisecond);
+
+// The same with its station table, as a report, JSON, CSV or the profiles
+// ask for it.
+void BM_PreciseDefaultWithStations(benchmark::State& state) {
+  SolveOptions options;
+  options.method = Method::Precise;
+  SilentView view;
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    CalculationResult result = Solve(DefaultParameters(), view, options);
+    AddStationTable(result, view, options);
+    calls += result.viscosityEvaluations;
+    benchmark::DoNotOptimize(result.stations.back().p);
+  }
+  ReportEvaluations(state, calls);
+}
+BENCHMARK(BM_PreciseDefaultWithStations)->Unit(benchmark::kMillisecond);
 
 // The default die with the Carreau-Yasuda melt of docs/melts.md's example
 // at its reference temperature, by the precise method at its default

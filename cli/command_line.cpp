@@ -265,8 +265,10 @@ CommandOutcome RunCalculationCommand(const std::vector<std::string>& args, std::
 
   std::variant<CalculationRequest, CommandOutcome> request = BuildRequest(options, environment, err);
   if (const CommandOutcome* ended = std::get_if<CommandOutcome>(&request)) return *ended;
+  CalculationRequest& calculation = std::get<CalculationRequest>(request);
+  calculation.stationTable = !options.noReport || documents.Has("--json") || documents.Has("--csv");
   if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
-  return RunRequest(std::get<CalculationRequest>(request), documents, out, err, environment);
+  return RunRequest(calculation, documents, out, err, environment);
 }
 
 // veltrano-cli materials [--json FILE|-]: the library, one material a

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "calculation/station_table.h"
 #include "cli/cli_support.h"
 #include "cli/documents.h"
 #include "command/terminal_text.h"
@@ -311,6 +312,10 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
   TargetSolution solution;
   try {
     solution = SolveTarget(request);
+    if (documents.Has("--json")) {
+      SilentView view;
+      AddStationTable(solution.result, view, request.base.solve);
+    }
   } catch (const CalculationCancelled&) {
     err << "veltrano-cli: interrupted\n";
     return CommandOutcome::Interrupted;

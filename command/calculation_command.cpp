@@ -1,5 +1,6 @@
 #include "command/calculation_command.h"
 
+#include "calculation/station_table.h"
 #include "model/arithmetic.h"
 #include "model/errors.h"
 #include "model/input_rules.h"
@@ -73,6 +74,7 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
     Show(host, result.failure);
     return CalculationOutcome::NotConverged;
   }
+  if (request.stationTable) AddStationTable(*session.Result, host, request.solve);
 
   const bool resultsWritten = !report || report->WriteResults(result, decimalSeparator);
   report.reset();

@@ -63,6 +63,9 @@ struct CalculationRequest {
   ParameterTexts inputTexts;
   std::string reportName = "Result.txt";
   bool writeReport = true;
+  // The station table (AddStationTable): for the report, the JSON and CSV
+  // documents and the profiles; without them only the results are needed.
+  bool stationTable = true;
   char decimalSeparator = '.';
   // The melt and its temperature; none: the truncated power law of the
   // texts' four melt constants.

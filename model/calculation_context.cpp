@@ -13,9 +13,9 @@ CalculationContext::CalculationContext(const CaseInputs& inputs, std::uint64_t e
       meltTemperature_(EffectiveMeltTemperature(inputs)),
       shiftFactor_(CaseShiftFactor(inputs)),
       law_(inputs.melt ? std::make_shared<const MeltLaw>(*inputs.melt) : std::make_shared<const MeltLaw>(params_)),
-      evaluationLimit_(evaluationLimit) {}
+      budget_(evaluationLimit) {}
 
-void CalculationContext::CheckBudget() const {
+void WorkBudget::Check() const {
   if (CancelRequested()) throw CalculationCancelled("The calculation was cancelled.");
   if (charged_ > evaluationLimit_) {
     throw SearchLimitReached("The calculation was stopped after " + std::to_string(evaluationLimit_) +

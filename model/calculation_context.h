@@ -21,6 +21,31 @@ namespace veltrano {
 // for hours into an error.
 inline constexpr std::uint64_t kDefaultEvaluationLimit = 5'000'000'000;
 
+// The budget and the stop flag alone, for work done on a result after its
+// calculation (its station table) under the same rules.
+class WorkBudget {
+ public:
+  explicit WorkBudget(std::uint64_t evaluationLimit = kDefaultEvaluationLimit,
+                      const std::atomic<bool>* cancel = nullptr)
+      : evaluationLimit_(evaluationLimit), cancel_(cancel) {}
+
+  void Charge(std::uint64_t evaluations) { charged_ += evaluations; }
+  std::uint64_t Charged() const { return charged_; }
+  std::uint64_t EvaluationLimit() const { return evaluationLimit_; }
+
+  // Throws CalculationCancelled once a stop was asked for, SearchLimitReached
+  // once more than the limit was charged.
+  void Check() const;
+
+  void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+  bool CancelRequested() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+
+ private:
+  std::uint64_t evaluationLimit_;
+  std::uint64_t charged_ = 0;
+  const std::atomic<bool>* cancel_;
+};
+
 class CalculationContext {
  public:
   // The inputs must keep their rules (CaseProblem).
@@ -43,17 +68,14 @@ class CalculationContext {
   double Tolerance() const { return tolerance_; }
 
   // The one work budget: every method charges the law evaluations it made.
-  void Charge(std::uint64_t evaluations) { charged_ += evaluations; }
-  std::uint64_t Charged() const { return charged_; }
-  std::uint64_t EvaluationLimit() const { return evaluationLimit_; }
-
-  // Throws CalculationCancelled once a stop was asked for, SearchLimitReached
-  // once more than the limit was charged.
-  void CheckBudget() const;
+  void Charge(std::uint64_t evaluations) { budget_.Charge(evaluations); }
+  std::uint64_t Charged() const { return budget_.Charged(); }
+  std::uint64_t EvaluationLimit() const { return budget_.EvaluationLimit(); }
+  void CheckBudget() const { budget_.Check(); }
 
   // A flag another thread may set to stop the calculation at its next check.
-  void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
-  bool CancelRequested() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+  void SetCancelFlag(const std::atomic<bool>* flag) { budget_.SetCancelFlag(flag); }
+  bool CancelRequested() const { return budget_.CancelRequested(); }
 
  private:
   CaseInputs inputs_;
@@ -63,9 +85,7 @@ class CalculationContext {
   double shiftFactor_ = 1;
   std::shared_ptr<const MeltLaw> law_;
   double tolerance_ = 0;
-  std::uint64_t evaluationLimit_;
-  std::uint64_t charged_ = 0;
-  const std::atomic<bool>* cancel_ = nullptr;
+  WorkBudget budget_;
 };
 
 }  // namespace veltrano

@@ -53,6 +53,10 @@ class FlowField {
   virtual double PressureGradient(double z) const = 0;  // Pa/cm
   // r from the wire radius to BoreRadius(z).
   virtual LocalFlow At(double r, double z) const = 0;
+  // The row of the station table at z (0 to a little past DieLength(), where
+  // the last station's rounding may put it), adding the law evaluations made
+  // to `evaluations`.
+  virtual Station StationAt(double z, std::uint64_t& evaluations) const = 0;
 };
 
 struct CalculationResult {
@@ -71,7 +75,10 @@ struct CalculationResult {
   double wireTension = 0;       // N
   double inletPressure = 0;     // Pa, as computed
 
-  std::vector<Station> stations;           // index k: station k, 0 the inlet, back the exit
+  // Index k: station k, 0 the inlet, back the exit. The classic method
+  // fills it as it marches; the precise method leaves it to AddStationTable
+  // (calculation/station_table.h), which samples it from the field.
+  std::vector<Station> stations;
   std::shared_ptr<const FlowField> field;  // the precise method only
 
   std::uint64_t viscosityEvaluations = 0;

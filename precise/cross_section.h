@@ -83,7 +83,9 @@ class Partition {
   void AddPiece(const MeltLaw& law, const StressConstants& s, double a, double b, double grading);
   void Add(double x);
 
-  std::array<double, kMaxPoints> point_{};
+  // Only the first count_ are ever read. Left uninitialised: zeroing 16 KiB
+  // for the handful of points a section needs took a third of a solve.
+  std::array<double, kMaxPoints> point_;
   int count_ = 0;
 };
 

@@ -87,4 +87,19 @@ LocalFlow DieSolution::At(double r, double z) const {
   return flow;
 }
 
+Station DieSolution::StationAt(double z, std::uint64_t& evaluations) const {
+  Station station;
+  station.z = z;
+  z = std::min(z, length_);
+  const Gap gap = GapAt(z);
+  const StressConstants constants = SectionAt(z, evaluations).constants;
+  station.rd = gap.boreRadius;
+  station.p = Pressure(z);
+  station.dpdz = constants.gradient;
+  station.u = VelocityProfile(melt_, gap, constants, evaluations);
+  station.tauWire = Stress(constants, gap.wireRadius);
+  station.tauWall = Stress(constants, gap.boreRadius);
+  return station;
+}
+
 }  // namespace veltrano::precise

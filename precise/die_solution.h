@@ -44,6 +44,7 @@ class DieSolution final : public FlowField {
   double Pressure(double z) const override;
   double PressureGradient(double z) const override;
   LocalFlow At(double r, double z) const override;
+  Station StationAt(double z, std::uint64_t& evaluations) const override;
 
  private:
   const AxialInterval& IntervalAt(double z) const;

@@ -567,33 +567,7 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
 
-  auto die = std::make_shared<DieSolution>(params_, law_, shiftFactor_, flowRate_, Series());
-  const Real length = static_cast<Real>(params_.DieLength1) + params_.DieLength2;
-  const int count = static_cast<int>(RoundHalfEven(length / kStationSpacing));
-  result.stations.reserve(static_cast<std::size_t>(count) + 1);
-  int shownTenth = 0;
-  view_.SetProgressPosition(0);
-  for (int k = 0; k <= count; ++k) {
-    if (k % 64 == 0) CheckBudget();
-    Station station;
-    station.z = static_cast<double>(static_cast<Real>(k) * kStationSpacing);
-    const double z = std::min(station.z, die->DieLength());
-    const Gap gap = die->GapAt(z);
-    const StressConstants constants = die->SectionAt(z, evaluations_).constants;
-    station.rd = gap.boreRadius;
-    station.p = die->Pressure(z);
-    station.dpdz = constants.gradient;
-    station.u = precise::VelocityProfile(melt_, gap, constants, evaluations_);
-    station.tauWire = precise::Stress(constants, gap.wireRadius);
-    station.tauWall = precise::Stress(constants, gap.boreRadius);
-    result.stations.push_back(station);
-    const int tenth = count > 0 ? 10 * k / count : 10;
-    if (tenth > shownTenth) {
-      shownTenth = tenth;
-      view_.SetProgressPosition(10 * tenth);
-    }
-  }
-  result.field = std::move(die);
+  result.field = std::make_shared<DieSolution>(params_, law_, shiftFactor_, flowRate_, Series());
   result.viscosityEvaluations = evaluations_;
 
   const double values[] = {result.flowRate, result.coatingThickness, result.wireTension, result.inletPressure};

@@ -15,8 +15,9 @@ namespace veltrano {
 // tolerance bounds the relative error of the flow rate (and with it of the
 // coating thickness and the inlet pressure's balance) and the error of the
 // wire tension relative to the integral of |wire stress| along the die;
-// each cross-section is solved to about 1e-12 whatever t is, and the
-// station table and the flow field are sampled from the converged solution.
+// each cross-section is solved to about 1e-12 whatever t is, and the flow
+// field is sampled from the converged solution. The result has no station
+// table: AddStationTable samples it from the field when it is wanted.
 // A case with no flow rate in the admissible range (a coating of positive
 // thickness) is a result that did not converge, with the reason. Invalid
 // inputs and searches that reach their caps leave as CalculationError

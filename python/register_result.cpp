@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "calculation/station_table.h"
 #include "model/errors.h"
 #include "model/method.h"
 #include "model/parameters.h"
@@ -37,6 +38,22 @@ py::dict Stations(const CalculationResult& result) {
   stations["tau_wire"] = Column(result, &Station::tauWire);
   stations["tau_wall"] = Column(result, &Station::tauWall);
   return stations;
+}
+
+// The result with its station table, sampled on first use: the precise
+// method leaves it out of the solve. Held by the caller, so that another
+// thread's first use cannot free it.
+std::shared_ptr<const CalculationResult> WithStations(PyResult& r) {
+  if (StationTableMissing(*r.value)) {
+    auto complete = std::make_shared<CalculationResult>(*r.value);
+    {
+      py::gil_scoped_release release;
+      SilentView view;
+      AddStationTable(*complete, view);
+    }
+    r.value = std::move(complete);
+  }
+  return r.value;
 }
 
 std::string Repr(const CalculationResult& result) {
@@ -101,12 +118,12 @@ void RegisterResult(py::module_& m) {
                                }
                                return inputs;
                              })
-      .def_property_readonly("stations", [](const PyResult& r) { return Stations(*r.value); })
+      .def_property_readonly("stations", [](PyResult& r) { return Stations(*WithStations(r)); })
       .def(
-          "to_json", [](const PyResult& r) { return ResultJson(*r.value); },
+          "to_json", [](PyResult& r) { return ResultJson(*WithStations(r)); },
           "The result as the command line's --json writes it.")
       .def("__repr__", [](const PyResult& r) { return Repr(*r.value); })
-      .def(py::pickle([](const PyResult& r) { return py::make_tuple(ResultJson(*r.value)); }, &FromState));
+      .def(py::pickle([](PyResult& r) { return py::make_tuple(ResultJson(*WithStations(r))); }, &FromState));
 }
 
 }  // namespace veltrano::python

@@ -34,9 +34,9 @@ struct UnsolvedPart {
 };
 
 struct TargetSolution {
-  double value = 0;                    // the input found: of several, the one nearest the base case's value
-  CalculationResult result;            // the calculation at that value
-  std::vector<double> others;          // the other values that meet the target, in order
+  double value = 0;            // the input found: of several, the one nearest the base case's value
+  CalculationResult result;    // the calculation at that value, without a precise station table (AddStationTable)
+  std::vector<double> others;  // the other values that meet the target, in order
   std::vector<UnsolvedPart> unsolved;  // parts of the range that could not be calculated
   int evaluations = 0;                 // calculations made
 };

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "calculation/station_table.h"
 #include "command/calculation_command.h"
 #include "model/errors.h"
 #include "tests/test_support.h"
@@ -65,7 +66,8 @@ PreciseEnding SolvePreciselyToo(const ParameterSet& params) {
   options.method = Method::Precise;
   SilentView view;
   try {
-    const CalculationResult result = Solve(params, view, options);
+    CalculationResult result = Solve(params, view, options);
+    AddStationTable(result, view, options);
     if (!result.converged) {
       EXPECT_FALSE(result.failure.empty());
       return PreciseEnding::NoSolution;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+#include "calculation/station_table.h"
 #include "gui/melt_constants_dialog.h"
 #include "gui/text_viewers.h"
 #include "gui_test_support.h"
@@ -178,7 +179,8 @@ void MenuTest::exportsAreTheCommandLinesDocuments() {
   veltrano::SilentView view;
   veltrano::SolveOptions options;
   options.method = method;
-  const veltrano::CalculationResult result = veltrano::Solve(params, view, options);
+  veltrano::CalculationResult result = veltrano::Solve(params, view, options);
+  veltrano::AddStationTable(result, view);
   const std::string expected = json ? veltrano::ResultJson(result) : veltrano::ResultCsv(result);
   QCOMPARE(ReadBytes(path), QByteArray::fromStdString(expected));
 }

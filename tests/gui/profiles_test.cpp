@@ -28,6 +28,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+#include "calculation/station_table.h"
 #include "gui/flow_profiles.h"
 #include "gui/plot_ticks.h"
 #include "gui/plot_view.h"
@@ -79,7 +80,9 @@ CalculationResult SolveDefault(Method method, double wireSpeed = 2000.0, double 
   veltrano::SilentView view;
   veltrano::SolveOptions options;
   options.method = method;
-  return veltrano::Solve(params, view, options);
+  veltrano::CalculationResult result = veltrano::Solve(params, view, options);
+  veltrano::AddStationTable(result, view);
+  return result;
 }
 
 ProfilesWindow* ShownProfiles(WindowSession& s) {

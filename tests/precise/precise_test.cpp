@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calculation/solve.h"
+#include "calculation/station_table.h"
 #include "model/errors.h"
 #include "precise/cross_section.h"
 #include "precise/precise_method.h"
@@ -27,7 +28,9 @@ CalculationResult Precise(const ParameterSet& params, double tolerance = 1e-10) 
   SolveOptions options;
   options.method = Method::Precise;
   options.tolerance = tolerance;
-  return Solve(params, view, options);
+  CalculationResult result = Solve(params, view, options);
+  AddStationTable(result, view, options);
+  return result;
 }
 
 ParameterSet StraightDie() {
@@ -212,6 +215,12 @@ TEST(PreciseMethod, CancelledCalculationStops) {
   options.method = Method::Precise;
   options.cancel = &cancel;
   EXPECT_THROW(Solve(DefaultParameters(), view, options), CalculationCancelled);
+  // The station table sampled afterwards stops too, and leaves none.
+  options.cancel = nullptr;
+  CalculationResult result = Solve(DefaultParameters(), view, options);
+  options.cancel = &cancel;
+  EXPECT_THROW(AddStationTable(result, view, options), CalculationCancelled);
+  EXPECT_TRUE(result.stations.empty());
 }
 
 // Both methods charge one work budget: a limit far below what the default
@@ -222,6 +231,12 @@ TEST(PreciseMethod, ChargesTheCalculationsWorkBudget) {
   options.method = Method::Precise;
   const CalculationResult full = Solve(DefaultParameters(), view, options);
   ASSERT_GT(full.viscosityEvaluations, 10000u);
+  // The station table counts against the solve's budget: a limit that the
+  // solve keeps but its table does not stops the table.
+  CalculationResult limited = full;
+  options.evaluationLimit = full.viscosityEvaluations + 1000;
+  EXPECT_THROW(AddStationTable(limited, view, options), SearchLimitReached);
+  EXPECT_TRUE(limited.stations.empty());
   options.evaluationLimit = 1000;
   EXPECT_THROW(Solve(DefaultParameters(), view, options), SearchLimitReached);
   options.method = Method::Classic;
@@ -281,6 +296,48 @@ TEST(PreciseMethod, FieldIsConsistentWithTheResult) {
         [&](double radius) { return 2 * kPi * radius * field.At(radius, s.z).u; }, R, rd, 15, 1e-13);
     EXPECT_LT(Relative(flow, r.flowRate), 1e-9);
   }
+}
+
+// Solve leaves the table out; AddStationTable samples it once from the
+// field, which copies of the result share: tables sampled on two threads at
+// once are the same bit for bit, and charge their evaluations.
+TEST(PreciseMethod, StationTableIsSampledOnRequest) {
+  SilentView view;
+  SolveOptions options;
+  options.method = Method::Precise;
+  const CalculationResult solved = Solve(DefaultParameters(), view, options);
+  ASSERT_TRUE(solved.converged);
+  EXPECT_TRUE(solved.stations.empty());
+  EXPECT_TRUE(StationTableMissing(solved));
+  std::vector<CalculationResult> copies(2, solved);
+  std::vector<std::thread> threads;
+  threads.reserve(copies.size());
+  for (CalculationResult& copy : copies) {
+    threads.emplace_back([&copy] {
+      SilentView silent;
+      AddStationTable(copy, silent);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_EQ(copies[0].stations.size(), 401u);
+  ASSERT_EQ(copies[1].stations.size(), 401u);
+  EXPECT_FALSE(StationTableMissing(copies[0]));
+  EXPECT_GT(copies[0].viscosityEvaluations, 2 * solved.viscosityEvaluations);
+  EXPECT_EQ(copies[1].viscosityEvaluations, copies[0].viscosityEvaluations);
+  for (std::size_t k = 0; k < 401; ++k) {
+    const Station &a = copies[0].stations[k], &b = copies[1].stations[k];
+    EXPECT_EQ(a.z, b.z);
+    EXPECT_EQ(a.p, b.p);
+    EXPECT_EQ(a.dpdz, b.dpdz);
+    EXPECT_EQ(a.u, b.u);
+    EXPECT_EQ(a.tauWire, b.tauWire);
+    EXPECT_EQ(a.tauWall, b.tauWall);
+  }
+  // A second request leaves the table as it is.
+  CalculationResult again = copies[0];
+  AddStationTable(again, view);
+  EXPECT_EQ(again.viscosityEvaluations, copies[0].viscosityEvaluations);
+  EXPECT_EQ(again.stations.back().u, copies[0].stations.back().u);
 }
 
 TEST(PreciseMethod, CalculationsRunSideBySide) {
