@@ -1,7 +1,7 @@
 #include "command/decimal_symbol.h"
 
 #include <langinfo.h>
-#include <locale.h>
+#include <clocale>
 
 #include <algorithm>
 
@@ -20,8 +20,8 @@ char DecimalSeparatorOf(std::string_view decimalSymbol) {
 std::string UserDecimalSymbol() {
   // A locale object of our own: setlocale would change the whole process,
   // under the feet of other threads.
-  const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return ".";
+  const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", nullptr);
+  if (user == nullptr) return ".";
   const char* symbol = ::nl_langinfo_l(RADIXCHAR, user);
   std::string text = symbol != nullptr ? symbol : "";
   ::freelocale(user);

@@ -79,6 +79,7 @@ std::vector<Material> LoadMaterials(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   std::vector<Material> materials;
+  materials.reserve(files.size());
   for (const fs::path& file : files) materials.push_back({file.stem().string(), ReadMeltFile(file)});
   return materials;
 }

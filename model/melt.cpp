@@ -97,7 +97,10 @@ std::optional<MeltProblem> ValuesProblem(const NamedValues& values, std::span<co
     bool known = false;
     for (const QuantityRule& rule : rules) known = known || rule.name == name;
     if (!known) {
-      return Problem(path + name, owner + " has no field \"" + name + "\"; its fields are " + Joined(rules) + ".");
+      std::string message = owner + " has no field \"" + name + "\"; its fields are ";
+      message += Joined(rules);
+      message += '.';
+      return Problem(path + name, message);
     }
   }
   for (const QuantityRule& rule : rules) {
@@ -133,7 +136,7 @@ std::optional<MeltProblem> ParametersProblem(const MeltDescription& melt) {
   const std::string owner = "The " + std::string(info.name) + " model";
   if (auto problem = ValuesProblem(melt.parameters, info.parameters, "parameters.", owner)) return problem;
   const NamedValues& p = melt.parameters;
-  const auto range = [](std::string field) {
+  const auto range = [](const std::string& field) {
     return Problem("parameters." + field,
                    "The parameters give a viscosity law outside the range of double precision (at " + field + ").");
   };

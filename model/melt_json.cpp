@@ -68,7 +68,9 @@ CheckPoint CheckPointFrom(const Json& json, const std::string& path) {
   CheckPoint point;
   bool seen[3] = {false, false, false};
   for (const auto& [key, value] : json.items()) {
-    const std::string field = path + "." + key;
+    std::string field = path;
+    field += '.';
+    field += key;
     if (key == "temperature") {
       point.temperature = Number(value, field);
       seen[0] = true;
@@ -136,7 +138,10 @@ MeltDescription MeltFromJson(const Json& json) {
         for (const ViscosityModelInfo& info : ViscosityModels()) {
           models += (models.empty() ? "" : ", ") + std::string(info.name);
         }
-        Refuse("model", "The model \"" + model + "\" is none of " + models + ".");
+        std::string message = "The model \"" + model + "\" is none of ";
+        message += models;
+        message += '.';
+        Refuse("model", message);
       }
       melt.model = *known;
     } else if (key == "parameters") {

@@ -11,7 +11,10 @@ sources="^$PWD/(model|classic|precise|thermal|calculation|command|report|study|f
 log=build/logs/tidy.log
 mkdir -p build/logs
 # Without colours, one finding a line.
-run-clang-tidy -quiet -p build -j"$(nproc)" "$sources" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' >"$log"
+# GCC's own headers (quadmath.h) after clang's, so that clang finds them
+# without taking GCC's intrinsics in place of its own.
+gcc_include=$(gcc -print-file-name=include)
+run-clang-tidy -quiet -p build -j"$(nproc)" -extra-arg="-idirafter$gcc_include" "$sources" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' >"$log"
 pattern='(warning|error): .*\[[a-z-]+(,[a-z.-]+)*\]$'
 findings=$(grep -E "$pattern" "$log" | sort -u | wc -l)
 grep -E "$pattern" "$log" | sort -u

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <quadmath.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,7 @@
 namespace veltrano {
 namespace {
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // Random laws and rates over the fast power's whole range: mostly real
 // melts (n in (0, 2), rates within 12 decades of gamma0), the rest with any

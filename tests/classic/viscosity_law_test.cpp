@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -15,7 +17,7 @@
 namespace veltrano {
 namespace {
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 double Reference(const ParameterSet& p, double rate) {
   return ViscosityAt(rate, p.Gamma0, p.Eta0, p.GammaCr, p.PowerIndex);

@@ -30,7 +30,7 @@ class ReportRegressionTest : public CommandLineTest, public ::testing::WithParam
 TEST_P(ReportRegressionTest, ReportIsByteIdenticalToTheFixture) {
   const testing::FixtureDie& c = GetParam();
   std::vector<std::string> args = c.inputs;
-  args.push_back("--output");
+  args.emplace_back("--output");
   args.push_back((dir / "report.txt").string());
   ASSERT_EQ(Run(args), kExitConverged) << err.str();
   EXPECT_EQ(ReadBytes(dir / "report.txt"), ReadBytes(kSourceDir / "tests/fixtures/reports" / c.fixture));

@@ -2,8 +2,8 @@
 // half-written, interrupted and killed runs, and output that cannot be
 // written.
 #include <gtest/gtest.h>
-#include <locale.h>
-#include <signal.h>
+#include <clocale>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,8 +194,8 @@ TEST_F(ProcessTest, DefaultsRunInEveryLocale) {
   };
   for (const Case& c : {Case{"de_DE.UTF-8", withCommas}, Case{"ps_AF.UTF-8", fixture}}) {
     SCOPED_TRACE(c.locale);
-    const locale_t probe = ::newlocale(LC_NUMERIC_MASK, c.locale, static_cast<locale_t>(0));
-    if (probe == static_cast<locale_t>(0)) VELTRANO_MISSING_DEPENDENCY(c.locale);
+    const locale_t probe = ::newlocale(LC_NUMERIC_MASK, c.locale, nullptr);
+    if (probe == nullptr) VELTRANO_MISSING_DEPENDENCY(c.locale);
     ::freelocale(probe);
     const std::string command =
         "cd \"" + dir.string() + "\" && LC_ALL=" + c.locale + " \"" + kProgram + "\" --output r.txt >/dev/null";

@@ -34,6 +34,7 @@ TEST(ConcurrencyTest, TwoThreadsGiveTheSerialResultsBitForBit) {
   constexpr int kRounds = 3;
   std::vector<std::vector<std::string>> seen(2);
   std::vector<std::thread> threads;
+  threads.reserve(2);
   for (int t = 0; t < 2; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {

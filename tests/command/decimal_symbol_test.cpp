@@ -1,8 +1,8 @@
 #include "command/decimal_symbol.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
-#include <stdlib.h>
+#include <clocale>
+#include <cstdlib>
 
 #include <optional>
 #include <string>
@@ -23,8 +23,8 @@ TEST(DecimalSeparatorOfTest, OneAsciiCharacterOrElseThePoint) {
 // Runs UserDecimalSeparator with LC_ALL set; nothing when the C library
 // lacks the locale (scripts/setup.sh generates those used here).
 std::optional<char> SeparatorIn(const char* locale) {
-  const locale_t probe = ::newlocale(LC_NUMERIC_MASK, locale, static_cast<locale_t>(0));
-  if (probe == static_cast<locale_t>(0)) return std::nullopt;
+  const locale_t probe = ::newlocale(LC_NUMERIC_MASK, locale, nullptr);
+  if (probe == nullptr) return std::nullopt;
   ::freelocale(probe);
   const char* previous = ::getenv("LC_ALL");
   const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;

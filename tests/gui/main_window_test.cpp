@@ -884,7 +884,7 @@ void MainWindowTest::importFillsTheEightEditableBoxes() {
     mode = files.fileMode();
     directory = Canonical(files.directory().path());
   };
-  s.runner.fileAnswers.push_back(s.Path("data/case.txt"));
+  s.runner.fileAnswers.emplace_back(s.Path("data/case.txt"));
   QTest::mouseClick(c.InputData, Qt::LeftButton);
 
   QCOMPARE(s.runner.problems, QStringList());

@@ -166,7 +166,7 @@ void MenuTest::exportsAreTheCommandLinesDocuments() {
   QVERIFY(s.Action(json ? "actionExportJson" : "actionExportCsv")->isEnabled());
 
   const QString path = s.Path(json ? "out.json" : "out.csv");
-  s.runner.fileAnswers.push_back(path);
+  s.runner.fileAnswers.emplace_back(path);
   QString dialogName;
   s.runner.whileShown = [&](QDialog& dialog) { dialogName = dialog.objectName(); };
   s.Action(json ? "actionExportJson" : "actionExportCsv")->trigger();
@@ -200,7 +200,7 @@ void MenuTest::savedInputsOpenAgainIntoTheBoxes() {
   {
     WindowSession s(symbol);
     for (int k = 0; k < 8; ++k) s.Box(editable[k])->setText(texts[k]);
-    s.runner.fileAnswers.push_back(s.Path("inputs.txt"));
+    s.runner.fileAnswers.emplace_back(s.Path("inputs.txt"));
     QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
     QTest::keyClick(s.form.get(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(s.runner.fileDialogs, 1);
@@ -214,7 +214,7 @@ void MenuTest::savedInputsOpenAgainIntoTheBoxes() {
   WindowSession s(symbol);
   const QString path = s.Path("copy.txt");
   QVERIFY(veltrano::gui::testing::WriteBytes(path, saved));
-  s.runner.fileAnswers.push_back(path);
+  s.runner.fileAnswers.emplace_back(path);
   QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
   QTest::keyClick(s.form.get(), Qt::Key_O, Qt::ControlModifier);
   QCOMPARE(Shown(s), QStringList());

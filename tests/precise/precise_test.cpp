@@ -346,6 +346,7 @@ TEST(PreciseMethod, CalculationsRunSideBySide) {
   inputs[2].PowerIndex = 0.7;
   inputs[3].DieRadius3 = 0.1;
   std::vector<CalculationResult> alone;
+  alone.reserve(inputs.size());
   for (const ParameterSet& p : inputs) alone.push_back(Precise(p));
   std::vector<CalculationResult> together(inputs.size());
   std::vector<std::thread> threads;

@@ -67,6 +67,8 @@ const std::string kResultsHeading = Lines({
     "",
     "",
     "       [ Results ]",
+    // One report line each, split only to fit the source's width.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "   Z       Rd         P        dP/dz       Uz0     Uz1     Uz2     Uz3     Uz4     Uz5     Uz6     Uz7     Uz8  "
     "   Uz9     Uz10",
     "  (cm)    (cm)       (Pa)     (Ps/cm)     <----------------------------------------(cm/s)-----------------------"
