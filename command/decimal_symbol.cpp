@@ -1,9 +1,9 @@
 #include "command/decimal_symbol.h"
 
 #include <langinfo.h>
-#include <clocale>
 
 #include <algorithm>
+#include <clocale>
 
 #include "model/parameters.h"
 

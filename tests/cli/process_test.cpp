@@ -2,14 +2,14 @@
 // half-written, interrupted and killed runs, and output that cannot be
 // written.
 #include <gtest/gtest.h>
-#include <clocale>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <random>
 #include <sstream>

@@ -1,9 +1,9 @@
 #include "command/decimal_symbol.h"
 
 #include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdlib>
-
 #include <optional>
 #include <string>
 
