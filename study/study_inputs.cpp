@@ -1,7 +1,10 @@
 #include "study/study_inputs.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace veltrano {
@@ -73,6 +76,15 @@ std::string StudyInputNames(bool target) {
     text += names[k];
   }
   return text;
+}
+
+double ParseStudyNumber(std::string_view text, std::string_view whole) {
+  double value = 0;
+  const auto end = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || end.ec != std::errc() || end.ptr != text.data() + text.size() || !std::isfinite(value)) {
+    throw std::invalid_argument("\"" + std::string(text) + "\" in \"" + std::string(whole) + "\" is not a number");
+  }
+  return value;
 }
 
 }  // namespace veltrano

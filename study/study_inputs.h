@@ -32,4 +32,8 @@ int StudyInputIndex(std::string_view name);
 // "R, R2, R3, L1, L2, U or Pin": the names a sweep (or a target) may vary.
 std::string StudyInputNames(bool target);
 
+// A number of a study's input text ("." as the decimal point, finite, the
+// whole of `text`). Throws std::invalid_argument naming `text` within `whole`.
+double ParseStudyNumber(std::string_view text, std::string_view whole);
+
 }  // namespace veltrano

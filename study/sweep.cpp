@@ -19,15 +19,6 @@ namespace veltrano {
 
 namespace {
 
-double ParseValue(std::string_view text, std::string_view axis) {
-  double value = 0;
-  const auto end = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || end.ec != std::errc() || end.ptr != text.data() + text.size() || !std::isfinite(value)) {
-    throw std::invalid_argument("\"" + std::string(text) + "\" in \"" + std::string(axis) + "\" is not a number");
-  }
-  return value;
-}
-
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
@@ -96,19 +87,19 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   }
   const std::string_view range = text.substr(equals + 1);
   if (range.find(':') == std::string_view::npos) {
-    for (std::string_view value : Split(range, ',')) axis.values.push_back(ParseValue(value, text));
+    for (std::string_view value : Split(range, ',')) axis.values.push_back(ParseStudyNumber(value, text));
     return axis;
   }
   const std::vector<std::string_view> parts = Split(range, ':');
   if (parts.size() < 3 || parts.size() > 4 || (parts.size() == 4 && parts[3] != "log")) {
     throw std::invalid_argument("\"" + std::string(text) + "\" is not NAME=START:STOP:COUNT[:log]");
   }
-  const double count = ParseValue(parts[2], text);
+  const double count = ParseStudyNumber(parts[2], text);
   if (count != std::floor(count) || count < 1 || count > static_cast<double>(kMaxSweepPoints)) {
     throw std::invalid_argument("the count in \"" + std::string(text) + "\" is not a whole number from 1 to 10000000");
   }
-  const SweepSteps steps{ParseValue(parts[0], text), ParseValue(parts[1], text), static_cast<std::size_t>(count),
-                         parts.size() == 4};
+  const SweepSteps steps{ParseStudyNumber(parts[0], text), ParseStudyNumber(parts[1], text),
+                         static_cast<std::size_t>(count), parts.size() == 4};
   // The same checks as SweepValues makes, without laying the values out.
   if (steps.logarithmic && !(steps.start * steps.stop > 0)) {
     throw std::invalid_argument("logarithmic steps need a start and stop of one sign, neither zero");

@@ -36,15 +36,6 @@ constexpr int kMaxEvaluations = 400;
 // Far above the ~10-20 evaluations TOMS 748 needs from a bracket.
 constexpr std::uintmax_t kMaxIterations = 200;
 
-double ParseNumber(std::string_view text, std::string_view whole) {
-  double value = 0;
-  const auto end = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || end.ec != std::errc() || end.ptr != text.data() + text.size() || !std::isfinite(value)) {
-    throw std::invalid_argument("\"" + std::string(text) + "\" in \"" + std::string(whole) + "\" is not a number");
-  }
-  return value;
-}
-
 // Texts of numbers, with as many digits as it takes to tell apart the ones
 // that differ (six at least).
 std::vector<std::string> DistinctTexts(const std::vector<double>& values) {
@@ -337,7 +328,8 @@ void ParseTargetRange(std::string_view text, TargetRequest& request) {
   if (colon == std::string_view::npos || range.find(':', colon + 1) != std::string_view::npos) {
     throw std::invalid_argument("\"" + std::string(text) + "\" is not NAME=LOW:HIGH");
   }
-  const double low = ParseNumber(range.substr(0, colon), text), high = ParseNumber(range.substr(colon + 1), text);
+  const double low = ParseStudyNumber(range.substr(0, colon), text),
+               high = ParseStudyNumber(range.substr(colon + 1), text);
   if (!(low < high)) throw std::invalid_argument("\"" + std::string(text) + "\" needs LOW < HIGH");
   request.input = input;
   request.low = low;
