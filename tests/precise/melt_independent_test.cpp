@@ -13,20 +13,15 @@
 #include "calculation/solve.h"
 #include "model/melt_law.h"
 #include "tests/precise/independent_die.h"
+#include "tests/precise/test_melt.h"
 
 namespace veltrano {
 namespace {
 
-double Relative(double value, double expected) { return std::fabs(value - expected) / std::fabs(expected); }
+using testing::Relative;
 
 std::shared_ptr<const MeltDescription> Melt(ViscosityModel model, NamedValues parameters, TemperatureShift shift = {}) {
-  auto melt = std::make_shared<MeltDescription>();
-  melt->name = "test melt";
-  melt->model = model;
-  melt->parameters = std::move(parameters);
-  melt->shift = std::move(shift);
-  EXPECT_FALSE(MeltDescriptionProblem(*melt));
-  return melt;
+  return testing::TestMelt(model, std::move(parameters), std::move(shift));
 }
 
 struct SmoothCase {

@@ -14,22 +14,17 @@
 #include "model/temperature_shift.h"
 #include "precise/cross_section.h"
 #include "tests/precise/closed_forms.h"
+#include "tests/precise/test_melt.h"
 
 namespace veltrano {
 namespace {
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 
-double Relative(double value, double expected) { return std::fabs(value - expected) / std::fabs(expected); }
+using testing::Relative;
 
 std::shared_ptr<const MeltDescription> Melt(ViscosityModel model, NamedValues parameters, TemperatureShift shift = {}) {
-  auto melt = std::make_shared<MeltDescription>();
-  melt->name = "test melt";
-  melt->model = model;
-  melt->parameters = std::move(parameters);
-  melt->shift = std::move(shift);
-  EXPECT_FALSE(MeltDescriptionProblem(*melt));
-  return melt;
+  return testing::TestMelt(model, std::move(parameters), std::move(shift));
 }
 
 CalculationResult Precise(const CaseInputs& inputs, double tolerance = 1e-10) {
