@@ -94,15 +94,40 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   job_ = new BackgroundJob(this);
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
+  layout->addWidget(BuildRanges(central));
+  layout->addLayout(BuildOptions(central));
+  layout->addLayout(BuildCommands(central));
+  BuildPlots(central);
+  layout->addWidget(plots_, 1);
+  setCentralWidget(central);
+  BuildStatusBar();
+  connect(runButton_, &QPushButton::clicked, this, &SweepWindow::Run);
+  connect(cancelButton_, &QPushButton::clicked, this, &SweepWindow::Cancel);
+  connect(csvButton_, &QPushButton::clicked, this, &SweepWindow::ExportCsv);
+  connect(pngButton_, &QPushButton::clicked, this, [this] { SavePlot(false); });
+  connect(svgButton_, &QPushButton::clicked, this, [this] { SavePlot(true); });
+  connect(quantity_, &QComboBox::currentIndexChanged, map_, &SweepMap::SetQuantity);
+  connect(pointsCheck_, &QCheckBox::toggled, this, [this](bool shown) {
+    map_->SetPointsShown(shown);
+    if (plan_.axes.size() == 1 && !points_.empty()) DrawLine(*chart_);
+  });
+  connect(map_, &SweepMap::pointClicked, this, [this](std::size_t index) {
+    if (index < SweepPointCount(plan_)) emit pointChosen(SweepPointCase(plan_, index).params);
+  });
 
+  SetRunning(false);
+  for (QPushButton* b : {csvButton_, pngButton_, svgButton_}) b->setEnabled(false);
+  RestoreWindowSize(*this, kSettingsKey, QSize(860, 700));
+}
+
+// The inputs to vary: the first, and the second when checked.
+QGroupBox* SweepWindow::BuildRanges(QWidget* central) {
   auto* ranges = new QGroupBox(QStringLiteral("Inputs to vary (the others as in the main window)"), central);
   auto* grid = new QGridLayout(ranges);
   grid->addWidget(new QLabel(QStringLiteral("from"), ranges), 0, 2);
   grid->addWidget(new QLabel(QStringLiteral("to"), ranges), 0, 3);
   grid->addWidget(new QLabel(QStringLiteral("points"), ranges), 0, 4);
   grid->addWidget(new QLabel(QStringLiteral("steps"), ranges), 0, 5);
-  const char s = source_.decimalSeparator ? source_.decimalSeparator() : '.';
-  auto local = [s](QString text) { return text.replace(QLatin1Char('.'), QLatin1Char(s)); };
   grid->addWidget(new QLabel(QStringLiteral("First"), ranges), 1, 0);
   first_ = AddAxisRow(grid, 1, "first", 7, QStringLiteral("50000"), QStringLiteral("200000"));
   twoInputs_ = new QCheckBox(QStringLiteral("Second"), ranges);
@@ -116,8 +141,13 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   };
   connect(twoInputs_, &QCheckBox::toggled, this, enableSecond);
   enableSecond(false);
-  layout->addWidget(ranges);
+  return ranges;
+}
 
+// The method, the thickness band and the map's quantity and markers.
+QHBoxLayout* SweepWindow::BuildOptions(QWidget* central) {
+  const char s = source_.decimalSeparator ? source_.decimalSeparator() : '.';
+  auto local = [s](QString text) { return text.replace(QLatin1Char('.'), QLatin1Char(s)); };
   auto* options = new QHBoxLayout;
   options->addWidget(new QLabel(QStringLiteral("Method:"), central));
   method_ = new QComboBox(central);
@@ -147,8 +177,11 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   pointsCheck_->setChecked(true);
   options->addWidget(pointsCheck_);
   options->addStretch(1);
-  layout->addLayout(options);
+  return options;
+}
 
+// Run, Cancel, the progress and the exports.
+QHBoxLayout* SweepWindow::BuildCommands(QWidget* central) {
   auto* commands = new QHBoxLayout;
   auto button = [&](const QString& text, const char* name) {
     auto* b = new QPushButton(text, central);
@@ -164,8 +197,11 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   csvButton_ = button(QStringLiteral("Export CSV..."), "exportCsvButton");
   pngButton_ = button(QStringLiteral("Save PNG..."), "savePngButton");
   svgButton_ = button(QStringLiteral("Save SVG..."), "saveSvgButton");
-  layout->addLayout(commands);
+  return commands;
+}
 
+// The chart of one input and the map of two, one above the other.
+void SweepWindow::BuildPlots(QWidget* central) {
   plots_ = new QStackedWidget(central);
   chart_ = new PlotView("sweepChart", plots_);
   chart_->setMinimumSize(340, 200);
@@ -189,23 +225,10 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   map_->addActions({copyData, copyImage});
   plots_->addWidget(chart_);
   plots_->addWidget(map_);
-  layout->addWidget(plots_, 1);
-  setCentralWidget(central);
+}
 
-  connect(runButton_, &QPushButton::clicked, this, &SweepWindow::Run);
-  connect(cancelButton_, &QPushButton::clicked, this, &SweepWindow::Cancel);
-  connect(csvButton_, &QPushButton::clicked, this, &SweepWindow::ExportCsv);
-  connect(pngButton_, &QPushButton::clicked, this, [this] { SavePlot(false); });
-  connect(svgButton_, &QPushButton::clicked, this, [this] { SavePlot(true); });
-  connect(quantity_, &QComboBox::currentIndexChanged, map_, &SweepMap::SetQuantity);
-  connect(pointsCheck_, &QCheckBox::toggled, this, [this](bool shown) {
-    map_->SetPointsShown(shown);
-    if (plan_.axes.size() == 1 && !points_.empty()) DrawLine(*chart_);
-  });
-  connect(map_, &SweepMap::pointClicked, this, [this](std::size_t index) {
-    if (index < SweepPointCount(plan_)) emit pointChosen(SweepPointCase(plan_, index).params);
-  });
-
+// The read-out under the mouse and the sweep's status.
+void SweepWindow::BuildStatusBar() {
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("readout"));
   readout_->setMinimumWidth(50);
@@ -215,10 +238,6 @@ SweepWindow::SweepWindow(ModalRunner& modal, Source source, QWidget* parent)
   statusBar()->addPermanentWidget(status_);
   connect(chart_, &PlotView::readout, readout_, &QLabel::setText);
   connect(map_, &SweepMap::readout, readout_, &QLabel::setText);
-
-  SetRunning(false);
-  for (QPushButton* b : {csvButton_, pngButton_, svgButton_}) b->setEnabled(false);
-  RestoreWindowSize(*this, kSettingsKey, QSize(860, 700));
 }
 
 SweepWindow::~SweepWindow() {

@@ -26,6 +26,8 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 
 namespace veltrano::gui {
 
@@ -92,6 +94,11 @@ class SweepWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
+  QGroupBox* BuildRanges(QWidget* central);
+  QHBoxLayout* BuildOptions(QWidget* central);
+  QHBoxLayout* BuildCommands(QWidget* central);
+  void BuildPlots(QWidget* central);
+  void BuildStatusBar();
   struct AxisControls {
     QComboBox* input;
     QLineEdit *from, *to;
