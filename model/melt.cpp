@@ -97,9 +97,9 @@ std::optional<MeltProblem> ValuesProblem(const NamedValues& values, std::span<co
     bool known = false;
     for (const QuantityRule& rule : rules) known = known || rule.name == name;
     if (!known) {
-      std::string message = owner + " has no field \"" + name + "\"; its fields are ";
-      message += Joined(rules);
-      message += '.';
+      // Appended, not concatenated: this sits in the loop over the fields.
+      std::string message = owner;
+      message.append(" has no field \"").append(name).append("\"; its fields are ").append(Joined(rules)).append(".");
       return Problem(path + name, message);
     }
   }
