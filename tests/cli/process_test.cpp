@@ -154,6 +154,11 @@ TEST_F(ProcessTest, OutputThatCannotBeWrittenIsAnError) {
 // stays bounded: 400,000 points (which end at once, no die having
 // R3 < R) in a child process, whose peak memory is its own.
 TEST_F(ProcessTest, BigSweepRunsInBoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer keeps up to 256 MB of freed memory in quarantine, so
+  // the peak says nothing of the sweep's own; the other builds measure it.
+  GTEST_SKIP() << "the peak memory under AddressSanitizer is its quarantine's";
+#endif
   const int grownMegabytes = testing::InChildProcess([&] {
     struct rusage before {
     }, after{};
