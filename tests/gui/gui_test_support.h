@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include "cli/command_line.h"
 #include "gui/main_window.h"
+#include "gui/window_settings.h"
 #include "scripted_modal_runner.h"
 
 namespace veltrano::gui::testing {
@@ -34,6 +36,12 @@ T* Find(const QObject& parent, const char* name) {
 }
 
 // Writes a file's bytes, replacing it; false when it cannot be written.
+// The settings of this test, not the user's, and none left from a run before.
+inline void UseFreshTestSettings() {
+  QStandardPaths::setTestModeEnabled(true);
+  QSettings(QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication)).clear();
+}
+
 inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();

@@ -160,13 +160,7 @@ class ProfilesTest : public QObject {
   void fitsASmallScreenAndRemembersItsSize();
 };
 
-void ProfilesTest::initTestCase() {
-  // The settings of this test, not the user's.
-  QStandardPaths::setTestModeEnabled(true);
-  QSettings(QString::fromLatin1(veltrano::gui::kSettingsOrganisation),
-            QString::fromLatin1(veltrano::gui::kSettingsApplication))
-      .clear();
-}
+void ProfilesTest::initTestCase() { veltrano::gui::testing::UseFreshTestSettings(); }
 
 void ProfilesTest::opensAndFollowsTheLatestResultWithBothMethodsOnTheSameInputs() {
   WindowSession s;

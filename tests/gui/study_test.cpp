@@ -105,13 +105,7 @@ class StudyTest : public QObject {
   void targetWithoutASolutionChangesNothing();
 };
 
-void StudyTest::initTestCase() {
-  // The settings of this test, not the user's.
-  QStandardPaths::setTestModeEnabled(true);
-  QSettings(QString::fromLatin1(veltrano::gui::kSettingsOrganisation),
-            QString::fromLatin1(veltrano::gui::kSettingsApplication))
-      .clear();
-}
+void StudyTest::initTestCase() { veltrano::gui::testing::UseFreshTestSettings(); }
 
 void StudyTest::sweepOfTwoInputsMapsTheThicknessAndExportsIt() {
   WindowSession s;
