@@ -69,6 +69,11 @@ CarreauYasudaLaw::CarreauYasudaLaw(double eta0, double etaInf, double lambda, do
       newtonian_(n == 1) {
   analyticAtZero_ = std::fmod(a, 2.0) == 0;
   branchPoint_ = a != std::floor(a);
+  if (newtonian_) {
+    analyticStress_ = kInfinity;
+  } else if (!branchPoint_) {
+    analyticStress_ = 0.5 * difference_ / lambda * std::pow(n, -1 / a) * std::pow(std::fabs(1 - 1 / n), m_);
+  }
   // Halley's error after a step from an error e is about C e^3, C from the
   // bounds of the residual's derivatives; the step itself is about e.
   const double spread = std::fabs(n - 1);

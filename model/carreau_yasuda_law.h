@@ -44,6 +44,13 @@ class CarreauYasudaLaw {
   // whole number, and with a branch point there unless a is whole.
   bool AnalyticAtZero() const { return analyticAtZero_; }
   bool HasBranchPoint() const { return branchPoint_; }
+  // With a whole a the rate is analytic on either side of zero stress, but
+  // only within a finite stress: the inverse has branch points where
+  // d(stress)/d(rate) = 0, at (lambda rate)^a = -1/n for eta_inf = 0, in
+  // the complex plane a stress (eta0 - eta_inf) / lambda n^(-1/a) |1 -
+  // 1/n|^m from zero. Half that, for eta_inf moves them a little; zero with
+  // a branch point at zero stress itself, infinite for a Newtonian law.
+  double AnalyticStress() const { return analyticStress_; }
 
   // The tabulated stresses, for tests: below the first the closed form
   // holds, above the last the iteration.
@@ -98,6 +105,7 @@ class CarreauYasudaLaw {
   bool newtonian_ = true;
   bool analyticAtZero_ = true;
   bool branchPoint_ = false;
+  double analyticStress_ = 0;
 
   std::vector<Cell> cells_;
   double tableEnd_ = 0;

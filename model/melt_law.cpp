@@ -40,6 +40,7 @@ MeltLaw::MeltLaw(const MeltDescription& melt) {
   if (smooth_) {
     kinkStress_ = carreau_.AnalyticAtZero() ? std::numeric_limits<double>::infinity() : 0.0;
     branchPoint_ = carreau_.HasBranchPoint();
+    analyticStress_ = carreau_.AnalyticStress();
   } else {
     kinkStress_ = truncated_.CriticalStress();
     branchPoint_ = truncated_.HasBranchPoint();

@@ -6,6 +6,8 @@
 // stress at T is the reference stress at aT * rate, so the shear rate at a
 // stress is At(stress).rate / aT (see model/temperature_shift.h).
 
+#include <limits>
+
 #include "model/carreau_yasuda_law.h"
 #include "model/melt.h"
 #include "model/parameters.h"
@@ -43,11 +45,20 @@ class MeltLaw final {
   // whole, Carreau-Yasuda with a not whole, Cross), so that a quadrature
   // grades its pieces toward it.
   bool HasBranchPoint() const { return branchPoint_; }
+  // Where the rate is analytic at zero stress (or on either side of it),
+  // how far it stays so: its nearest complex singular point lies about this
+  // stress from zero, and a quadrature grades its pieces toward zero stress
+  // down to that scale. Zero for Carreau-Yasuda with a branch point there;
+  // infinite for the truncated and power laws, whose rate beside zero stress
+  // is linear (the Newtonian branch) or a power of the stress (graded by
+  // HasBranchPoint() when not whole).
+  double AnalyticStress() const { return analyticStress_; }
 
  private:
   bool smooth_ = false;
   double kinkStress_ = 0;
   bool branchPoint_ = false;
+  double analyticStress_ = std::numeric_limits<double>::infinity();
   TruncatedPowerLaw truncated_;
   CarreauYasudaLaw carreau_;
 };

@@ -97,12 +97,20 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
   double right = kInfinity;
   const double middle = 0.5 * (a + b);
   const bool powerBranch = std::fabs(Stress(s, middle)) > law.KinkStress();
-  if (powerBranch && law.HasBranchPoint() && s.gradient != 0 && s.constant / s.gradient > 0) {
-    const double zero = std::sqrt(2 * s.constant / s.gradient);
-    if (zero < middle) {
-      left = std::max(left, std::min(zero, a));
-    } else {
-      right = std::max(zero, b);
+  if (s.gradient != 0 && s.constant / s.gradient > 0) {
+    // The rate's singular point nearest the zero of tau: at it for a branch
+    // point there; for a law analytic beside it, off the real axis at the
+    // law's AnalyticStress, which tau reaches about that stress / |G| from
+    // its zero (tau' = G there). Unless the pieces grade toward it, a gap
+    // whose stresses far exceed that one loses digits next to the zero.
+    const double reach = powerBranch && law.HasBranchPoint() ? 0.0 : law.AnalyticStress() / std::fabs(s.gradient);
+    if (reach < kInfinity) {
+      const double zero = std::sqrt(2 * s.constant / s.gradient);
+      if (zero < middle) {
+        left = std::max(left, std::min(zero, a) - reach);
+      } else {
+        right = std::max(zero, b) + reach;
+      }
     }
   }
   // Never below a few units in the last place, so that x always moves.

@@ -65,8 +65,9 @@ inline double Stress(const StressConstants& s, double r) { return 0.5 * s.gradie
 // The subintervals of [lo, hi] on which the shear rate is analytic and each
 // Gauss sum converges fast: split where tau is 0 or +-KinkStress() (the
 // law's kinks), and graded geometrically toward r = 0 (the pole of C1 / r)
-// and, for a law with a branch point at zero stress, toward the zero of tau
-// beside a piece beyond the kink.
+// and toward the zero of tau: to it for a law with a branch point at zero
+// stress (beside a piece beyond the kink), to the law's AnalyticStress from
+// it for a law analytic there.
 class Partition {
  public:
   static constexpr int kMaxPoints = 2048;

@@ -92,14 +92,13 @@ TEST(PreciseMeltsIndependently, TaperedDies) {
     for (const ParameterSet& p : {DefaultParameters(), thin}) {
       SCOPED_TRACE(std::string(c.what) + ", R3 = " + std::to_string(p.DieRadius3));
       const Agreement a = Compare(p, c);
-      // One row does not agree to 1e-9: the Carreau melt with eta_inf in the
-      // thin die gives a flow rate 2.9e-7 above the precise method's (the
-      // tension 5.8e-9), while the precise method moves by 1e-11 from
-      // tolerance 1e-10 to 1e-12 and its law inverts to 5e-16. Not yet
-      // explained; bounded here so that it cannot grow unseen.
-      const bool unexplained = c.melt->parameters.count("eta_inf") > 0 && p.DieRadius3 < 0.1;
-      EXPECT_LT(a.flow, unexplained ? 5e-7 : 1e-9);
-      EXPECT_LT(a.tension, unexplained ? 1e-8 : 1e-9);
+      // The Carreau melt (a = 2) in the thin die, at stresses far past its
+      // transition, needs the precise method's sections graded toward the
+      // zero of the stress, where the law's complex singular points come
+      // close: with ten Gauss points across that piece the flow rate was
+      // 2.9e-7 off; graded, it agrees to 5e-13, the tension to 2e-13.
+      EXPECT_LT(a.flow, 1e-9);
+      EXPECT_LT(a.tension, 1e-9);
       std::printf("%s, R3 = %g: flow %.2e, tension %.2e\n", c.what, p.DieRadius3, a.flow, a.tension);
     }
   }

@@ -11,9 +11,11 @@
 
 #include "calculation/solve.h"
 #include "model/melt_json.h"
+#include "model/melt_law.h"
 #include "model/temperature_shift.h"
 #include "precise/cross_section.h"
 #include "tests/precise/closed_forms.h"
+#include "tests/precise/independent_die.h"
 #include "tests/precise/test_melt.h"
 
 namespace veltrano {
@@ -125,6 +127,43 @@ TEST(PreciseMelts, SectionIntegralsTakeAShiftFactorPerRadius) {
   const precise::SectionMelt warmerWall(law, 0.6, [](double r) { return r > 0.125 ? 0.3 : 0.6; });
   EXPECT_GT(std::fabs(precise::IntegrateSection(warmerWall, gap, constants, evaluations).rateIntegral),
             std::fabs(a.rateIntegral));
+}
+
+// A Carreau-Yasuda law with a whole a is analytic at zero stress, but its
+// rate has complex singular points at stresses of order (eta0 - eta_inf) /
+// lambda. In a section whose zero of the stress lies in the gap with wall
+// stresses tens of times that, ten Gauss points across the piece beside the
+// zero missed the conditions by up to 1e-6 (the precise method's flow rate
+// in the thin die was 2.9e-7 off). The sections of that die, solved
+// independently (tests/precise/independent_die.h, to 1e-11), must meet the
+// precise method's sums.
+TEST(PreciseMelts, SectionSumsBesideTheZeroStressOfAnAnalyticLaw) {
+  ParameterSet thin = DefaultParameters();
+  thin.DieRadius3 = 0.08;
+  const double flowRate = 22.22;  // the thin die's at Pin = 1e6 Pa
+  for (double a : {1.0, 2.0, 3.0}) {
+    const MeltLaw law(
+        *Melt(ViscosityModel::CarreauYasuda, {{"eta0", 3000}, {"eta_inf", 5}, {"lambda", 0.3}, {"n", 0.4}, {"a", a}}));
+    const precise::SectionMelt melt(law, 1);
+    // Where the bore widens (zero stress mid-gap) and at the thin exit (near the wire).
+    for (double z : {0.75, 2.0}) {
+      SCOPED_TRACE("a = " + std::to_string(a) + ", z = " + std::to_string(z));
+      testing::IndependentDie independent(thin, [&](double rate) { return law.StressAt(rate); });
+      const testing::IndependentDie::Constants c = independent.Section(z, flowRate);
+      const double R = thin.WireRadius, U = thin.WireSpeed;
+      const double Rd = z <= thin.DieLength1
+                            ? thin.DieRadius1 + (thin.DieRadius2 - thin.DieRadius1) * z / thin.DieLength1
+                            : thin.DieRadius3;
+      const double zero = std::sqrt(2 * c.constant / c.gradient);
+      ASSERT_TRUE(zero > R && zero < Rd) << "the zero of the stress lies in the gap";
+      ASSERT_GT(std::fabs(precise::Stress({c.gradient, c.constant}, R)), 1e5) << "far past the transition";
+      std::uint64_t evaluations = 0;
+      const precise::SectionSums sums =
+          precise::IntegrateSection(melt, {R, Rd, U}, {c.gradient, c.constant}, evaluations);
+      EXPECT_LT(std::fabs(sums.rateIntegral + U) / U, 1e-11);
+      EXPECT_LT(std::fabs(-kPi * sums.rateMoment - flowRate) / (kPi * U * (Rd - R) * (Rd + R)), 1e-11);
+    }
+  }
 }
 
 }  // namespace
