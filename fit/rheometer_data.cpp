@@ -186,7 +186,7 @@ RheometerPoint PointOf(std::string_view line, int lineNumber, const std::vector<
 
 }  // namespace
 
-RheometerData ParseRheometerCsv(std::string_view text) {
+RheometerData ParseRheometerCsv(std::string_view text, const FitWatch& watch) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   RheometerData data;
@@ -194,6 +194,7 @@ RheometerData ParseRheometerCsv(std::string_view text) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
+    if (lineNumber % kReportedLines == 0) watch.Report({FitProgress::Stage::Reading, lineNumber});
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -217,7 +218,7 @@ RheometerData ParseRheometerCsv(std::string_view text) {
   return data;
 }
 
-RheometerData ReadRheometerFile(const std::filesystem::path& file) {
+RheometerData ReadRheometerFile(const std::filesystem::path& file, const FitWatch& watch) {
   const std::string name = file.string();
   std::ifstream in(file, std::ios::binary);
   std::error_code error;
@@ -233,7 +234,7 @@ RheometerData ReadRheometerFile(const std::filesystem::path& file) {
         0, "The data file " + name + " is larger than " + std::to_string(kMaxRheometerFileBytes >> 20) + " MiB.");
   }
   try {
-    return ParseRheometerCsv(text);
+    return ParseRheometerCsv(text, watch);
   } catch (const RheometerDataError& problem) {
     throw RheometerDataError(problem.Line(), name + ": " + problem.what());
   }

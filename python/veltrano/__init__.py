@@ -321,7 +321,7 @@ def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, meth
 _DATA_COLUMNS = ("temperature", "shear_rate", "viscosity")
 
 
-def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_inf=False, name=None):
+def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_inf=False, name=None, progress=None):
     """Fits a melt's viscosity model and temperature shift to rheometer data.
 
     ``data`` is a CSV file (a header line naming the columns temperature
@@ -336,6 +336,12 @@ def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_in
     viscosity of carreau-yasuda or cross too (otherwise 0).
 
     The fit is least squares on ln(viscosity), as ``veltrano-cli fit`` does.
+    ``progress``, a callable, is called with a dict every few thousand lines
+    read (``stage`` "reading", ``lines``) and after each evaluation of the
+    residuals or their Jacobian (``stage`` "fitting", ``start`` of
+    ``starts`` searches, ``evaluations``); an exception it raises stops the
+    fit and is raised in its place. Ctrl+C stops it the same way
+    (KeyboardInterrupt).
     Returns a dict: ``melt``, the melt description with its ``fit`` section;
     ``standard_errors``, each fitted number's; ``rms_log_error``, the root
     mean square error in ln(viscosity); ``points``; and ``notes``, what the fit
@@ -362,7 +368,7 @@ def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_in
         name = name if name is not None else "fitted melt"
     text, notes = _fit(file, *columns, str(model), None if shift is None else str(shift),
                        None if reference_temperature is None else float(reference_temperature),
-                       None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source)
+                       None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source, progress)
     melt = json.loads(text)
     return {"melt": melt, "standard_errors": dict(melt["fit"]["standard_errors"]),
             "rms_log_error": melt["fit"]["rms_log_error"], "points": melt["fit"]["points"], "notes": list(notes)}

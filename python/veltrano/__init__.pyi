@@ -2,7 +2,7 @@
 
 import concurrent.futures
 import os
-from collections.abc import Mapping
+from collections.abc import Callable, Mapping
 from typing import Any, TypedDict, Unpack, overload
 
 import numpy
@@ -136,4 +136,6 @@ def fit(
     gamma0: float | None = None,
     eta_inf: bool = False,
     name: str | None = None,
+    # Called with {"stage", "lines", "start", "starts", "evaluations"} as the fit goes.
+    progress: Callable[[dict[str, Any]], object] | None = None,
 ) -> dict[str, Any]: ...

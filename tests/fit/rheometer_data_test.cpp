@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -84,6 +85,26 @@ TEST(RheometerDataTest, RefusesBadDataNamingTheLine) {
       if (row.line > 0) EXPECT_EQ(message.rfind("Line " + std::to_string(row.line) + ": ", 0), 0u) << message;
     }
   }
+}
+
+// A long file tells the fit's watch how far it has read, and stops when asked.
+TEST(RheometerDataTest, ReadingReportsItsLinesAndStopsWhenAsked) {
+  std::string text = "temperature,shear_rate,viscosity\n";
+  for (int k = 0; k < 3 * kReportedLines; ++k) text += "200,1,10\n";
+  std::vector<int> lines;
+  FitWatch watch;
+  watch.progress = [&lines](const FitProgress& progress) {
+    EXPECT_EQ(progress.stage, FitProgress::Stage::Reading);
+    lines.push_back(progress.lines);
+  };
+  EXPECT_EQ(ParseRheometerCsv(text, watch).points.size(), 3u * kReportedLines);
+  EXPECT_EQ(lines, (std::vector<int>{kReportedLines, 2 * kReportedLines, 3 * kReportedLines}));
+  std::atomic<bool> stop{false};
+  watch.cancel = &stop;
+  watch.progress = [&](const FitProgress& progress) {
+    if (progress.lines == 2 * kReportedLines) stop.store(true);
+  };
+  EXPECT_THROW(ParseRheometerCsv(text, watch), CalculationCancelled);
 }
 
 // A long field is shown by its first 40 characters, never cut inside one.
