@@ -331,7 +331,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return ExitStatusOf(RunTargetCommand({args.begin() + 1, args.end()}, out, err, environment));
   }
   if (!args.empty() && args.front() == "fit")
-    return ExitStatusOf(RunFitCommand({args.begin() + 1, args.end()}, out, err));
+    return ExitStatusOf(RunFitCommand({args.begin() + 1, args.end()}, out, err, environment));
   return ExitStatusOf(RunCalculationCommand(args, out, err, environment));
 }
 

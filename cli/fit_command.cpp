@@ -1,6 +1,7 @@
 #include "cli/fit_command.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -107,9 +108,40 @@ std::optional<std::string> RequestOf(const FitOptions& options, FitRequest& requ
   return std::nullopt;
 }
 
+// The fit's progress on one line of a terminal, redrawn at most ten times a
+// second: a fit of many points runs for a minute.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::ostream& err) : err_(err) {}
+  void Show(const FitProgress& progress) {
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    drawn_ = true;
+    err_ << "\r\033[Kfit: ";
+    if (progress.stage == FitProgress::Stage::Reading) {
+      err_ << "reading line " << progress.lines;
+    } else {
+      err_ << "search " << progress.start << " of " << progress.starts << ", " << progress.evaluations
+           << " evaluations";
+    }
+    err_ << std::flush;
+  }
+  void Clear() {
+    if (drawn_) err_ << "\r\033[K" << std::flush;
+    drawn_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
 }  // namespace
 
-CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                             const CommandLineEnvironment& environment) {
   CLI::App app("Fits a melt's viscosity model and temperature shift to rheometer data.", "veltrano-cli fit");
   FitOptions options;
   app.add_option("--model", options.model, "the viscosity model: " + NamesOf(ViscosityModels()))
@@ -140,7 +172,8 @@ CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream&
       "A summary goes to standard error when the JSON goes to standard output.\n"
       "Exit status: 0 fitted, 2 usage error, 3 an option's value breaks a rule, 4 the\n"
       "JSON cannot be written, 5 the data do not settle the fit, 7 the data file cannot\n"
-      "be read or its data cannot be fitted as asked.");
+      "be read or its data cannot be fitted as asked, 130 interrupted (Ctrl+C; nothing is\n"
+      "written). On a terminal the fit's progress is drawn on standard error.");
   const auto usage = [&err](const std::string& problem) { return Usage(err, problem); };
   if (const std::optional<CommandOutcome> ended = ParseArguments(app, args, out, usage)) return *ended;
   if (options.jsonFile.empty()) return usage("--json needs a file name");
@@ -152,21 +185,34 @@ CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream&
   documents.Add("--json", options.jsonFile);
   if (const std::optional<std::string> clash = documents.Clash()) return usage(*clash);
 
+  ProgressLine line(err);
+  FitWatch watch;
+  watch.cancel = environment.cancel;
+  if (environment.errorIsTerminal) watch.progress = [&line](const FitProgress& progress) { line.Show(progress); };
   FitOutcome outcome;
   try {
-    const RheometerData data = ReadRheometerFile(options.dataFile);
+    const RheometerData data = ReadRheometerFile(options.dataFile, watch);
     if (!documents.Claim(err)) return CommandOutcome::OutputNotWritten;
-    outcome = FitMelt(data, request);
+    outcome = FitMelt(data, request, watch);
+    line.Clear();
+  } catch (const CalculationCancelled&) {
+    line.Clear();
+    err << "veltrano-cli: interrupted\n";
+    return CommandOutcome::Interrupted;
   } catch (const RheometerDataError& error) {
+    line.Clear();
     err << EscapeControlCharacters(error.what()) << '\n';
     return CommandOutcome::DataFileError;
   } catch (const FitError& error) {
+    line.Clear();
     err << EscapeControlCharacters(error.what()) << '\n';
     return CommandOutcome::NotConverged;
   } catch (const InvalidInputError& error) {
+    line.Clear();
     err << EscapeControlCharacters(error.what()) << '\n';
     return CommandOutcome::InvalidInput;
   } catch (const std::exception& error) {
+    line.Clear();
     err << EscapeControlCharacters(error.what()) << '\n';
     return CommandOutcome::CalculationError;
   }

@@ -5,7 +5,9 @@
 //                    [--json FILE|-]
 // It writes the fitted melt description, with its fit section, as JSON (to
 // standard output by default) and a short summary: on standard error when
-// the JSON goes to standard output, else on standard output.
+// the JSON goes to standard output, else on standard output. Its progress
+// is drawn on standard error when that is a terminal; Ctrl+C stops it with
+// nothing written.
 
 #include <iosfwd>
 #include <string>
@@ -16,6 +18,7 @@
 namespace veltrano {
 
 // `args` without the command's own name.
-CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+CommandOutcome RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                             const CommandLineEnvironment& environment);
 
 }  // namespace veltrano

@@ -29,19 +29,38 @@ constexpr double kUndetermined = 1e-10;
 // An end this close to a perfect fit needs no further start.
 constexpr double kExactRms = 1e-12;
 
+// The progress of every search of one fit, told to its watch.
+struct Watched {
+  const FitWatch& watch;
+  FitProgress progress{FitProgress::Stage::Fitting};
+
+  // After each evaluation: a stop asked for leaves through the search as
+  // CalculationCancelled (Eigen's solver holds nothing but its own vectors).
+  void Evaluated() {
+    ++progress.evaluations;
+    watch.Report(progress);
+  }
+};
+
 struct Functor : Eigen::DenseFunctor<double> {
-  Functor(const FitModel& model, const RheometerData& data)
-      : DenseFunctor(model.FreeCount(), static_cast<int>(data.points.size())), model(model), data(data) {}
+  Functor(const FitModel& model, const RheometerData& data, Watched& watched)
+      : DenseFunctor(model.FreeCount(), static_cast<int>(data.points.size())),
+        model(model),
+        data(data),
+        watched(watched) {}
   int operator()(const Vector& q, Vector& residuals) const {
     model.Residuals(q, data, residuals);
+    watched.Evaluated();
     return 0;
   }
   int df(const Vector& q, Matrix& jacobian) const {
     model.Jacobian(q, data, jacobian);
+    watched.Evaluated();
     return 0;
   }
   const FitModel& model;
   const RheometerData& data;
+  Watched& watched;
 };
 
 struct Search {
@@ -51,8 +70,8 @@ struct Search {
   int evaluations = 0;
 };
 
-Search Minimize(const FitModel& model, const RheometerData& data, Vector q) {
-  Functor functor(model, data);
+Search Minimize(const FitModel& model, const RheometerData& data, Vector q, Watched& watched) {
+  Functor functor(model, data, watched);
   Eigen::LevenbergMarquardt<Functor> lm(functor);
   // Tight: noise-free data must give their parameters to a few units in
   // the last place of the logarithms; MINPACK ends at the precision of a
@@ -190,10 +209,12 @@ double RmsLogError(const FitModel& model, const Vector& q, const RheometerData& 
 
 // The best end of the searches from every start.
 Search BestSearch(const FitModel& model, const RheometerData& data, const std::vector<Values>& starts,
-                  FitOutcome& outcome) {
+                  FitOutcome& outcome, Watched& watched) {
   Search best;
+  watched.progress.starts = outcome.starts + static_cast<int>(starts.size());
   for (const Values& start : starts) {
-    const Search search = Minimize(model, data, model.Scaled(start));
+    watched.progress.start = outcome.starts + 1;
+    const Search search = Minimize(model, data, model.Scaled(start), watched);
     ++outcome.starts;
     outcome.evaluations += search.evaluations;
     if (search.settled && (!best.settled || search.cost < best.cost)) best = search;
@@ -234,9 +255,10 @@ std::vector<std::string> FittedNames(const FitRequest& request, int temperatures
   return names;
 }
 
-FitOutcome FitMelt(const RheometerData& data, const FitRequest& request) {
+FitOutcome FitMelt(const RheometerData& data, const FitRequest& request, const FitWatch& watch) {
   CheckRequest(request);
   FitOutcome outcome;
+  Watched watched{watch};
   const std::vector<double> temperatures = DistinctTemperatures(data);
   const ShiftKind shift = ShiftOf(request, temperatures.size());
   const std::string shiftName(InfoOf(shift).name);
@@ -302,7 +324,7 @@ FitOutcome FitMelt(const RheometerData& data, const FitRequest& request) {
                " and estimate their errors: the fit needs " + std::to_string(count + 1) + " points or more.");
   }
 
-  Search best = BestSearch(model, data, fit::StartingPoints(model, data), outcome);
+  Search best = BestSearch(model, data, fit::StartingPoints(model, data), outcome, watched);
   if (!best.settled) {
     throw FitError("The fit of the " + std::string(InfoOf(request.model).name) + " model did not settle from any of " +
                    std::to_string(outcome.starts) + " starts: the data may not determine all of " + NamesText(names) +
@@ -315,7 +337,7 @@ FitOutcome FitMelt(const RheometerData& data, const FitRequest& request) {
     fixed[static_cast<int>(Slot::Gammacr)] = 0;
     start[static_cast<int>(Slot::Gammacr)] = 0;
     model = build(false);
-    best = BestSearch(model, data, {start}, outcome);
+    best = BestSearch(model, data, {start}, outcome, watched);
     outcome.notes.emplace_back("The data show no Newtonian plateau: gammacr = 0, the power branch alone.");
     if (!best.settled) throw FitError("The fit of the power branch of the truncated power law did not settle.");
     names.erase(std::find(names.begin(), names.end(), "gammacr"));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/fit_watch.h"
 #include "fit/rheometer_data.h"
 #include "model/errors.h"
 #include "model/melt.h"
@@ -65,7 +66,9 @@ std::vector<std::string> FittedNames(const FitRequest& request, int temperatures
 // temperature not above absolute zero, a gamma0 that is not positive),
 // RheometerDataError (line 0) for data that cannot be fitted as asked (fewer
 // points than the fitted numbers and one, one temperature with a shift, too
-// few temperatures for the shift's constants), FitError as above.
-FitOutcome FitMelt(const RheometerData& data, const FitRequest& request);
+// few temperatures for the shift's constants), FitError as above, and
+// CalculationCancelled once `watch` asks to stop (it hears of every
+// evaluation of the residuals and of their Jacobian).
+FitOutcome FitMelt(const RheometerData& data, const FitRequest& request, const FitWatch& watch = {});
 
 }  // namespace veltrano

@@ -60,14 +60,47 @@ std::string ColumnName(std::string_view field) {
   return name;
 }
 
+// The length of the UTF-8 character at the start of `text`, 0 when its
+// bytes are not one (a stray or missing continuation byte, an overlong
+// form, a surrogate, beyond U+10FFFF).
+std::size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A field as a message shows it: its first 40 characters, each byte that is
+// not part of a UTF-8 character and each control character (C0, DEL, C1) as
+// "?", so that
+// the message is UTF-8 (as a terminal, a JSON document and Python's
+// exceptions need) and cannot garble a terminal.
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
   std::string shown;
-  for (char c : text.substr(0, kShown)) {
-    // Control characters would garble a terminal.
-    shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  std::size_t characters = 0;
+  while (!text.empty() && characters < kShown) {
+    const std::size_t length = Utf8Length(text);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const bool control = lead < 0x20 || lead == 0x7f || (length == 2 && lead == 0xC2 && text[1] < '\xA0');
+    if (length == 0 || control) {
+      shown += '?';
+    } else {
+      shown += text.substr(0, length);
+    }
+    text.remove_prefix(std::max<std::size_t>(length, 1));
+    ++characters;
   }
-  if (text.size() > kShown) shown += "...";
+  if (!text.empty()) shown += "...";
   return "\"" + shown + "\"";
 }
 
@@ -153,7 +186,7 @@ RheometerPoint PointOf(std::string_view line, int lineNumber, const std::vector<
 
 }  // namespace
 
-RheometerData ParseRheometerCsv(std::string_view text) {
+RheometerData ParseRheometerCsv(std::string_view text, const FitWatch& watch) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   RheometerData data;
@@ -161,6 +194,7 @@ RheometerData ParseRheometerCsv(std::string_view text) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
+    if (lineNumber % kReportedLines == 0) watch.Report({FitProgress::Stage::Reading, lineNumber});
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -184,7 +218,7 @@ RheometerData ParseRheometerCsv(std::string_view text) {
   return data;
 }
 
-RheometerData ReadRheometerFile(const std::filesystem::path& file) {
+RheometerData ReadRheometerFile(const std::filesystem::path& file, const FitWatch& watch) {
   const std::string name = file.string();
   std::ifstream in(file, std::ios::binary);
   std::error_code error;
@@ -200,7 +234,7 @@ RheometerData ReadRheometerFile(const std::filesystem::path& file) {
         0, "The data file " + name + " is larger than " + std::to_string(kMaxRheometerFileBytes >> 20) + " MiB.");
   }
   try {
-    return ParseRheometerCsv(text);
+    return ParseRheometerCsv(text, watch);
   } catch (const RheometerDataError& problem) {
     throw RheometerDataError(problem.Line(), name + ": " + problem.what());
   }

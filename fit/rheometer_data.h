@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/fit_watch.h"
 #include "model/errors.h"
 
 namespace veltrano {
@@ -52,13 +53,15 @@ inline constexpr std::size_t kMaxRheometerFileBytes = 16u << 20;
 // header, a header without a required column or with an unknown or repeated
 // one, a line with another number of fields, a field that is not a finite
 // number, a temperature not above absolute zero, a shear rate, viscosity or
-// weight that is not positive, no points at all.
-RheometerData ParseRheometerCsv(std::string_view text);
+// weight that is not positive, no points at all. Reports to `watch` every
+// kReportedLines lines (CalculationCancelled once it asks to stop).
+inline constexpr int kReportedLines = 4096;
+RheometerData ParseRheometerCsv(std::string_view text, const FitWatch& watch = {});
 
 // The points of a CSV file. Throws RheometerDataError (line 0) when the file
 // cannot be read or is larger than kMaxRheometerFileBytes, and as
 // ParseRheometerCsv with the file's name before the message.
-RheometerData ReadRheometerFile(const std::filesystem::path& file);
+RheometerData ReadRheometerFile(const std::filesystem::path& file, const FitWatch& watch = {});
 
 // The points of columns of numbers (from a program rather than a file), by
 // the same rules as a file's; `weight` may be empty (every weight 1). Throws

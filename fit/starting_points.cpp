@@ -214,10 +214,14 @@ std::vector<Values> ModelStarts(const FitModel& model, const MasterCurve& curve,
   const std::size_t lowest = std::max<std::size_t>(1, count / 10);
   const double logEta0 = *std::max_element(curve.y.begin(), curve.y.begin() + static_cast<std::ptrdiff_t>(lowest));
   // The thinning: the steepest of the lines through a quarter of the points
-  // each (an eta_inf flattens the curve again at the highest rates).
+  // each (an eta_inf flattens the curve again at the highest rates). At most
+  // kMostWindows of them, their first points evenly spaced: every window
+  // would make the search quadratic in the points (a minute for 100,000).
+  constexpr std::size_t kMostWindows = 256;
   const std::size_t window = std::min(count, std::max<std::size_t>(3, count / 4));
+  const std::size_t stride = (count - window + kMostWindows) / kMostWindows;
   Line steepest{logEta0, 0, 0};
-  for (std::size_t first = 0; first + window <= count; ++first) {
+  for (std::size_t first = 0; first + window <= count; first += stride) {
     if (!(curve.u[first + window - 1] > curve.u[first])) continue;
     const Line line = FitLine(curve, first, first + window);
     if (line.slope < steepest.slope) steepest = line;

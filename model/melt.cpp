@@ -249,17 +249,19 @@ std::string QuantityText(std::string_view description, std::string_view name, do
 }
 
 std::optional<std::string> QuantityProblem(const QuantityRule& rule, std::string_view shownName, double value) {
-  const std::string named = "The " + QuantityText(rule.description, shownName, value, rule.unit);
-  if (!std::isfinite(value)) return named + " is not a finite number.";
+  // Written only for a value that breaks the rule: a rheometer file checks
+  // hundreds of thousands that keep it.
+  const auto named = [&] { return "The " + QuantityText(rule.description, shownName, value, rule.unit); };
+  if (!std::isfinite(value)) return named() + " is not a finite number.";
   switch (rule.bound) {
     case Bound::Positive:
-      if (!(value > 0)) return named + " is not positive.";
+      if (!(value > 0)) return named() + " is not positive.";
       break;
     case Bound::NonNegative:
-      if (value < 0) return named + " is negative.";
+      if (value < 0) return named() + " is negative.";
       break;
     case Bound::Temperature:
-      if (!(value > kAbsoluteZero)) return named + " is not above absolute zero (-273.15 degC).";
+      if (!(value > kAbsoluteZero)) return named() + " is not above absolute zero (-273.15 degC).";
       break;
   }
   return std::nullopt;

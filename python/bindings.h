@@ -27,6 +27,7 @@ void RegisterSweep(py::module_& m);
 void RegisterTarget(py::module_& m);
 void RegisterConstants(py::module_& m);
 void RegisterFit(py::module_& m);
+void RegisterMelt(py::module_& m);
 
 // The module's exception types (registered by RegisterErrors).
 py::handle CalculationErrorType();
@@ -60,6 +61,17 @@ void RunWatched(const std::function<void(const std::atomic<bool>* cancel)>& work
 // The method and tolerance (None for the method's own), checked by the
 // methods' own rules (ValueError).
 SolveOptions OptionsFrom(const std::string& method, py::handle tolerance);
+
+// The melt of a case: a description's JSON text, checked (InvalidInput
+// naming the field), or none for the truncated power law of the inputs'
+// melt constants; and its temperature in degC (None: the reference).
+void SetMelt(CaseInputs& inputs, const std::optional<std::string>& melt, py::handle temperature);
+
+// A study's base case: the inputs, the method and the melt, refused before
+// any point runs (CalculationError, the command line's wording) when the
+// method cannot calculate that melt.
+CalculationCase StudyCase(const py::dict& inputs, const std::string& method, py::handle tolerance,
+                          const std::optional<std::string>& melt, py::handle meltTemperature);
 
 // A result held for Python: the value, shared with its arrays. A precise
 // result read back from its pickle has no flow field until a profile asks

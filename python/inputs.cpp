@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "model/errors.h"
 #include "model/input_rules.h"
+#include "model/melt_json.h"
 #include "model/method.h"
 #include "model/parameters.h"
 #include "python/bindings.h"
@@ -82,6 +84,23 @@ SolveOptions OptionsFrom(const std::string& method, py::handle tolerance) {
     options.tolerance = value;
   }
   return options;
+}
+
+void SetMelt(CaseInputs& inputs, const std::optional<std::string>& melt, py::handle temperature) {
+  inputs.melt.reset();
+  if (melt) inputs.melt = std::make_shared<const MeltDescription>(ParseMeltDescription(*melt));
+  inputs.meltTemperature.reset();
+  if (!temperature.is_none()) inputs.meltTemperature = RealNumber("melt_temperature", temperature);
+}
+
+CalculationCase StudyCase(const py::dict& inputs, const std::string& method, py::handle tolerance,
+                          const std::optional<std::string>& melt, py::handle meltTemperature) {
+  CalculationCase base;
+  base.params = InputsFrom(inputs);
+  base.solve = OptionsFrom(method, tolerance);
+  SetMelt(base, melt, meltTemperature);
+  if (const std::optional<std::string> problem = MethodProblem(base.solve.method, base)) throw MethodMismatch(*problem);
+  return base;
 }
 
 }  // namespace veltrano::python

@@ -13,4 +13,5 @@ PYBIND11_MODULE(_veltrano, m) {
   RegisterTarget(m);
   RegisterConstants(m);
   RegisterFit(m);
+  RegisterMelt(m);
 }

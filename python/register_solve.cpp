@@ -22,13 +22,9 @@ namespace {
 // field); none: the truncated power law of the inputs' melt constants.
 PyResult SolveCase(const py::dict& inputs, const std::string& method, py::handle tolerance,
                    const std::optional<std::string>& melt, py::handle meltTemperature) {
-  const ParameterSet params = InputsFrom(inputs);
+  CaseInputs caseInputs(InputsFrom(inputs));
   SolveOptions options = OptionsFrom(method, tolerance);
-  std::shared_ptr<const MeltDescription> description;
-  if (melt) description = std::make_shared<const MeltDescription>(ParseMeltDescription(*melt));
-  std::optional<double> temperature;
-  if (!meltTemperature.is_none()) temperature = RealNumber("melt_temperature", meltTemperature);
-  const CaseInputs caseInputs(params, description, temperature);
+  SetMelt(caseInputs, melt, meltTemperature);
   auto result = std::make_shared<CalculationResult>();
   bool interrupted = false;
   RunWatched(

@@ -20,10 +20,10 @@ namespace {
 // interruption is None, or the exception (KeyboardInterrupt) that stopped
 // the sweep, for the caller to raise with the rows it kept.
 py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::string, py::object>>& axes,
-                      const std::string& method, py::handle tolerance, std::size_t first, std::size_t last, int jobs) {
+                      const std::string& method, py::handle tolerance, const std::optional<std::string>& melt,
+                      py::handle meltTemperature, std::size_t first, std::size_t last, int jobs) {
   SweepPlan plan;
-  plan.base.params = InputsFrom(inputs);
-  plan.base.solve = OptionsFrom(method, tolerance);
+  plan.base = StudyCase(inputs, method, tolerance, melt, meltTemperature);
   plan.jobs = jobs;
   for (const auto& [name, values] : axes) {
     const int input = StudyInputIndex(name);
@@ -73,7 +73,7 @@ void RegisterSweep(py::module_& m) {
       "_axis_values", [](const std::string& name, py::handle values) { return AxisValues(name, values); },
       py::arg("name"), py::arg("values"));
   m.def("_sweep", &SweepPoints, py::arg("inputs"), py::arg("axes"), py::arg("method"), py::arg("tolerance"),
-        py::arg("first"), py::arg("last"), py::arg("jobs"));
+        py::arg("melt"), py::arg("melt_temperature"), py::arg("first"), py::arg("last"), py::arg("jobs"));
 }
 
 }  // namespace veltrano::python

@@ -17,10 +17,9 @@ namespace {
 // range that could not be calculated as (from, to, reason).
 py::tuple SolveTargetFor(const py::dict& inputs, const std::string& quantity, py::handle target,
                          const std::string& name, py::handle low, py::handle high, const std::string& method,
-                         py::handle tolerance) {
+                         py::handle tolerance, const std::optional<std::string>& melt, py::handle meltTemperature) {
   TargetRequest request;
-  request.base.params = InputsFrom(inputs);
-  request.base.solve = OptionsFrom(method, tolerance);
+  request.base = StudyCase(inputs, method, tolerance, melt, meltTemperature);
   request.input = StudyInputIndex(name);
   if (request.input < 0 || !StudyInputs()[request.input].target) {
     throw py::value_error("vary adjusts " + StudyInputNames(true) + ", not \"" + name + "\"");
@@ -51,7 +50,8 @@ py::tuple SolveTargetFor(const py::dict& inputs, const std::string& quantity, py
 
 void RegisterTarget(py::module_& m) {
   m.def("_target", &SolveTargetFor, py::arg("inputs"), py::arg("quantity"), py::arg("target"), py::arg("name"),
-        py::arg("low"), py::arg("high"), py::arg("method"), py::arg("tolerance"));
+        py::arg("low"), py::arg("high"), py::arg("method"), py::arg("tolerance"), py::arg("melt"),
+        py::arg("melt_temperature"));
 }
 
 }  // namespace veltrano::python

@@ -7,7 +7,7 @@
 #                             finds go to build-fuzz/corpus/<target>, a failing
 #                             input to build-fuzz/artifacts/<target>/
 #   scripts/fuzz.sh SECONDS TARGET...   only these (parse_number, data_file,
-#                             format_number, fast_power)
+#                             format_number, fast_power, rheometer_csv)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-0}
@@ -15,7 +15,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   echo "usage: scripts/fuzz.sh [seconds [target...]]" >&2
   exit 2
 fi
-targets=(parse_number data_file format_number fast_power)
+targets=(parse_number data_file format_number fast_power rheometer_csv)
 if [ $# -gt 1 ]; then
   targets=("${@:2}")
 fi

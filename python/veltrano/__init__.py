@@ -24,6 +24,7 @@ from ._veltrano import (  # noqa: F401  (re-exported)
     InvalidInput,
     NotConverged,
     Result,
+    _MeltLaw,
     _axis_values,
     _fit,
     _materials,
@@ -63,6 +64,7 @@ class Melt:
 
     def __init__(self, description):
         self._json = _melt_json(json.dumps(description))
+        self._law = None
 
     @classmethod
     def from_dict(cls, description):
@@ -105,12 +107,42 @@ class Melt:
     def name(self):
         return self.to_dict()["name"]
 
+    def viscosity(self, shear_rate, temperature=None):
+        """The viscosity (Pa.s) at shear rates (1/s, >= 0) and temperatures (degC).
+
+        ``shear_rate`` and ``temperature`` are numbers or arrays, broadcast
+        against each other as numpy does; ``temperature`` defaults to the
+        melt's reference temperature. eta(rate, T) = aT * eta_ref(aT * rate),
+        the law the precise method solves. Returns a float for two scalars,
+        else a numpy array of the broadcast shape. Raises InvalidInput for a
+        negative or non-finite shear rate, a temperature at which the shift
+        has no factor, or a viscosity beyond the range of a double.
+        """
+        import numpy
+        if self._law is None:
+            self._law = _MeltLaw(self._json)
+        rate = numpy.asarray(shear_rate, dtype=float)
+        if temperature is None:
+            shape, temperatures = rate.shape, None
+        else:
+            rate, temperatures = numpy.broadcast_arrays(rate, numpy.asarray(temperature, dtype=float))
+            shape, temperatures = rate.shape, numpy.ascontiguousarray(temperatures).reshape(-1)
+        eta = self._law.viscosity(numpy.ascontiguousarray(rate).reshape(-1), temperatures).reshape(shape)
+        return float(eta) if eta.ndim == 0 else eta
+
     @property
     def model(self):
         return self.to_dict()["model"]
 
     def __eq__(self, other):
         return isinstance(other, Melt) and self._json == other._json
+
+    # The compiled law is rebuilt on use, so a pickle holds the description alone.
+    def __getstate__(self):
+        return {"_json": self._json}
+
+    def __setstate__(self, state):
+        self._json, self._law = state["_json"], None
 
     def __repr__(self):
         return f"Melt({self.name!r}, model={self.model!r})"
@@ -136,18 +168,22 @@ def solve(method="classic", tolerance=None, melt=None, melt_temperature=None, **
     ``result``), CalculationError for any other failure. Ctrl+C stops it
     within a fraction of a second (KeyboardInterrupt).
     """
-    melt_json = None
-    if melt is not None:
-        given = sorted(set(inputs) & {"eta0", "gamma0", "gammacr", "n"})
-        if given:
-            raise InvalidInput(f"melt gives the melt's law: the melt constants {', '.join(given)} cannot be set with it")
-        melt_json = Melt.of(melt).to_json()
-    result = _solve(inputs, method, tolerance, melt_json, melt_temperature)
+    result = _solve(inputs, method, tolerance, _melt_text(melt, inputs), melt_temperature)
     if not result.converged:
         error = NotConverged(result.error)
         error.result = result
         raise error
     return result
+
+
+def _melt_text(melt, inputs, varied=()):
+    """The melt's description as JSON text, or None for the melt constants of the inputs."""
+    if melt is None:
+        return None
+    given = sorted((set(inputs) | set(varied)) & {"eta0", "gamma0", "gammacr", "n"})
+    if given:
+        raise InvalidInput(f"melt gives the melt's law: the melt constants {', '.join(given)} cannot be set with it")
+    return Melt.of(melt).to_json()
 
 
 def profile(result, z, points=101):
@@ -183,8 +219,8 @@ def _axes_of(vary):
 
 def _sweep_chunk(args):
     """One chunk of a sweep; a module-level function so that process pools can run it."""
-    inputs, axes, method, tolerance, first, last = args
-    rows, interruption = _sweep(inputs, axes, method, tolerance, first, last, 1)
+    inputs, axes, method, tolerance, melt, melt_temperature, first, last = args
+    rows, interruption = _sweep(inputs, axes, method, tolerance, melt, melt_temperature, first, last, 1)
     if interruption is not None:
         raise interruption
     return first, rows
@@ -207,11 +243,14 @@ def _table(axes, rows):
     return pandas.DataFrame(table)
 
 
-def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chunk_size=None, **inputs):
+def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chunk_size=None, melt=None,
+          melt_temperature=None, **inputs):
     """Solves every point of a sweep of one or two inputs.
 
     ``vary`` maps input names to their values (the first varies slowest),
-    e.g. ``{"U": numpy.linspace(500, 4000, 20), "Pin": [1e5, 2e5]}``. Every
+    e.g. ``{"U": numpy.linspace(500, 4000, 20), "Pin": [1e5, 2e5]}``, or
+    ``{"melt_temperature": [190, 210, 230]}`` with a ``melt`` (as ``solve``
+    takes it, with ``melt_temperature`` for the points that do not vary it). Every
     point is solved on its own, so the result is the same whatever runs it.
     Without ``executor`` the points run on ``jobs`` threads (default: one per
     core; at most four per core) with the interpreter lock released; with any
@@ -227,11 +266,12 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     before it, in order, as its ``partial`` table.
     """
     axes = _axes_of(vary)
+    melt = _melt_text(melt, inputs, vary)
     jobs = 0 if jobs is None else min(_count("jobs", jobs), 1 << 20)
     # Checked with or without an executor, so that a bad value never passes unseen.
     chunk = None if chunk_size is None else _count("chunk_size", chunk_size)
     if executor is None:
-        rows, interruption = _sweep(inputs, axes, method, tolerance, 0, 1 << 62, jobs)
+        rows, interruption = _sweep(inputs, axes, method, tolerance, melt, melt_temperature, 0, 1 << 62, jobs)
         if interruption is not None:
             interruption.partial = _table(axes, rows)
             raise interruption
@@ -240,7 +280,8 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     for name, values in axes:
         total *= len(values)
     size = max(1, -(-total // 16)) if chunk is None else chunk
-    chunks = [(inputs, axes, method, tolerance, first, min(first + size, total)) for first in range(0, total, size)]
+    chunks = [(inputs, axes, method, tolerance, melt, melt_temperature, first, min(first + size, total))
+              for first in range(0, total, size)]
     rows = []
     for _, part in sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0]):
         rows.extend(part)
@@ -248,10 +289,11 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
 
 
 def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, method="precise", tolerance=None,
-           **inputs):
+           melt=None, melt_temperature=None, **inputs):
     """The value of one input for which a result meets its target.
 
-    ``vary`` is (name, low, high) with name one of Pin, U, R3, R2, L1, L2, R;
+    ``vary`` is (name, low, high) with name one of Pin, U, R3, R2, L1, L2, R,
+    melt_temperature; ``melt`` and ``melt_temperature`` as ``solve`` takes them;
     give exactly one of coating_thickness (cm), flow_rate (cm3/s) and
     wire_tension (N, positive when the melt holds the wire back). Returns a
     dict with ``name``, ``value`` (of the values that meet the target, the
@@ -270,14 +312,16 @@ def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, meth
     name, low, high = vary
     if not isinstance(name, str):
         raise TypeError(f"the input's name must be a str, not {type(name).__name__}")
-    value, result, others, unsolved = _target(inputs, quantity, wanted, name, low, high, method, tolerance)
+    melt = _melt_text(melt, inputs)
+    value, result, others, unsolved = _target(inputs, quantity, wanted, name, low, high, method, tolerance, melt,
+                                              melt_temperature)
     return {"name": name, "value": value, "result": result, "others": list(others), "unsolved": list(unsolved)}
 
 
 _DATA_COLUMNS = ("temperature", "shear_rate", "viscosity")
 
 
-def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_inf=False, name=None):
+def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_inf=False, name=None, progress=None):
     """Fits a melt's viscosity model and temperature shift to rheometer data.
 
     ``data`` is a CSV file (a header line naming the columns temperature
@@ -292,6 +336,12 @@ def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_in
     viscosity of carreau-yasuda or cross too (otherwise 0).
 
     The fit is least squares on ln(viscosity), as ``veltrano-cli fit`` does.
+    ``progress``, a callable, is called with a dict every few thousand lines
+    read (``stage`` "reading", ``lines``) and after each evaluation of the
+    residuals or their Jacobian (``stage`` "fitting", ``start`` of
+    ``starts`` searches, ``evaluations``); an exception it raises stops the
+    fit and is raised in its place. Ctrl+C stops it the same way
+    (KeyboardInterrupt).
     Returns a dict: ``melt``, the melt description with its ``fit`` section;
     ``standard_errors``, each fitted number's; ``rms_log_error``, the root
     mean square error in ln(viscosity); ``points``; and ``notes``, what the fit
@@ -318,7 +368,7 @@ def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_in
         name = name if name is not None else "fitted melt"
     text, notes = _fit(file, *columns, str(model), None if shift is None else str(shift),
                        None if reference_temperature is None else float(reference_temperature),
-                       None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source)
+                       None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source, progress)
     melt = json.loads(text)
     return {"melt": melt, "standard_errors": dict(melt["fit"]["standard_errors"]),
             "rms_log_error": melt["fit"]["rms_log_error"], "points": melt["fit"]["points"], "notes": list(notes)}

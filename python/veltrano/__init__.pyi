@@ -2,8 +2,8 @@
 
 import concurrent.futures
 import os
-from collections.abc import Mapping
-from typing import Any, TypedDict, Unpack
+from collections.abc import Callable, Mapping
+from typing import Any, TypedDict, Unpack, overload
 
 import numpy
 import numpy.typing
@@ -87,6 +87,12 @@ class Melt:
     def name(self) -> str: ...
     @property
     def model(self) -> str: ...
+    @overload
+    def viscosity(self, shear_rate: float, temperature: float | None = None) -> float: ...
+    @overload
+    def viscosity(
+        self, shear_rate: numpy.typing.ArrayLike, temperature: numpy.typing.ArrayLike | None = None
+    ) -> float | numpy.typing.NDArray[numpy.float64]: ...
 
 def materials() -> list[dict[str, Any]]: ...
 def solve(
@@ -104,6 +110,8 @@ def sweep(
     executor: concurrent.futures.Executor | None = None,
     jobs: int | None = None,
     chunk_size: int | None = None,
+    melt: Melt | dict[str, Any] | str | os.PathLike[str] | None = None,
+    melt_temperature: float | None = None,
     **inputs: Unpack[_Inputs],
 ) -> Any: ...
 def target(
@@ -113,6 +121,8 @@ def target(
     wire_tension: float | None = None,
     method: str = "precise",
     tolerance: float | None = None,
+    melt: Melt | dict[str, Any] | str | os.PathLike[str] | None = None,
+    melt_temperature: float | None = None,
     **inputs: Unpack[_Inputs],
 ) -> dict[str, Any]: ...
 
@@ -126,4 +136,6 @@ def fit(
     gamma0: float | None = None,
     eta_inf: bool = False,
     name: str | None = None,
+    # Called with {"stage", "lines", "start", "starts", "evaluations"} as the fit goes.
+    progress: Callable[[dict[str, Any]], object] | None = None,
 ) -> dict[str, Any]: ...

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,38 @@ TEST_F(FitCommandTest, AFailedFitLeavesTheOldFileWhole) {
       kExitNotConverged)
       << err.str();
   EXPECT_EQ(ReadBytes(dir / "melt.json"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before);
+  EXPECT_EQ(out.str(), "");
+}
+
+// On a terminal the fit draws its progress on standard error and clears it
+// before the summary; Ctrl+C (the cancel flag, set here before the fit
+// starts) stops it at its first report with status 130 and nothing written.
+TEST_F(FitCommandTest, ProgressOnATerminalAndCtrlCStopsWithNothingWritten) {
+  const fs::path data = WriteData();
+  const std::string old = "{\"name\": \"the melt before\"}\n";
+  std::ofstream(dir / "melt.json") << old;
+  const std::vector<std::string> args = {"fit",         "--model", "cross",
+                                         data.string(), "--json",  (dir / "melt.json").string()};
+  CommandLineEnvironment terminal;
+  terminal.errorIsTerminal = true;
+  ASSERT_EQ(RunCommandLine(args, out, err, terminal), kExitConverged) << err.str();
+  EXPECT_EQ(err.str().rfind("\r\033[Kfit: search 1 of ", 0), 0u) << err.str();
+  EXPECT_TRUE(err.str().ends_with("\r\033[K")) << err.str();
+  EXPECT_EQ(out.str().rfind("Fitted the cross model", 0), 0u) << out.str();
+  const std::string fitted = ReadBytes(dir / "melt.json");
+
+  std::ofstream(dir / "melt.json") << old;
+  const auto before = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  const std::atomic<bool> interrupted{true};
+  terminal.cancel = &interrupted;
+  out.str("");
+  err.str("");
+  EXPECT_EQ(RunCommandLine(args, out, err, terminal), kExitInterrupted);
+  EXPECT_EQ(err.str().rfind("\r\033[Kfit: search 1 of ", 0), 0u) << err.str();
+  EXPECT_TRUE(err.str().ends_with(", 1 evaluations\r\033[Kveltrano-cli: interrupted\n")) << err.str();
+  EXPECT_EQ(ReadBytes(dir / "melt.json"), old);
+  EXPECT_NE(fitted, old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before);
   EXPECT_EQ(out.str(), "");
 }

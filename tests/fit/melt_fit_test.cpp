@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -383,6 +384,43 @@ TEST(MeltFitTest, ParametersTheDataDoNotDetermineAreNamed) {
   } catch (const FitError& error) {
     EXPECT_NE(std::string(error.what()).find("do not determine"), std::string::npos) << error.what();
   }
+}
+
+// The watch hears every evaluation, in order, as many as the fit counts;
+// a stop asked for from it ends the fit at once, after no further report.
+TEST(MeltFitTest, TheWatchHearsEveryEvaluationAndStopsTheFit) {
+  const MeltDescription truth =
+      Melt(ViscosityModel::CarreauYasuda, {{"eta0", 5000}, {"eta_inf", 0}, {"lambda", 0.5}, {"n", 0.35}, {"a", 0.8}},
+           ShiftKind::Arrhenius, {{"activation_energy", 45000}, {"reference_temperature", 190}});
+  const RheometerData data = Draw(truth, {170, 190, 210}, Rates(0.1, 1e4, 15), 0.01);
+  const FitRequest request = Request(ViscosityModel::CarreauYasuda);
+  std::vector<FitProgress> heard;
+  FitWatch watch;
+  watch.progress = [&heard](const FitProgress& progress) { heard.push_back(progress); };
+  const FitOutcome outcome = FitMelt(data, request, watch);
+  ASSERT_EQ(static_cast<int>(heard.size()), outcome.evaluations);
+  for (std::size_t k = 0; k < heard.size(); ++k) {
+    EXPECT_EQ(heard[k].stage, FitProgress::Stage::Fitting);
+    EXPECT_EQ(heard[k].evaluations, static_cast<int>(k) + 1);
+    EXPECT_TRUE(heard[k].start >= 1 && heard[k].start <= heard[k].starts && heard[k].starts <= outcome.starts);
+    if (k > 0) EXPECT_GE(heard[k].start, heard[k - 1].start);
+  }
+  EXPECT_EQ(heard.back().start, outcome.starts);
+
+  // Stopped from the watch's own callback after N reports, wherever they fall.
+  for (const int stopAfter : {1, 7, outcome.evaluations / 2, outcome.evaluations}) {
+    SCOPED_TRACE(stopAfter);
+    std::atomic<bool> stop{false};
+    int reports = 0;
+    watch.cancel = &stop;
+    watch.progress = [&](const FitProgress&) {
+      if (++reports == stopAfter) stop.store(true);
+    };
+    EXPECT_THROW(FitMelt(data, request, watch), CalculationCancelled);
+    EXPECT_EQ(reports, stopAfter);
+  }
+  // The same fit unwatched gives the same melt: watching changes nothing.
+  EXPECT_EQ(FitMelt(data, request).melt, outcome.melt);
 }
 
 TEST(MeltFitTest, FittedNamesFollowTheModelAndShift) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -60,6 +61,17 @@ TEST(RheometerDataTest, RefusesBadDataNamingTheLine) {
       {"temperature,shear_rate,viscosity\n200,1,-10\n", 2, "viscosity = -10 Pa.s is not positive"},
       {"temperature,shear_rate,viscosity\n-300,1,10\n", 2, "not above absolute zero"},
       {"temperature,shear_rate,viscosity,weight\n200,1,10,0\n", 2, "weight = 0 is not positive"},
+      // A field is shown as UTF-8 text that cannot garble a terminal: bytes
+      // that are no UTF-8 character (a surrogate's among them), and control
+      // characters, as "?".
+      {"temperature,shear_rate,viscosity,temp\xFF\xFE"
+       "eut\n",
+       1, "column \"temp??eut\" is none of"},
+      {"temperature,shear_rate,viscosity\n200,1,10\xC3\n", 2, "\"10?\" is not a number"},
+      {"temperature,shear_rate,viscosity\n200,1,1\x1B[2J\xC2\x9B"
+       "0\n",
+       2, "\"1?[2J?0\" is not a number"},
+      {"temperature,shear_rate,viscosity\n200,1,\xED\xA0\x80\n", 2, "\"???\" is not a number"},
   };
   for (const BadData& row : rows) {
     SCOPED_TRACE(row.text);
@@ -72,6 +84,39 @@ TEST(RheometerDataTest, RefusesBadDataNamingTheLine) {
       EXPECT_NE(message.find(row.says), std::string::npos) << message;
       if (row.line > 0) EXPECT_EQ(message.rfind("Line " + std::to_string(row.line) + ": ", 0), 0u) << message;
     }
+  }
+}
+
+// A long file tells the fit's watch how far it has read, and stops when asked.
+TEST(RheometerDataTest, ReadingReportsItsLinesAndStopsWhenAsked) {
+  std::string text = "temperature,shear_rate,viscosity\n";
+  for (int k = 0; k < 3 * kReportedLines; ++k) text += "200,1,10\n";
+  std::vector<int> lines;
+  FitWatch watch;
+  watch.progress = [&lines](const FitProgress& progress) {
+    EXPECT_EQ(progress.stage, FitProgress::Stage::Reading);
+    lines.push_back(progress.lines);
+  };
+  EXPECT_EQ(ParseRheometerCsv(text, watch).points.size(), 3u * kReportedLines);
+  EXPECT_EQ(lines, (std::vector<int>{kReportedLines, 2 * kReportedLines, 3 * kReportedLines}));
+  std::atomic<bool> stop{false};
+  watch.cancel = &stop;
+  watch.progress = [&](const FitProgress& progress) {
+    if (progress.lines == 2 * kReportedLines) stop.store(true);
+  };
+  EXPECT_THROW(ParseRheometerCsv(text, watch), CalculationCancelled);
+}
+
+// A long field is shown by its first 40 characters, never cut inside one.
+TEST(RheometerDataTest, ShowsALongFieldByItsFirstFortyCharacters) {
+  std::string field;
+  for (int k = 0; k < 41; ++k) field += "\u00e9";
+  try {
+    ParseRheometerCsv("temperature,shear_rate,viscosity\n200,1," + field + "\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const RheometerDataError& error) {
+    const std::string shown = "\"" + field.substr(0, 80) + "...\" is not a number";
+    EXPECT_NE(std::string(error.what()).find(shown), std::string::npos) << error.what();
   }
 }
 

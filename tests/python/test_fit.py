@@ -4,6 +4,7 @@ import json
 import math
 import os
 import pathlib
+import signal
 import subprocess
 
 import numpy
@@ -185,3 +186,43 @@ def test_a_bad_file_names_its_line(tmp_path):
         veltrano.fit(str(path), "power-law")
     with pytest.raises(veltrano.InvalidInput, match="cannot be read"):
         veltrano.fit(tmp_path / "missing.csv", "power-law")
+
+
+def test_progress_hears_each_evaluation_and_an_exception_from_it_stops_the_fit(tmp_path):
+    data = draw("carreau-yasuda", CY, "arrhenius", {"activation_energy": 45000.0, "reference_temperature": 190.0},
+                [170, 190, 210], 0.1, 1e4, noise=0.01)
+    heard = []
+    done = veltrano.fit(data, "carreau-yasuda", progress=heard.append)
+    assert [report["evaluations"] for report in heard] == list(range(1, len(heard) + 1))
+    assert {report["stage"] for report in heard} == {"fitting"}
+    assert all(1 <= report["start"] <= report["starts"] for report in heard)
+    assert done["melt"] == veltrano.fit(data, "carreau-yasuda")["melt"]
+
+    # Ctrl+C (SIGINT) during the Nth report, or any exception from it, stops the fit there.
+    def interrupt():
+        signal.raise_signal(signal.SIGINT)
+
+    def divide():
+        return 1 / 0
+
+    for stopping, error in ((interrupt, KeyboardInterrupt), (divide, ZeroDivisionError)):
+        for stop_after in (1, len(heard) // 2):
+            calls = []
+
+            def stop(report, stopping=stopping, stop_after=stop_after, calls=calls):
+                calls.append(report)
+                if len(calls) == stop_after:
+                    stopping()
+
+            with pytest.raises(error):
+                veltrano.fit(data, "carreau-yasuda", progress=stop)
+            assert len(calls) == stop_after
+
+    # A file tells how far it has been read, every 4096 lines, before the fit.
+    path = tmp_path / "long.csv"
+    rows = [f"{t!r},{g!r},{v!r}" for t, g, v in zip(data["temperature"], data["shear_rate"], data["viscosity"])]
+    path.write_text("temperature,shear_rate,viscosity\n" + "\n".join(rows * (9000 // len(rows) + 1)) + "\n")
+    heard = []
+    veltrano.fit(path, "power-law", shift="none", progress=heard.append)
+    assert [report["lines"] for report in heard if report["stage"] == "reading"] == [4096, 8192]
+    assert heard[2]["stage"] == "fitting"

@@ -131,7 +131,7 @@ def test_target_names_every_value_and_what_could_not_be_calculated():
     (low, high, reason), = found["unsolved"]
     assert low == -1e7 and high < -1.37e6 and reason.startswith("No flow rate gives a coating")
     with pytest.raises(ValueError, match="a target is one of"):
-        veltrano._target({}, "thickness", 0.05, "U", 100, 5000, "precise", None)
+        veltrano._target({}, "thickness", 0.05, "U", 100, 5000, "precise", None, None, None)
 
 
 def test_the_tension_is_signed_as_on_the_command_line():
