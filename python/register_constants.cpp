@@ -1,5 +1,6 @@
 // The module's constants: the input names and defaults, the names of the
-// results a target may aim at, the methods, and the version.
+// results a target may aim at (and, private, of every result a sweep
+// tabulates), the methods, and the version.
 #include <string>
 
 #include "model/method.h"
@@ -17,9 +18,14 @@ void RegisterConstants(py::module_& m) {
   const ParameterSet standard = DefaultParameters();
   for (const ParameterInfo& info : kParameters) defaults[py::str(std::string(info.name))] = standard.*info.field;
   m.attr("DEFAULTS") = defaults;
-  py::list quantities;
-  for (const ResultQuantityInfo& info : ResultQuantities()) quantities.append(std::string(info.name));
-  m.attr("RESULT_NAMES") = quantities;
+  py::list quantities, targets;
+  for (const ResultQuantityInfo& info : ResultQuantities()) {
+    quantities.append(std::string(info.name));
+    if (info.target) targets.append(std::string(info.name));
+  }
+  m.attr("RESULT_NAMES") = targets;
+  // A sweep's result columns, in order.
+  m.attr("_QUANTITY_NAMES") = quantities;
   py::list methods;
   for (const MethodInfo& info : Methods()) methods.append(std::string(info.name));
   m.attr("METHODS") = methods;

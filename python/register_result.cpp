@@ -9,6 +9,7 @@
 #include "model/errors.h"
 #include "model/method.h"
 #include "model/parameters.h"
+#include "model/result_warning.h"
 #include "python/bindings.h"
 #include "report/result_data.h"
 
@@ -110,6 +111,34 @@ void RegisterResult(py::module_& m) {
           "N, positive when the melt holds the wire back")
       .def_property_readonly(
           "inlet_pressure", [](const PyResult& r) { return r.value->inletPressure; }, "Pa")
+      .def_property_readonly(
+          "peak_pressure", [](const PyResult& r) { return r.value->peakPressure; },
+          "Pa, the largest pressure along the die, relative to the exit")
+      .def_property_readonly(
+          "max_shear_rate", [](const PyResult& r) { return r.value->maxShearRate; },
+          "1/s, the largest shear rate anywhere in the melt")
+      .def_property_readonly(
+          "exit_wall_shear_stress", [](const PyResult& r) { return r.value->exitWallShearStress; },
+          "Pa, the die-wall shear stress at the exit (a magnitude)")
+      .def_property_readonly(
+          "max_wall_shear_stress", [](const PyResult& r) { return r.value->maxWallShearStress; },
+          "Pa, the largest die-wall shear stress along the die (a magnitude)")
+      .def_property_readonly(
+          "max_wall_shear_stress_z", [](const PyResult& r) { return r.value->maxWallShearStressZ; },
+          "cm from the inlet, where the largest die-wall shear stress is")
+      .def_property_readonly(
+          "warnings",
+          [](const PyResult& r) {
+            py::list warnings;
+            for (const ResultWarning& warning : r.value->warnings) {
+              py::dict entry;
+              entry["kind"] = std::string(WarningKindName(warning.kind));
+              entry["message"] = warning.message;
+              warnings.append(entry);
+            }
+            return warnings;
+          },
+          "a melt limit the flow passes: dicts of kind and message, as in the JSON")
       .def_property_readonly("inputs",
                              [](const PyResult& r) {
                                py::dict inputs;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/result_quantity.h"
+#include "model/result_warning.h"
 #include "python/bindings.h"
 #include "study/sweep.h"
 
@@ -14,9 +16,9 @@ namespace veltrano::python {
 
 namespace {
 
-// (rows, interruption): rows of (the varied values..., status, flow_rate,
-// coating_thickness, wire_tension, passes, error), a complete prefix when
-// interrupted; the
+// (rows, interruption): rows of (the varied values..., status, every
+// quantity of the table in its order, passes, warnings (their kinds joined
+// by ';'), error), a complete prefix when interrupted; the
 // interruption is None, or the exception (KeyboardInterrupt) that stopped
 // the sweep, for the caller to raise with the rows it kept.
 py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::string, py::object>>& axes,
@@ -55,12 +57,11 @@ py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::s
   for (const SweepPoint& point : points) {
     py::list row;
     for (double value : point.varied) row.append(value);
-    for (const py::object& item :
-         {py::object(py::str(std::string(PointStatusName(point.status)))), py::object(py::float_(point.flowRate)),
-          py::object(py::float_(point.coatingThickness)), py::object(py::float_(point.wireTension)),
-          py::object(py::int_(point.passes)), py::object(py::str(point.error))}) {
-      row.append(item);
-    }
+    row.append(py::str(std::string(PointStatusName(point.status))));
+    for (const ResultQuantityInfo& info : ResultQuantities()) row.append(point.Value(info.quantity));
+    row.append(point.passes);
+    row.append(py::str(WarningKindList(point.warnings)));
+    row.append(py::str(point.error));
     rows.append(py::tuple(row));
   }
   return py::make_tuple(rows, interruption);

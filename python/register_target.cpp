@@ -25,7 +25,9 @@ py::tuple SolveTargetFor(const py::dict& inputs, const std::string& quantity, py
     throw py::value_error("vary adjusts " + StudyInputNames(true) + ", not \"" + name + "\"");
   }
   const std::optional<ResultQuantity> aimed = ResultQuantityFromName(quantity);
-  if (!aimed) throw py::value_error("a target is one of " + ResultQuantityNames() + ", not \"" + quantity + "\"");
+  if (!aimed || !InfoOf(*aimed).target) {
+    throw py::value_error("a target is one of " + ResultQuantityNames(true) + ", not \"" + quantity + "\"");
+  }
   request.quantity = *aimed;
   request.low = RealNumber("the low end of " + name, low);
   request.high = RealNumber("the high end of " + name, high);

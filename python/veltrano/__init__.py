@@ -25,6 +25,7 @@ from ._veltrano import (  # noqa: F401  (re-exported)
     NotConverged,
     Result,
     _MeltLaw,
+    _QUANTITY_NAMES,
     _axis_values,
     _fit,
     _materials,
@@ -226,7 +227,8 @@ def _sweep_chunk(args):
     return first, rows
 
 
-_COLUMNS = ("status", "flow_rate", "coating_thickness", "wire_tension", "passes", "error")
+_COLUMNS = ("status", *_QUANTITY_NAMES, "passes", "warnings", "error")
+_ALWAYS = ("status", "passes", "warnings", "error")  # the others only when converged
 
 
 def _table(axes, rows):
@@ -234,7 +236,7 @@ def _table(axes, rows):
     names = [name for name, _ in axes]
     table = {name: [row[a] for row in rows] for a, name in enumerate(names)}
     for c, column in enumerate(_COLUMNS, start=len(names)):
-        table[column] = [row[c] if row[len(names)] == "converged" or column in ("status", "passes", "error") else None
+        table[column] = [row[c] if row[len(names)] == "converged" or column in _ALWAYS else None
                          for row in rows]
     try:
         import pandas
@@ -261,7 +263,9 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     Returns a pandas DataFrame when pandas is importable, else a dict of
     lists, with the varied inputs, status (converged, not_converged, error),
     flow_rate, coating_thickness, wire_tension (positive when the melt holds
-    the wire back), passes and error. Ctrl+C stops it between points (and
+    the wire back), peak_pressure, max_shear_rate, exit_wall_shear_stress,
+    max_wall_shear_stress, max_wall_shear_stress_z (as ``Result`` has them),
+    passes, warnings (their kinds joined by ";", empty when none) and error. Ctrl+C stops it between points (and
     inside a long one): the KeyboardInterrupt carries the rows finished
     before it, in order, as its ``partial`` table.
     """
@@ -288,21 +292,26 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     return _table(axes, rows)
 
 
-def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, method="precise", tolerance=None,
-           melt=None, melt_temperature=None, **inputs):
+def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, peak_pressure=None, max_shear_rate=None,
+           exit_wall_shear_stress=None, max_wall_shear_stress=None, method="precise", tolerance=None, melt=None,
+           melt_temperature=None, **inputs):
     """The value of one input for which a result meets its target.
 
     ``vary`` is (name, low, high) with name one of Pin, U, R3, R2, L1, L2, R,
     melt_temperature; ``melt`` and ``melt_temperature`` as ``solve`` takes them;
-    give exactly one of coating_thickness (cm), flow_rate (cm3/s) and
-    wire_tension (N, positive when the melt holds the wire back). Returns a
+    give exactly one of coating_thickness (cm), flow_rate (cm3/s),
+    wire_tension (N, positive when the melt holds the wire back),
+    peak_pressure (Pa), max_shear_rate (1/s), exit_wall_shear_stress and
+    max_wall_shear_stress (Pa, at the die wall). Returns a
     dict with ``name``, ``value`` (of the values that meet the target, the
     one nearest the present value of the input), ``result``, ``others`` (the
     other values that meet it) and ``unsolved`` (the parts of the range that
     could not be calculated, as (from, to, reason)). Raises CalculationError
     when the range holds no solution.
     """
-    aims = {"coating_thickness": coating_thickness, "flow_rate": flow_rate, "wire_tension": wire_tension}
+    aims = {"coating_thickness": coating_thickness, "flow_rate": flow_rate, "wire_tension": wire_tension,
+            "peak_pressure": peak_pressure, "max_shear_rate": max_shear_rate,
+            "exit_wall_shear_stress": exit_wall_shear_stress, "max_wall_shear_stress": max_wall_shear_stress}
     given = {key: value for key, value in aims.items() if value is not None}
     if len(given) != 1:
         raise ValueError("give exactly one of " + ", ".join(RESULT_NAMES))

@@ -58,6 +58,24 @@ class Result:
     def inlet_pressure(self) -> float:
         """Pa"""
     @property
+    def peak_pressure(self) -> float:
+        """Pa, the largest pressure along the die, relative to the exit"""
+    @property
+    def max_shear_rate(self) -> float:
+        """1/s, the largest shear rate anywhere in the melt"""
+    @property
+    def exit_wall_shear_stress(self) -> float:
+        """Pa, the die-wall shear stress at the exit (a magnitude)"""
+    @property
+    def max_wall_shear_stress(self) -> float:
+        """Pa, the largest die-wall shear stress along the die (a magnitude)"""
+    @property
+    def max_wall_shear_stress_z(self) -> float:
+        """cm from the inlet, where the largest die-wall shear stress is"""
+    @property
+    def warnings(self) -> list[dict[str, str]]:
+        """a melt limit the flow passes: dicts of kind and message, as in the JSON"""
+    @property
     def inputs(self) -> dict[str, float]: ...
     @property
     def stations(self) -> dict[str, numpy.typing.NDArray[numpy.float64]]: ...
@@ -119,6 +137,10 @@ def target(
     coating_thickness: float | None = None,
     flow_rate: float | None = None,
     wire_tension: float | None = None,
+    peak_pressure: float | None = None,
+    max_shear_rate: float | None = None,
+    exit_wall_shear_stress: float | None = None,
+    max_wall_shear_stress: float | None = None,
     method: str = "precise",
     tolerance: float | None = None,
     melt: Melt | dict[str, Any] | str | os.PathLike[str] | None = None,

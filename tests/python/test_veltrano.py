@@ -100,6 +100,35 @@ def test_sweep_on_a_dask_cluster_matches():
             assert frames_equal(veltrano.sweep(SWEEP, executor=executor, chunk_size=4, **SHORT_DIE), reference)
 
 
+def test_sweep_tabulates_every_result_and_the_warnings():
+    table = veltrano.sweep({"U": [1000, 2000]}, **SHORT_DIE)
+    assert list(table)[1:] == ["status", *veltrano._QUANTITY_NAMES, "passes", "warnings", "error"]
+    for k, u in enumerate([1000, 2000]):
+        alone = veltrano.solve(U=u, **SHORT_DIE)
+        assert [table[name][k] for name in veltrano._QUANTITY_NAMES] == [
+            getattr(alone, name) for name in veltrano._QUANTITY_NAMES]
+        assert table["warnings"][k] == ""  # the melt constants name no limit
+
+
+def test_results_carry_the_shear_and_the_melt_fracture_warning():
+    # The default constants with a critical stress below the default die's
+    # exit wall stress (about 38.9 kPa by the precise method).
+    melt = {"name": "limited", "model": "truncated-power-law",
+            "parameters": {"eta0": 100.0, "gamma0": 10.0, "gammacr": 10.0, "n": 0.5},
+            "critical_shear_stress": 30000.0}
+    for critical, kinds in ((30000.0, ["melt_fracture"]), (50000.0, [])):
+        result = veltrano.solve(method="precise", melt={**melt, "critical_shear_stress": critical})
+        document = result.to_dict()
+        for name in veltrano._QUANTITY_NAMES:
+            assert getattr(result, name) == document["results"][name], name
+        assert result.warnings == document["warnings"]
+        assert [w["kind"] for w in result.warnings] == kinds
+    # A target on a stress: the inlet pressure at which the exit wall stress is 45 kPa.
+    found = veltrano.target(("Pin", 1e5, 1e6), exit_wall_shear_stress=45000.0)
+    assert found["result"].exit_wall_shear_stress == pytest.approx(45000.0, rel=1e-8)
+    assert "max_wall_shear_stress_z" not in veltrano.RESULT_NAMES  # a place, not a target
+
+
 def test_sweep_rows_keep_errors():
     table = veltrano.sweep({"R3": [0.01, 0.15]}, **SHORT_DIE)
     assert list(table["status"]) == ["error", "converged"]

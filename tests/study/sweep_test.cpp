@@ -153,12 +153,12 @@ TEST(TargetTest, HitsItsTargetBetweenTheSweepPointsThatBracketIt) {
   sweep.base.solve.method = Method::Precise;
   const std::vector<SweepPoint> points = RunSweep(sweep, 0, SweepPointCount(sweep));
   ASSERT_EQ(points.size(), 50u);
-  for (ResultQuantity quantity : {ResultQuantity::CoatingThickness, ResultQuantity::FlowRate}) {
+  for (ResultQuantity quantity :
+       {ResultQuantity::CoatingThickness, ResultQuantity::FlowRate, ResultQuantity::PeakPressure,
+        ResultQuantity::MaxShearRate, ResultQuantity::ExitWallShearStress, ResultQuantity::MaxWallShearStress}) {
     SCOPED_TRACE(std::string(InfoOf(quantity).name));
-    const auto valueOf = [&](const SweepPoint& p) {
-      return quantity == ResultQuantity::CoatingThickness ? p.coatingThickness : p.flowRate;
-    };
-    // The thickness 0.05 cm, or a flow rate between two points halfway along.
+    const auto valueOf = [&](const SweepPoint& p) { return p.Value(quantity); };
+    // The thickness 0.05 cm, or a value between two points halfway along.
     const double target = quantity == ResultQuantity::CoatingThickness ? 0.05 : valueOf(points[24]) * 1.01;
     std::size_t k = 0;
     while (k + 1 < points.size() && (valueOf(points[k]) - target) * (valueOf(points[k + 1]) - target) > 0) ++k;
