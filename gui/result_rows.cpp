@@ -8,12 +8,46 @@
 
 namespace veltrano::gui {
 
+namespace {
+
+const QString kDegrees = QStringLiteral("\u00B0C");
+
+}  // namespace
+
 QString NumberText(double value, char decimalSeparator, int digits) {
   char text[64];
   const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
   QString number = QString::fromLatin1(text, end.ptr - text);
   number.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
   return number;
+}
+
+QString ModelTitle(ViscosityModel model) {
+  switch (model) {
+    case ViscosityModel::TruncatedPowerLaw:
+      return QStringLiteral("truncated power law");
+    case ViscosityModel::PowerLaw:
+      return QStringLiteral("power law");
+    case ViscosityModel::CarreauYasuda:
+      return QStringLiteral("Carreau-Yasuda");
+    case ViscosityModel::Cross:
+      return QStringLiteral("Cross");
+  }
+  return {};
+}
+
+QString MeltName(const MeltDescription& melt) {
+  QString text = QString::fromStdString(melt.name);
+  // The window's own law needs no model after its name.
+  if (melt.name != kInputsMeltName) text += QStringLiteral(" (%1)").arg(ModelTitle(melt.model));
+  return text;
+}
+
+QString MeltSummary(const MeltDescription& melt, std::optional<double> temperature, char decimalSeparator) {
+  QString text = MeltName(melt);
+  if (!temperature) temperature = melt.shift.ReferenceTemperature();
+  if (temperature) text += QStringLiteral(" at %1 %2").arg(NumberText(*temperature, decimalSeparator), kDegrees);
+  return text;
 }
 
 double PeakPressure(const CalculationResult& result) {
@@ -40,6 +74,13 @@ std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalS
                   QString::number(result.passes),
                   {},
                   double(result.passes)});
+  if (result.melt) {
+    rows.push_back({QStringLiteral("Melt"), MeltName(*result.melt), {}, std::nullopt});
+  }
+  if (result.meltTemperature) {
+    rows.push_back({QStringLiteral("Melt Temperature"), NumberText(*result.meltTemperature, decimalSeparator),
+                    QStringLiteral("\u00B0C"), *result.meltTemperature});
+  }
   if (!result.converged) {
     rows.push_back({QStringLiteral("Not Converged"), QString::fromLocal8Bit(result.failure), {}, std::nullopt});
     return rows;

@@ -50,12 +50,12 @@ RunHistory::RunHistory(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(4, 2, 4, 4);
   layout->setSpacing(3);
 
-  model_ = new QStandardItemModel(0, kFirstResultColumn + 4, this);
+  model_ = new QStandardItemModel(0, kFirstResultColumn + 5, this);
   QStringList headers = {QStringLiteral("Run"), QStringLiteral("Method")};
   for (int row = 0; row < kParameterCount; ++row) headers << Header(InputSymbol(row), InputUnit(row));
   headers << Header(QStringLiteral("Q"), QStringLiteral("cm3/s"))
           << Header(QString::fromUtf8("\xCE\xB4"), QStringLiteral("cm"))
-          << Header(QStringLiteral("T"), QStringLiteral("N")) << QStringLiteral("Passes");
+          << Header(QStringLiteral("T"), QStringLiteral("N")) << QStringLiteral("Passes") << QStringLiteral("Melt");
   model_->setHorizontalHeaderLabels(headers);
 
   table_ = new QTableView(this);
@@ -143,6 +143,15 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
     items << failed << new QStandardItem << new QStandardItem;
   }
   items << NumberItem(QString::number(result.passes), result.passes);
+  // The melt and its temperature, marked when another than the run's above.
+  auto* melt =
+      new QStandardItem(result.melt ? MeltSummary(*result.melt, result.meltTemperature, decimalSeparator) : QString());
+  if (previous != nullptr) {
+    const auto& before = previous->result->melt;
+    const bool same = before == result.melt || (before && result.melt && *before == *result.melt);
+    if (!same || previous->result->meltTemperature != result.meltTemperature) MarkChanged(*melt);
+  }
+  items << melt;
   model_->appendRow(items);
   table_->resizeColumnsToContents();
 }

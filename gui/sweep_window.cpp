@@ -292,10 +292,10 @@ std::optional<double> SweepWindow::Number(QLineEdit* edit, const QString& what) 
 
 bool SweepWindow::Run() {
   if (IsRunning()) return false;
-  const std::optional<ParameterSet> base = source_.inputs ? source_.inputs() : std::optional<ParameterSet>();
+  const std::optional<CaseInputs> base = source_.inputs ? source_.inputs() : std::optional<CaseInputs>();
   if (!base) return false;
   SweepPlan spec;
-  spec.base.params = *base;
+  static_cast<CaseInputs&>(spec.base) = *base;
   spec.base.solve.method = Method(method_->currentData().toInt());
   std::vector<bool> logAxes;
   for (const AxisControls* axis : {&first_, &second_}) {
@@ -571,11 +571,16 @@ bool SweepWindow::SavePlotPicture(const QString& path, const PictureSize& size) 
   });
 }
 
+void SweepWindow::TakeMethod(Method method) {
+  if (IsRunning()) return;
+  method_->setCurrentIndex(method_->findData(int(method)));
+  methodSet_ = true;
+}
+
 void SweepWindow::showEvent(QShowEvent* event) {
-  // A sweep starts with the main window's method.
-  if (!event->spontaneous() && !IsRunning() && source_.method) {
-    method_->setCurrentIndex(method_->findData(int(source_.method())));
-  }
+  // A sweep starts with the main window's method, unless a session's set-up
+  // has brought one; later changes there come through TakeMethod.
+  if (!event->spontaneous() && !methodSet_ && !IsRunning() && source_.method) TakeMethod(source_.method());
   QMainWindow::showEvent(event);
   // Once the window system has placed it.
   QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
@@ -645,6 +650,7 @@ void SweepWindow::ApplySetup(const SweepSetup& setup) {
   }
   twoInputs_->setChecked(setup.twoInputs);
   method_->setCurrentIndex(method_->findData(int(setup.method)));
+  methodSet_ = true;
   show(targetEdit_, setup.target);
   show(toleranceEdit_, setup.tolerance);
   for (std::size_t k = 0; k < std::size(kQuantities); ++k) {

@@ -15,6 +15,7 @@
 #include "command/session_file.h"
 #include "gui/save_files.h"
 #include "gui/sweep_map.h"
+#include "model/case_inputs.h"
 #include "study/sweep.h"
 
 class QCheckBox;
@@ -40,10 +41,12 @@ class SweepWindow : public QMainWindow {
 
  public:
   struct Source {
-    // The inputs as the main window holds them, or nothing (it has said why).
-    std::function<std::optional<ParameterSet>()> inputs;
+    // The inputs as the main window holds them, with its melt and melt
+    // temperature, or nothing (it has said why).
+    std::function<std::optional<CaseInputs>()> inputs;
     std::function<char()> decimalSeparator;
-    // The method the main window uses, which a sweep starts with.
+    // The method the main window uses, which a sweep starts with when first
+    // shown (TakeMethod follows its changes).
     std::function<Method()> method;
   };
   SweepWindow(ModalRunner& modal, Source source, QWidget* parent = nullptr);
@@ -75,6 +78,10 @@ class SweepWindow : public QMainWindow {
   // The plot with a title block as a PNG or SVG picture of the size given;
   // false when it cannot be written.
   bool SavePlotPicture(const QString& path, const PictureSize& size) const;
+
+  // The main window's method, now chosen there: the sweep's method from
+  // now on (a session's set-up, applied later, brings its own).
+  void TakeMethod(Method method);
 
   // The set-up as the controls hold it, for a session, and back.
   SweepSetup Setup() const;
@@ -124,6 +131,8 @@ class SweepWindow : public QMainWindow {
   bool cancelled_ = false;
   double target_ = 0, tolerance_ = 0;
   std::vector<MapOverlay> limits_;
+  // The method has been set: from the main window or a session's set-up.
+  bool methodSet_ = false;
 
   AxisControls first_, second_;
   QCheckBox* twoInputs_;                              // secondInputCheck
