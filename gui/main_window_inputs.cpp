@@ -38,7 +38,7 @@ std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdS
 
 // "1,234" read as 1.234; the other reading drops the symbol: 1234.
 // The fixed boxes' captions while a melt other than the truncated law is in use.
-constexpr const char* kMeltLabels[4] = {"Melt", "Model", "Melt temperature", "Parameters"};
+constexpr const char* kMeltLabels[4] = {"Melt", "Model", "Melt temperature", "Power-law index n"};
 // The truncated law's parameters in the order of the four boxes.
 constexpr const char* kTruncatedParameterNames[4] = {"eta0", "gamma0", "gammacr", "n"};
 constexpr const char* kFluidGroupTitle = "Truncated  Power-Law Model";
@@ -272,7 +272,7 @@ void MainWindow::ShowMelt() {
     shown = {QString::fromStdString(melt_->name), ModelTitle(melt_->model),
              temperature ? QStringLiteral("%1 \u00B0C").arg(NumberText(*temperature, decimalSeparator_))
                          : QStringLiteral("any (no shift)"),
-             QStringLiteral("Calculate > Melt...")};
+             melt_->parameters.contains("n") ? NumberText(melt_->parameters.at("n"), decimalSeparator_) : QString()};
   }
   if (melt_) tip = MeltSummary(*melt_, meltTemperature_, decimalSeparator_);
   fluidGroup_->setTitle(melt_ == nullptr ? QString::fromLatin1(kFluidGroupTitle)

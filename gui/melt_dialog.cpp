@@ -93,16 +93,28 @@ MeltDialog::MeltDialog(ModalRunner& modal, const QString& title, char decimalSep
   for (const Material& material : library) entries_.push_back(material.melt);
 
   auto* layout = new QHBoxLayout(this);
-  auto* left = new QVBoxLayout;
-  layout->addLayout(left, 0);
+  // The boxes in a column of their own width; the plot takes the rest.
+  auto* boxes = new QWidget(this);
+  boxes->setMaximumWidth(440);
+  auto* left = new QVBoxLayout(boxes);
+  left->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(boxes, 0);
 
   auto* top = new QFormLayout;
   materialBox_ = new QComboBox(this);
   materialBox_->setObjectName(QStringLiteral("materialBox"));
+  // A library name can be a sentence: the box shows its start, the list all of it.
+  materialBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  materialBox_->setMinimumContentsLength(24);
+  materialBox_->setPlaceholderText(QStringLiteral("(own parameters)"));
   for (std::size_t k = 0; k < entries_.size(); ++k) {
     materialBox_->addItem(k == 0 ? QStringLiteral("Melt constants of the main window")
                                  : QString::fromStdString(entries_[k].name) +
                                        (inUseEntry && k == 1 ? QStringLiteral(" (in use)") : QString()));
+    if (entries_[k].source) {
+      materialBox_->setItemData(int(k), QString::fromStdString(entries_[k].name + "\n\n" + *entries_[k].source),
+                                Qt::ToolTipRole);
+    }
   }
   if (!libraryProblem.isEmpty())
     materialBox_->setToolTip(QStringLiteral("The library could not be read: ") + libraryProblem);
@@ -165,7 +177,9 @@ MeltDialog::MeltDialog(ModalRunner& modal, const QString& title, char decimalSep
   layout->addLayout(right, 1);
   plot_ = new PlotView("flowCurvePlot", this);
   plot_->SetDecimalSymbol(QLatin1Char(decimalSeparator_));
-  plot_->setMinimumSize(460, 360);
+  plot_->setMinimumSize(660, 420);
+  // Room for the last tick label of the shear-rate axis.
+  plot_->chart()->setMargins(QMargins(6, 6, 24, 6));
   right->addWidget(plot_, 1);
   auto* fitRow = new QHBoxLayout;
   importButton_ = new QPushButton(QStringLiteral("&Import rheometer data..."), this);

@@ -124,7 +124,15 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
       new QStandardItem(result.method == Method::Precise ? QStringLiteral("Precise") : QStringLiteral("Classic"));
   if (previous != nullptr && previous->result->method != result.method) MarkChanged(*method);
   items << method;
+  // Another law than the truncated one leaves the four melt constants unused.
+  const bool constantsUsed = !result.melt || result.melt->model == ViscosityModel::TruncatedPowerLaw;
   for (int row = 0; row < kParameterCount; ++row) {
+    if (row >= kEditableParameterCount && !constantsUsed) {
+      auto* unused = new QStandardItem(QStringLiteral("-"));
+      unused->setToolTip(QStringLiteral("Not used: the run's melt is another law."));
+      items << unused;
+      continue;
+    }
     const double value = result.inputs.*kParameters[std::size_t(row)].field;
     const std::string text = LocaliseNumberText(run.inputTexts[std::size_t(row)], decimalSeparator).text;
     auto* item = NumberItem(QString::fromStdString(text), value);
