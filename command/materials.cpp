@@ -31,7 +31,7 @@ fs::path ThisBinary() {
   // knows where it is.
   const fs::path named(info.dli_fname);
   if (named.is_relative()) {
-    const fs::path self = fs::canonical("/proc/self/exe", error);
+    fs::path self = fs::canonical("/proc/self/exe", error);
     if (!error && self.filename() == named.filename()) return self;
   }
   const fs::path path = fs::canonical(named, error);

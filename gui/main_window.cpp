@@ -261,6 +261,7 @@ void MainWindow::changeEvent(QEvent* event) {
     // The panels' numbers in the new form; the boxes keep what was typed.
     history_->SetRuns(history_->Runs(), decimalSeparator_);
     resultsPanel_->SetResult(LatestResult(), latestRun_, decimalSeparator_);
+    ShowMelt();
     UpdateStale();
   }
   QMainWindow::changeEvent(event);

@@ -151,6 +151,12 @@ void MeltTest::aMaterialReachesTheCalculation() {
       (QStringList{s.Box("Edit8")->text(), s.Box("Edit9")->text(), s.Box("Edit10")->text(), s.Box("Edit11")->text()}),
       constants);
   QVERIFY(s.form->ResultsStale());
+  // Recalling the run brings its melt, temperature and method back.
+  s.form->RecallRun(0);
+  QVERIFY(s.form->Melt() != nullptr && *s.form->Melt() == material.melt);
+  QCOMPARE(s.form->MeltTemperature().value_or(-1), degrees);
+  QCOMPARE(s.form->CalculationMethod(), Method::Precise);
+  QVERIFY(!s.form->ResultsStale());
 }
 
 void MeltTest::aWrongBoxIsRefusedAndChangesNothing_data() {
