@@ -17,6 +17,8 @@ std::string CompletionText(const CalculationResult& result) {
   return result.method == Method::Precise ? "[ Precise method converged ]" : CompletionText(result.passes);
 }
 
+std::string WarningLine(const ResultWarning& warning) { return "Warning: " + warning.message; }
+
 namespace {
 
 // Shows a message with the calculation's floating-point flags kept intact.

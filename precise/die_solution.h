@@ -32,6 +32,8 @@ class DieSolution final : public FlowField {
               std::vector<AxialInterval> intervals);
 
   double FlowRate() const { return flowRate_; }
+  // In order from the inlet; the solution is smooth on each.
+  const std::vector<AxialInterval>& Intervals() const { return intervals_; }
   const SectionMelt& Melt() const { return melt_; }
   Gap GapAt(double z) const;
 

@@ -16,6 +16,7 @@
 #include "model/errors.h"
 #include "model/method.h"
 #include "precise/cross_section.h"
+#include "precise/die_extremes.h"
 #include "precise/die_solution.h"
 #include "precise/quadrature_rules.h"
 
@@ -567,10 +568,19 @@ CalculationResult DieIteration::Result(const DieSums& sums) {
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
 
-  result.field = std::make_shared<DieSolution>(params_, law_, shiftFactor_, flowRate_, Series());
+  auto die = std::make_shared<DieSolution>(params_, law_, shiftFactor_, flowRate_, Series());
+  const precise::DieExtremes extremes = precise::FindDieExtremes(*die, evaluations_);
+  result.peakPressure = extremes.peakPressure;
+  result.maxShearRate = extremes.maxShearRate;
+  result.exitWallShearStress = extremes.exitWallShearStress;
+  result.maxWallShearStress = extremes.maxWallShearStress;
+  result.maxWallShearStressZ = extremes.maxWallShearStressZ;
+  result.field = std::move(die);
   result.viscosityEvaluations = evaluations_;
 
-  const double values[] = {result.flowRate, result.coatingThickness, result.wireTension, result.inletPressure};
+  const double values[] = {
+      result.flowRate,     result.coatingThickness, result.wireTension,         result.inletPressure,
+      result.peakPressure, result.maxShearRate,     result.exitWallShearStress, result.maxWallShearStress};
   for (double v : values) {
     if (!std::isfinite(v)) throw CalculationError("The precise method's results left the range of double precision.");
   }

@@ -108,17 +108,35 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   return axis;
 }
 
-double SweepPoint::Value(ResultQuantity quantity) const {
+namespace {
+
+// Where a point keeps each quantity: every quantity has its case, so that
+// one added to the table without a place here does not compile quietly.
+double SweepPoint::*PointField(ResultQuantity quantity) {
   switch (quantity) {
     case ResultQuantity::FlowRate:
-      return flowRate;
+      return &SweepPoint::flowRate;
     case ResultQuantity::CoatingThickness:
-      return coatingThickness;
+      return &SweepPoint::coatingThickness;
     case ResultQuantity::WireTension:
+      return &SweepPoint::wireTension;
+    case ResultQuantity::PeakPressure:
+      return &SweepPoint::peakPressure;
+    case ResultQuantity::MaxShearRate:
+      return &SweepPoint::maxShearRate;
+    case ResultQuantity::ExitWallShearStress:
+      return &SweepPoint::exitWallShearStress;
+    case ResultQuantity::MaxWallShearStress:
+      return &SweepPoint::maxWallShearStress;
+    case ResultQuantity::MaxWallShearStressZ:
       break;
   }
-  return wireTension;
+  return &SweepPoint::maxWallShearStressZ;
 }
+
+}  // namespace
+
+double SweepPoint::Value(ResultQuantity quantity) const { return this->*PointField(quantity); }
 
 std::string_view PointStatusName(PointStatus status) {
   switch (status) {
@@ -168,9 +186,10 @@ SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
     point.passes = result.passes;
     if (result.converged) {
       point.status = PointStatus::Converged;
-      point.flowRate = ValueOf(result, ResultQuantity::FlowRate);
-      point.coatingThickness = ValueOf(result, ResultQuantity::CoatingThickness);
-      point.wireTension = ValueOf(result, ResultQuantity::WireTension);
+      for (const ResultQuantityInfo& info : ResultQuantities()) {
+        point.*PointField(info.quantity) = ValueOf(result, info.quantity);
+      }
+      point.warnings = result.warnings;
     } else {
       point.status = PointStatus::NotConverged;
       point.error = result.failure;
@@ -322,7 +341,7 @@ std::string SweepCsvHeader(const SweepPlan& plan) {
   for (const SweepAxis& axis : plan.axes) text += std::string(StudyInputs()[axis.input].name) + ",";
   text += "status,";
   for (const ResultQuantityInfo& quantity : ResultQuantities()) text += std::string(quantity.name) + ",";
-  return text + "passes,error\n";
+  return text + "passes,warnings,error\n";
 }
 
 std::string SweepCsvRow(const SweepPoint& point) {
@@ -333,7 +352,8 @@ std::string SweepCsvRow(const SweepPoint& point) {
     if (point.status == PointStatus::Converged) text += RoundTripText(point.Value(quantity.quantity));
     text += ",";
   }
-  return text + std::to_string(point.passes) + "," + CsvField(point.error) + "\n";
+  return text + std::to_string(point.passes) + "," + WarningKindList(point.warnings) + "," + CsvField(point.error) +
+         "\n";
 }
 
 std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header) {
@@ -354,6 +374,7 @@ std::string SweepJsonWriter::Row(const SweepPoint& point) {
         point.status == PointStatus::Converged ? Json(point.Value(quantity.quantity)) : Json(nullptr);
   }
   object["passes"] = point.passes;
+  object["warnings"] = WarningsJson(point.warnings);
   object["error"] = point.error;
   // As the whole array's dump with an indent of one: each object's lines
   // one blank further in.
