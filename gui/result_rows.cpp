@@ -50,18 +50,6 @@ QString MeltSummary(const MeltDescription& melt, std::optional<double> temperatu
   return text;
 }
 
-double PeakPressure(const CalculationResult& result) {
-  double peak = 0;
-  for (const Station& station : result.stations) peak = std::max(peak, station.p);
-  return peak;
-}
-
-double LargestWallShearStress(const CalculationResult& result) {
-  double largest = 0;
-  for (const Station& station : result.stations) largest = std::max(largest, std::fabs(station.tauWall));
-  return largest;
-}
-
 std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator) {
   std::vector<ResultRow> rows;
   const bool precise = result.method == Method::Precise;
@@ -91,9 +79,16 @@ std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalS
   number(QString::fromUtf8(kFlowRateName), result.flowRate, "cm3/s");
   number(QString::fromUtf8(kThicknessName), result.coatingThickness, "cm");
   number(QString::fromUtf8(kTensionName), result.wireTension, "N");
-  if (!result.stations.empty()) {
-    number(QStringLiteral("Peak Pressure"), PeakPressure(result), "Pa");
-    number(QStringLiteral("Largest Wall Shear Stress"), LargestWallShearStress(result), "Pa");
+  number(QStringLiteral("Peak Pressure"), result.peakPressure, "Pa");
+  number(QStringLiteral("Largest Shear Rate"), result.maxShearRate, "1/s");
+  number(QStringLiteral("Exit Wall Shear Stress"), result.exitWallShearStress, "Pa");
+  number(QStringLiteral("Largest Wall Shear Stress"), result.maxWallShearStress, "Pa");
+  number(QStringLiteral("  at z"), result.maxWallShearStressZ, "cm");
+  // What the user should know, in the core's words; the panel marks them.
+  for (const ResultWarning& warning : result.warnings) {
+    ResultRow row{QStringLiteral("Warning"), QString::fromStdString(warning.message), {}, std::nullopt};
+    row.warning = true;
+    rows.push_back(std::move(row));
   }
   return rows;
 }

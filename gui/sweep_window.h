@@ -70,7 +70,8 @@ class SweepWindow : public QMainWindow {
 
   // Regions of the map where a limit of the material is exceeded (melt
   // fracture, degradation), one value per point of the last sweep; drawn
-  // hatched and labelled beside the thickness band until the next sweep.
+  // hatched and labelled beside the thickness band and the sweep melt's own
+  // limits until the next sweep.
   void SetLimitOverlays(std::vector<MapOverlay> overlays);
 
   void ExportCsv();
@@ -119,6 +120,8 @@ class SweepWindow : public QMainWindow {
   void SetRunning(bool running);
   void DrawLine(PlotView& chart) const;
   void DrawMap();
+  // The hatched regions of the limits of the sweep's melt, one value per point.
+  std::vector<MapOverlay> MeltLimits() const;
   QChar Symbol() const;
   QString TitleBlock() const;
 

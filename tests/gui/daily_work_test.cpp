@@ -126,10 +126,11 @@ void DailyWorkTest::resultsPanelShowsTheRunInTheLocalesForm() {
 
   const auto rows = PanelRows(*s.form);
   const QString passes = method == Method::Precise ? "Iterations" : "Passes";
-  QCOMPARE(QStringList(rows.keys()).size(), 8);
+  QCOMPARE(QStringList(rows.keys()).size(), 11);
   for (const QString& label :
        {QString("Method"), passes, QString("Melt"), QString("Flow Rate Q"), QString("Coating Thickness \u03B4"),
-        QString("Wire Tension T"), QString("Peak Pressure"), QString("Largest Wall Shear Stress")}) {
+        QString("Wire Tension T"), QString("Peak Pressure"), QString("Largest Shear Rate"),
+        QString("Exit Wall Shear Stress"), QString("Largest Wall Shear Stress"), QString("  at z")}) {
     QVERIFY2(rows.contains(label), qPrintable(label));
   }
   QCOMPARE(rows[passes].first, QString::number(result->passes));

@@ -4,11 +4,14 @@
 // nothing, a session keeps the melt, rheometer data drawn from a known
 // melt are fitted back to it, and the sweep keeps a session's method.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -21,6 +24,7 @@
 #include "gui/result_rows.h"
 #include "gui/results_panel.h"
 #include "gui/run_history.h"
+#include "gui/sweep_map.h"
 #include "gui/sweep_window.h"
 #include "gui_test_support.h"
 #include "model/input_rules.h"
@@ -88,6 +92,7 @@ class MeltTest : public QObject {
   void aSessionKeepsTheMelt();
   void rheometerDataAreFittedBackToTheirMelt();
   void theSweepKeepsASessionsMethod();
+  void theMeltsLimitsShowInThePanelAndTheMap();
 };
 
 void MeltTest::aMaterialReachesTheCalculation_data() {
@@ -385,6 +390,76 @@ void MeltTest::theSweepKeepsASessionsMethod() {
   s.Action("actionMethodPrecise")->trigger();
   s.Action("actionMethodClassic")->trigger();
   QCOMPARE(method->currentData().toInt(), int(Method::Classic));
+}
+
+void MeltTest::theMeltsLimitsShowInThePanelAndTheMap() {
+  WindowSession s;
+  // A short die, so that a sweep point takes milliseconds.
+  s.Box("Edit4")->setText("0.3");
+  s.Box("Edit5")->setText("0.1");
+  s.runner.answer = ChooseMelt(1, {});
+  s.Action("actionMelt")->trigger();
+  s.RunThrough("actionRun");
+  const double exitStress = s.form->LatestResult()->exitWallShearStress;
+  QVERIFY(exitStress > 0);
+  QVERIFY(s.form->LatestResult()->warnings.empty());
+  QCOMPARE(PanelValue(*s.form, "Warning"), "<no row Warning>");
+
+  // A critical shear stress below the exit's: the result warns, and the
+  // panel shows the core's warning, marked.
+  s.runner.answer = ChooseMelt(1, {{"critical_shear_stressEdit", QString::number(0.5 * exitStress, 'g', 17)}});
+  s.Action("actionMelt")->trigger();
+  s.RunThrough("actionRun");
+  const auto result = s.form->LatestResult();
+  QCOMPARE(result->warnings.size(), std::size_t(1));
+  QCOMPARE(PanelValue(*s.form, "Warning"), QString::fromStdString(result->warnings[0].message));
+  const QStandardItemModel& panel = s.form->Results()->Model();
+  QVERIFY(panel.item(panel.rowCount() - 1, 1)->font().bold());
+  QCOMPARE(Parsed(PanelValue(*s.form, "Exit Wall Shear Stress")), Parsed(veltrano::gui::NumberText(exitStress, '.')));
+  QCOMPARE(Parsed(PanelValue(*s.form, "  at z")), Parsed(veltrano::gui::NumberText(result->maxWallShearStressZ, '.')));
+
+  // The critical stress at the base point's exit stress: the sweep's map
+  // hatches where the exit stress passes it, the points that warn.
+  s.runner.answer = ChooseMelt(1, {{"critical_shear_stressEdit", QString::number(exitStress, 'g', 17)}});
+  s.Action("actionMelt")->trigger();
+  s.Action("actionSweep")->trigger();
+  auto& window = *s.form->findChild<SweepWindow*>("SweepWindow");
+  QCOMPARE(Find<QComboBox>(window, "methodCombo")->currentData().toInt(), int(Method::Precise));
+  Find<QComboBox>(window, "firstInputCombo")->setCurrentIndex(7);  // Pin
+  Find<QLineEdit>(window, "firstFromEdit")->setText("50000");
+  Find<QLineEdit>(window, "firstToEdit")->setText("150000");
+  Find<QSpinBox>(window, "firstCountSpin")->setValue(4);
+  Find<QCheckBox>(window, "secondInputCheck")->setChecked(true);
+  Find<QComboBox>(window, "secondInputCombo")->setCurrentIndex(6);  // U
+  Find<QLineEdit>(window, "secondFromEdit")->setText("1000");
+  Find<QLineEdit>(window, "secondToEdit")->setText("3000");
+  Find<QSpinBox>(window, "secondCountSpin")->setValue(4);
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  const veltrano::gui::MapData& data = window.Map()->Data();
+  const auto fracture = std::find_if(data.overlays.begin(), data.overlays.end(),
+                                     [](const auto& overlay) { return overlay.label.startsWith("melt fracture"); });
+  QVERIFY(fracture != data.overlays.end());
+  int inside = 0, warned = 0;
+  for (std::size_t k = 0; k < window.Points().size(); ++k) {
+    const veltrano::SweepPoint& point = window.Points()[k];
+    QCOMPARE(point.status, veltrano::PointStatus::Converged);
+    inside += fracture->values[k] > fracture->low;
+    warned += !point.warnings.empty();
+  }
+  QCOMPARE(inside, warned);
+  QVERIFY(warned > 0 && warned < 16);
+  QVERIFY(window.Map()->LegendEntries().contains(fracture->label));
+  // The map offers the peak pressure and the exit wall shear stress too.
+  auto* quantity = Find<QComboBox>(window, "mapQuantityCombo");
+  QCOMPARE(quantity->count(), 5);
+  for (const auto& [index, which] : {std::pair{3, veltrano::ResultQuantity::PeakPressure},
+                                     std::pair{4, veltrano::ResultQuantity::ExitWallShearStress}}) {
+    for (std::size_t k = 0; k < window.Points().size(); ++k) {
+      QCOMPARE(data.quantities[std::size_t(index)].values[k], window.Points()[k].Value(which));
+    }
+  }
+  QCOMPARE(s.runner.problems, QStringList());
 }
 
 QTEST_MAIN(MeltTest)
