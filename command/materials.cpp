@@ -26,8 +26,16 @@ fs::path ThisBinary() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&MaterialsFolder), &info) == 0 || info.dli_fname == nullptr) return {};
   std::error_code error;
-  const fs::path path = fs::canonical(info.dli_fname, error);
-  return error ? fs::path(info.dli_fname) : path;
+  // The executable is named as it was started, relative to the folder it
+  // was started in, which the window's folder browser changes: the kernel
+  // knows where it is.
+  const fs::path named(info.dli_fname);
+  if (named.is_relative()) {
+    fs::path self = fs::canonical("/proc/self/exe", error);
+    if (!error && self.filename() == named.filename()) return self;
+  }
+  const fs::path path = fs::canonical(named, error);
+  return error ? named : path;
 }
 
 bool IsFolder(const fs::path& path) {

@@ -124,6 +124,7 @@ std::string SessionJson(const Session& session) {
     }
     document["melt"] = std::move(melt);
   }
+  document["melt_temperature"] = session.meltTemperature ? Json(*session.meltTemperature) : Json(nullptr);
   document["sweep"] = session.sweep ? SweepJson(*session.sweep) : Json(nullptr);
   Json runs = Json::array();
   for (const SessionRun& run : session.runs) {
@@ -155,6 +156,15 @@ Session SessionFromJson(std::string_view json) {
     session.melt = melt.dump();
   } else if (!melt.is_null()) {
     Fail("\"melt\" is neither an object nor null");
+  }
+  // Absent from the sessions saved before the window chose melts.
+  if (document.contains("melt_temperature")) {
+    const Json& temperature = document.at("melt_temperature");
+    if (temperature.is_number()) {
+      session.meltTemperature = temperature.get<double>();
+    } else if (!temperature.is_null()) {
+      Fail("\"melt_temperature\" is neither a number nor null");
+    }
   }
   const Json& sweep = At(document, "sweep", "the file");
   if (sweep.is_object()) {

@@ -47,6 +47,9 @@ struct Session {
   // The melt description, a JSON object's text, kept as it was read; empty
   // when the session has none.
   std::string melt;
+  // degC; none: the melt's reference temperature (and in files saved before
+  // the window chose melts).
+  std::optional<double> meltTemperature;
   std::optional<SweepSetup> sweep;
   std::vector<SessionRun> runs;  // oldest first
 };

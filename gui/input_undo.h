@@ -1,6 +1,6 @@
 #pragma once
 // Undo and redo of the inputs: what the twelve boxes hold and the method,
-// as one state. Typing in one box is one step (its keystrokes merged);
+// as one state, with the melt and its temperature. Typing in one box is one step (its keystrokes merged);
 // an import, a target solve, a recalled run, the melt constants and a
 // method switch are one step each.
 
@@ -8,16 +8,28 @@
 #include <QUndoCommand>
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "model/calculation_result.h"
+#include "model/melt.h"
 #include "model/parameters.h"
 
 namespace veltrano::gui {
 
 struct InputState {
+  // The four melt constants' texts stay the window's own while another
+  // melt is in use, so that choosing them again brings them back.
   std::array<QString, kParameterCount> texts;
   Method method = Method::Classic;
-  bool operator==(const InputState&) const = default;
+  // None: the truncated power law of the four melt constants.
+  std::shared_ptr<const MeltDescription> melt;
+  std::optional<double> meltTemperature;  // degC; none: the melt's reference temperature
+  // Melts compare by value: the same melt chosen twice is no change.
+  bool operator==(const InputState& other) const {
+    const bool sameMelt = melt == other.melt || (melt && other.melt && *melt == *other.melt);
+    return texts == other.texts && method == other.method && sameMelt && meltTemperature == other.meltTemperature;
+  }
 };
 
 class InputChange : public QUndoCommand {

@@ -39,6 +39,7 @@
 #include "gui/sweep_window.h"
 #include "gui/text_viewers.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/output_file.h"
 #include "report/result_data.h"
 #include "ui_main_form.h"
@@ -167,6 +168,7 @@ void MainWindow::BuildControls() {
     SetColour(*inputLabels_[row], kBlue);
     inputBoxes_[row]->setText(QString::fromStdString(defaults[row]));
     inputBoxes_[row]->setCursorPosition(0);
+    if (row >= kEditableParameterCount) meltConstantTexts_[row - kEditableParameterCount] = inputBoxes_[row]->text();
     // Each box's typing is one undo step of the window, not of the box.
     inputBoxes_[row]->installEventFilter(this);
     connect(inputBoxes_[row], &QLineEdit::textEdited, this, [this, row] { InputTyped(row); });
@@ -259,6 +261,7 @@ void MainWindow::changeEvent(QEvent* event) {
     // The panels' numbers in the new form; the boxes keep what was typed.
     history_->SetRuns(history_->Runs(), decimalSeparator_);
     resultsPanel_->SetResult(LatestResult(), latestRun_, decimalSeparator_);
+    ShowMelt();
     UpdateStale();
   }
   QMainWindow::changeEvent(event);
@@ -285,7 +288,21 @@ void MainWindow::RunCalculation() {
       [this] {
         CalculationRequest request;
         for (int row = 0; row < kParameterCount; ++row) {
-          request.inputTexts[row] = inputBoxes_[row]->text().toStdString();
+          request.inputTexts[row] = InputText(row).toStdString();
+        }
+        request.melt = melt_;
+        request.meltTemperature = meltTemperature_;
+        // A melt that the method cannot calculate is refused before a
+        // report is begun, with the core's reason.
+        ParameterSet params;
+        if (!ReadParameters(request.inputTexts, decimalSeparator_, params)) {
+          const CaseInputs inputs(params, melt_, meltTemperature_);
+          if (!CaseProblem(inputs)) {
+            if (const std::optional<std::string> problem = MethodProblem(method_, inputs)) {
+              ErrorReport(QString::fromStdString(*problem));
+              return;
+            }
+          }
         }
         request.reportName = ToLocal(reportNameEdit_->text());
         request.decimalSeparator = decimalSeparator_;
@@ -322,7 +339,7 @@ void MainWindow::LockForCalculation(bool locked) {
     control->setEnabled(!locked);
   }
   for (QAction* command : {openAction_, saveInputsAction_, openSessionAction_, saveSessionAction_, saveSessionAsAction_,
-                           runAction_, classicAction_, preciseAction_, meltAction_, targetAction_}) {
+                           runAction_, classicAction_, preciseAction_, meltAction_, meltDialogAction_, targetAction_}) {
     command->setEnabled(!locked);
   }
   recentMenu_->setEnabled(!locked);
@@ -432,9 +449,14 @@ ProfilesWindow* MainWindow::Profiles() {
 
 SweepWindow* MainWindow::Sweep() {
   if (sweep_ == nullptr) {
-    sweep_ = new SweepWindow(
-        modal_,
-        {[this] { return InputsFromBoxes(); }, [this] { return decimalSeparator_; }, [this] { return method_; }}, this);
+    sweep_ = new SweepWindow(modal_,
+                             {[this]() -> std::optional<CaseInputs> {
+                                const std::optional<ParameterSet> params = InputsFromBoxes();
+                                if (!params) return std::nullopt;
+                                return CaseInputs(*params, melt_, meltTemperature_);
+                              },
+                              [this] { return decimalSeparator_; }, [this] { return method_; }},
+                             this);
     // A point clicked on the sweep's map: its inputs into the boxes, one undo step.
     connect(sweep_, &SweepWindow::pointChosen, this,
             [this](const ParameterSet& inputs) { SetInputs(inputs, QStringLiteral("Sweep point")); });

@@ -91,6 +91,14 @@ class MainWindow : public QMainWindow, public CalculationHost {
   void ExportResults(bool json);
   // Calculate > Melt constants: the four fixed boxes, through a checking dialog.
   void EditMeltConstants();
+  // Calculate > Melt: the melt and its temperature, through the melt dialog
+  // (one undo step). A melt that the classic method cannot calculate
+  // switches the method to precise in the same step.
+  void ChooseMelt();
+  // The melt in use (none: the truncated power law of the four boxes) and
+  // its temperature (none: the melt's reference temperature).
+  std::shared_ptr<const MeltDescription> Melt() const { return melt_; }
+  std::optional<double> MeltTemperature() const { return meltTemperature_; }
   // Calculate > Target thickness: solves for one input off the GUI thread,
   // writes the value found into its box (one undo step), says so and runs
   // the calculation: one run for IsCalculating, CancelCalculation and
@@ -187,6 +195,12 @@ class MainWindow : public QMainWindow, public CalculationHost {
   void ApplyInputs(const InputState& state);
   void ChangeInputs(const InputState& after, const QString& what);
   void InputTyped(int row);
+  // The text of an input as the calculation reads it: a box's, or for the
+  // four melt constants the window's own, which the boxes do not show while
+  // another melt is in use.
+  QString InputText(int row) const;
+  // The four fixed boxes: the truncated law's constants, or which melt is in use.
+  void ShowMelt();
   void UpdateStale();
   // The session's title bar, recent files and modified mark.
   void UpdateTitle();
@@ -258,6 +272,7 @@ class MainWindow : public QMainWindow, public CalculationHost {
   QAction* classicAction_;        // actionMethodClassic
   QAction* preciseAction_;        // actionMethodPrecise
   QAction* meltAction_;           // actionMeltConstants
+  QAction* meltDialogAction_;     // actionMelt
   QAction* sweepAction_;          // actionSweep
   QAction* targetAction_;         // actionTargetThickness
   QAction* profilesAction_;       // actionProfiles
@@ -295,10 +310,14 @@ class MainWindow : public QMainWindow, public CalculationHost {
   InputState shownInputs_;
   bool applyingInputs_ = false;
 
-  // The session: its file, the melt description it brought, and whether
-  // runs came since it was saved.
+  // The melt in use and its temperature, and the four melt constants' texts
+  // (the boxes show them only when no other melt is in use).
+  std::shared_ptr<const MeltDescription> melt_;
+  std::optional<double> meltTemperature_;
+  std::array<QString, 4> meltConstantTexts_;
+
+  // The session: its file, and whether runs came since it was saved.
   QString sessionPath_;
-  std::string sessionMelt_;
   // The sweep set-up a session brought before the sweep window was made.
   std::optional<SweepSetup> pendingSweep_;
   bool runsUnsaved_ = false;

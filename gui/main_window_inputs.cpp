@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -12,13 +13,17 @@
 #include "gui/flow_profiles.h"
 #include "gui/folder_browser.h"
 #include "gui/input_names.h"
+#include "gui/look.h"
 #include "gui/main_window.h"
 #include "gui/melt_constants_dialog.h"
+#include "gui/melt_dialog.h"
 #include "gui/modal_runner.h"
 #include "gui/result_rows.h"
 #include "gui/results_panel.h"
 #include "gui/run_history.h"
+#include "gui/sweep_window.h"
 #include "gui/target_dialog.h"
+#include "model/case_inputs.h"
 #include "model/errors.h"
 #include "model/input_rules.h"
 #include "report/result_data.h"
@@ -32,6 +37,12 @@ QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 // "1,234" read as 1.234; the other reading drops the symbol: 1234.
+// The fixed boxes' captions while a melt other than the truncated law is in use.
+constexpr const char* kMeltLabels[4] = {"Melt", "Model", "Melt temperature", "Power-law index n"};
+// The truncated law's parameters in the order of the four boxes.
+constexpr const char* kTruncatedParameterNames[4] = {"eta0", "gamma0", "gammacr", "n"};
+constexpr const char* kFluidGroupTitle = "Truncated  Power-Law Model";
+
 QString OtherReading(const std::string& text) {
   QString grouped = QString::fromStdString(text);
   grouped.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
@@ -40,20 +51,32 @@ QString OtherReading(const std::string& text) {
 
 }  // namespace
 
+QString MainWindow::InputText(int row) const {
+  return row < kEditableParameterCount ? inputBoxes_[row]->text() : meltConstantTexts_[row - kEditableParameterCount];
+}
+
 InputState MainWindow::CurrentInputs() const {
   InputState state;
-  for (int row = 0; row < kParameterCount; ++row) state.texts[row] = inputBoxes_[row]->text();
+  for (int row = 0; row < kParameterCount; ++row) state.texts[row] = InputText(row);
   state.method = method_;
+  state.melt = melt_;
+  state.meltTemperature = meltTemperature_;
   return state;
 }
 
 void MainWindow::ApplyInputs(const InputState& state) {
   applyingInputs_ = true;
-  for (int row = 0; row < kParameterCount; ++row) {
+  for (int row = 0; row < kEditableParameterCount; ++row) {
     if (inputBoxes_[row]->text() == state.texts[row]) continue;
     inputBoxes_[row]->setText(state.texts[row]);
     inputBoxes_[row]->setCursorPosition(0);
   }
+  for (int k = 0; k < 4; ++k) meltConstantTexts_[k] = state.texts[kEditableParameterCount + k];
+  melt_ = state.melt;
+  meltTemperature_ = state.meltTemperature;
+  ShowMelt();
+  // The sweep follows the method chosen here.
+  if (sweep_ != nullptr && method_ != state.method) sweep_->TakeMethod(state.method);
   method_ = state.method;
   classicAction_->setChecked(method_ == Method::Classic);
   preciseAction_->setChecked(method_ == Method::Precise);
@@ -83,10 +106,20 @@ void MainWindow::UpdateStale() {
   bool stale = false;
   if (shown) {
     ParameterTexts texts;
-    for (int row = 0; row < kParameterCount; ++row) texts[row] = inputBoxes_[row]->text().toStdString();
+    for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
     ParameterSet typed;
-    stale = ReadParameters(texts, decimalSeparator_, typed).has_value() || !SameInputs(typed, shown->inputs) ||
-            method_ != shown->method;
+    stale = ReadParameters(texts, decimalSeparator_, typed).has_value() || method_ != shown->method;
+    if (!stale) {
+      // The melt as a calculation of these inputs would take it.
+      const CaseInputs inputs(typed, melt_, meltTemperature_);
+      const std::shared_ptr<const MeltDescription> melt = EffectiveMelt(inputs);
+      stale = !SameInputs(EchoedParameters(inputs), shown->inputs);
+      if (shown->melt) {
+        stale = stale || !(*melt == *shown->melt) || EffectiveMeltTemperature(inputs) != shown->meltTemperature;
+      } else {
+        stale = stale || melt_ != nullptr;  // a result that does not echo its melt: the window's constants
+      }
+    }
   }
   if (stale == stale_ && resultsPanel_->IsStale() == stale) return;
   stale_ = stale;
@@ -155,7 +188,7 @@ void MainWindow::SaveInputsAsDataFile() {
                         QStringLiteral("Text file (*.txt)"), QStringLiteral("Inputs.txt"));
         if (!path) return;
         ParameterTexts texts;
-        for (int row = 0; row < kParameterCount; ++row) texts[row] = ToLocal(inputBoxes_[row]->text());
+        for (int row = 0; row < kParameterCount; ++row) texts[row] = ToLocal(InputText(row));
         WriteDataFile(ToLocal(*path), texts);
         fileList_->Reread();
       },
@@ -165,7 +198,7 @@ void MainWindow::SaveInputsAsDataFile() {
 void MainWindow::EditMeltConstants() {
   if (calculating_) return;
   MeltConstantsDialog::Texts texts;
-  for (int k = 0; k < 4; ++k) texts[k] = inputBoxes_[kEditableParameterCount + k]->text();
+  for (int k = 0; k < 4; ++k) texts[k] = meltConstantTexts_[k];
   MeltConstantsDialog dialog(modal_, title_, decimalSeparator_, texts, this);
   if (modal_.Exec(dialog) != QDialog::Accepted) return;
   // Shown in the fixed boxes, so that OK reads them and the report echoes
@@ -173,7 +206,84 @@ void MainWindow::EditMeltConstants() {
   texts = dialog.Values();
   InputState after = CurrentInputs();
   for (int k = 0; k < 4; ++k) after.texts[kEditableParameterCount + k] = texts[k];
+  // The constants typed are the melt calculated from now on.
+  after.melt = nullptr;
+  after.meltTemperature.reset();
   ChangeInputs(after, QStringLiteral("Melt constants"));
+}
+
+void MainWindow::ChooseMelt() {
+  if (calculating_) return;
+  ParameterTexts texts;
+  for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
+  // The window's own law as the dialog's first material; default constants
+  // when a box does not hold a number.
+  ParameterSet params = DefaultParameters();
+  if (ReadParameters(texts, decimalSeparator_, params)) params = DefaultParameters();
+  MeltDialog dialog(modal_, title_, decimalSeparator_, TruncatedPowerLawMelt(params), {melt_, meltTemperature_}, this);
+  if (modal_.Exec(dialog) != QDialog::Accepted) return;
+  const MeltChoice choice = dialog.Choice();
+  InputState after = CurrentInputs();
+  after.melt = choice.melt;
+  after.meltTemperature = choice.temperature;
+  // A truncated law's constants are shown in the four boxes, and the
+  // report echoes them.
+  const std::shared_ptr<const MeltDescription> described = dialog.Described();
+  if (described->model == ViscosityModel::TruncatedPowerLaw) {
+    for (int k = 0; k < 4; ++k) {
+      const double value = described->parameters.at(std::string(kTruncatedParameterNames[k]));
+      after.texts[kEditableParameterCount + k] =
+          QString::fromStdString(RoundTripText(value)).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
+    }
+  }
+  // The classic method knows only the truncated law at its reference
+  // temperature: another melt is calculated by the precise method.
+  QString switched;
+  if (after.method == Method::Classic) {
+    ParameterSet typed = params;
+    ReadParameters(texts, decimalSeparator_, typed);
+    if (MethodProblem(Method::Classic, CaseInputs(typed, after.melt, after.meltTemperature))) {
+      after.method = Method::Precise;
+      switched = QStringLiteral(
+          " The classic method knows only the truncated power law at its reference "
+          "temperature: the method is now precise.");
+    }
+  }
+  ChangeInputs(after, QStringLiteral("Melt"));
+  statusMessage_->setText(
+      (after.melt ? QStringLiteral("Melt: %1.").arg(MeltSummary(*after.melt, after.meltTemperature, decimalSeparator_))
+                  : QStringLiteral("Melt: the truncated power law of the melt constants.")) +
+      switched);
+}
+
+void MainWindow::ShowMelt() {
+  // The truncated law shows its four constants; another melt says which it
+  // is, its model and temperature, in the same fixed boxes.
+  const bool constants = melt_ == nullptr || melt_->model == ViscosityModel::TruncatedPowerLaw;
+  for (int k = 0; k < 4; ++k) {
+    const int row = kEditableParameterCount + k;
+    inputLabels_[row]->setText(constants ? InputCaption(row) : QString::fromLatin1(kMeltLabels[k]));
+    SizeLabelToText(*inputLabels_[row]);
+  }
+  std::array<QString, 4> shown = meltConstantTexts_;
+  QString tip;
+  if (!constants) {
+    const std::optional<double> temperature = meltTemperature_ ? meltTemperature_ : melt_->shift.ReferenceTemperature();
+    shown = {QString::fromStdString(melt_->name), ModelTitle(melt_->model),
+             temperature ? QStringLiteral("%1 \u00B0C").arg(NumberText(*temperature, decimalSeparator_))
+                         : QStringLiteral("any (no shift)"),
+             melt_->parameters.contains("n") ? NumberText(melt_->parameters.at("n"), decimalSeparator_) : QString()};
+  }
+  if (melt_) tip = MeltSummary(*melt_, meltTemperature_, decimalSeparator_);
+  fluidGroup_->setTitle(melt_ == nullptr ? QString::fromLatin1(kFluidGroupTitle)
+                        : constants ? QStringLiteral("Truncated Power Law: %1").arg(QString::fromStdString(melt_->name))
+                                    : QStringLiteral("Melt"));
+  for (int k = 0; k < 4; ++k) {
+    QLineEdit* box = inputBoxes_[kEditableParameterCount + k];
+    box->setText(shown[k]);
+    box->setCursorPosition(0);
+    box->setToolTip(tip);
+  }
 }
 
 void MainWindow::RecallRun(int index) {
@@ -184,6 +294,14 @@ void MainWindow::RecallRun(int index) {
     after.texts[row] = FromLocal(LocaliseNumberText(run.inputTexts[row], decimalSeparator_).text);
   }
   after.method = run.result->method;
+  // The run's melt, unless it was the law of its own four constants.
+  const std::shared_ptr<const MeltDescription>& melt = run.result->melt;
+  const bool ownConstants =
+      !melt || (melt->name == kInputsMeltName && melt->model == ViscosityModel::TruncatedPowerLaw &&
+                melt->shift.kind == ShiftKind::None);
+  after.melt = ownConstants ? nullptr : melt;
+  after.meltTemperature =
+      ownConstants || melt->shift.kind == ShiftKind::None ? std::nullopt : run.result->meltTemperature;
   ChangeInputs(after, QStringLiteral("Recall run %1").arg(run.number));
   statusMessage_->setText(
       QStringLiteral("Run %1's inputs and method recalled (Edit > Undo takes them back).").arg(run.number));
@@ -208,6 +326,8 @@ void MainWindow::SolveTargetThickness() {
   if (modal_.Exec(dialog) != QDialog::Accepted) return;
   TargetRequest spec;  // the precise method
   spec.base.params = *base;
+  spec.base.melt = melt_;
+  spec.base.meltTemperature = meltTemperature_;
   spec.input = dialog.Row();
   spec.low = dialog.Low();
   spec.high = dialog.High();
@@ -242,7 +362,7 @@ void MainWindow::TargetEnded(std::optional<int> row, double value, double target
   // and the box stays readable. Written with the window's decimal symbol,
   // so that OK reads it back; one undo step takes the old value back.
   const QString found = NumberText(value, decimalSeparator_, 6);
-  const QString old = inputBoxes_[*row]->text();
+  const QString old = InputText(*row);
   InputState after = CurrentInputs();
   after.texts[*row] = found;
   ChangeInputs(after, QStringLiteral("Target: %1 = %2").arg(InputSymbol(*row), found));
@@ -255,7 +375,7 @@ void MainWindow::TargetEnded(std::optional<int> row, double value, double target
 
 std::optional<ParameterSet> MainWindow::InputsFromBoxes() {
   ParameterTexts texts;
-  for (int row = 0; row < kParameterCount; ++row) texts[row] = inputBoxes_[row]->text().toStdString();
+  for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
   ParameterSet params;
   if (const std::optional<int> row = ReadParameters(texts, decimalSeparator_, params)) {
     Message(QString::fromLatin1(kInvalidInputMessage.data(), qsizetype(kInvalidInputMessage.size())));
@@ -265,7 +385,7 @@ std::optional<ParameterSet> MainWindow::InputsFromBoxes() {
     }
     return std::nullopt;
   }
-  if (const std::optional<InputProblem> problem = CaseProblem(params)) {
+  if (const std::optional<InputProblem> problem = CaseProblem(CaseInputs(params, melt_, meltTemperature_))) {
     Message(FromLocal(problem->message));
     return std::nullopt;
   }

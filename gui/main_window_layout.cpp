@@ -131,6 +131,7 @@ void MainWindow::BuildMenus() {
     methods->addAction(choice);
   }
   classicAction_->setChecked(true);
+  meltDialogAction_ = action(calculate, QStringLiteral("M&elt..."), "actionMelt");
   meltAction_ = action(calculate, QStringLiteral("Melt &constants..."), "actionMeltConstants");
   calculate->addSeparator();
   sweepAction_ = action(calculate, QStringLiteral("&Sweep..."), "actionSweep");
@@ -181,6 +182,7 @@ void MainWindow::BuildMenus() {
     ChangeInputs(after, precise ? QStringLiteral("Method: precise") : QStringLiteral("Method: classic"));
   });
   connect(meltAction_, &QAction::triggered, this, &MainWindow::EditMeltConstants);
+  connect(meltDialogAction_, &QAction::triggered, this, &MainWindow::ChooseMelt);
   connect(profilesAction_, &QAction::triggered, this, [this] {
     ProfilesWindow* window = Profiles();
     window->show();

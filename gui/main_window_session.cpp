@@ -19,6 +19,7 @@
 #include "gui/run_history.h"
 #include "gui/sweep_window.h"
 #include "model/errors.h"
+#include "model/melt_json.h"
 
 namespace veltrano::gui {
 
@@ -77,11 +78,12 @@ bool MainWindow::ConfirmDiscard(const QString& action) {
 Session MainWindow::CurrentSession() const {
   Session session;
   for (int row = 0; row < kParameterCount; ++row) {
-    session.inputTexts[row] = PointForm(inputBoxes_[row]->text().toStdString(), decimalSeparator_);
+    session.inputTexts[row] = PointForm(InputText(row).toStdString(), decimalSeparator_);
   }
   session.method = method_;
   session.reportName = reportNameEdit_->text().toStdString();
-  session.melt = sessionMelt_;
+  if (melt_) session.melt = MeltDescriptionText(*melt_);
+  session.meltTemperature = meltTemperature_;
   if (sweep_ != nullptr) {
     session.sweep = sweep_->Setup();
   } else {
@@ -125,8 +127,11 @@ bool MainWindow::OpenSession(const QString& path) {
   if (calculating_) return false;
   if (HasUnsavedWork() && !ConfirmDiscard(QStringLiteral("opening another"))) return false;
   Session session;
+  std::shared_ptr<const MeltDescription> melt;
   try {
     session = ReadSessionFile(ToLocal(path));
+    // A melt that breaks a rule is refused with the rule, not replaced by another.
+    if (!session.melt.empty()) melt = std::make_shared<const MeltDescription>(ParseMeltDescription(session.melt));
   } catch (const std::exception& e) {
     Message(QString::fromLocal8Bit(e.what()));
     return false;
@@ -138,9 +143,10 @@ bool MainWindow::OpenSession(const QString& path) {
     inputs.texts[row] = FromLocal(LocaliseNumberText(session.inputTexts[row], decimalSeparator_).text);
   }
   inputs.method = session.method;
+  inputs.melt = melt;
+  inputs.meltTemperature = session.meltTemperature;
   ApplyInputs(inputs);
   reportNameEdit_->setText(QString::fromStdString(session.reportName));
-  sessionMelt_ = session.melt;
   if (session.sweep) {
     if (sweep_ != nullptr) {
       sweep_->ApplySetup(*session.sweep);

@@ -8,6 +8,12 @@
 
 namespace veltrano::gui {
 
+namespace {
+
+const QString kDegrees = QStringLiteral("\u00B0C");
+
+}  // namespace
+
 QString NumberText(double value, char decimalSeparator, int digits) {
   char text[64];
   const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
@@ -16,16 +22,32 @@ QString NumberText(double value, char decimalSeparator, int digits) {
   return number;
 }
 
-double PeakPressure(const CalculationResult& result) {
-  double peak = 0;
-  for (const Station& station : result.stations) peak = std::max(peak, station.p);
-  return peak;
+QString ModelTitle(ViscosityModel model) {
+  switch (model) {
+    case ViscosityModel::TruncatedPowerLaw:
+      return QStringLiteral("truncated power law");
+    case ViscosityModel::PowerLaw:
+      return QStringLiteral("power law");
+    case ViscosityModel::CarreauYasuda:
+      return QStringLiteral("Carreau-Yasuda");
+    case ViscosityModel::Cross:
+      return QStringLiteral("Cross");
+  }
+  return {};
 }
 
-double LargestWallShearStress(const CalculationResult& result) {
-  double largest = 0;
-  for (const Station& station : result.stations) largest = std::max(largest, std::fabs(station.tauWall));
-  return largest;
+QString MeltName(const MeltDescription& melt) {
+  QString text = QString::fromStdString(melt.name);
+  // The window's own law needs no model after its name.
+  if (melt.name != kInputsMeltName) text += QStringLiteral(" (%1)").arg(ModelTitle(melt.model));
+  return text;
+}
+
+QString MeltSummary(const MeltDescription& melt, std::optional<double> temperature, char decimalSeparator) {
+  QString text = MeltName(melt);
+  if (!temperature) temperature = melt.shift.ReferenceTemperature();
+  if (temperature) text += QStringLiteral(" at %1 %2").arg(NumberText(*temperature, decimalSeparator), kDegrees);
+  return text;
 }
 
 std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator) {
@@ -40,6 +62,13 @@ std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalS
                   QString::number(result.passes),
                   {},
                   double(result.passes)});
+  if (result.melt) {
+    rows.push_back({QStringLiteral("Melt"), MeltName(*result.melt), {}, std::nullopt});
+  }
+  if (result.meltTemperature) {
+    rows.push_back({QStringLiteral("Melt Temperature"), NumberText(*result.meltTemperature, decimalSeparator),
+                    QStringLiteral("\u00B0C"), *result.meltTemperature});
+  }
   if (!result.converged) {
     rows.push_back({QStringLiteral("Not Converged"), QString::fromLocal8Bit(result.failure), {}, std::nullopt});
     return rows;
@@ -50,9 +79,16 @@ std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalS
   number(QString::fromUtf8(kFlowRateName), result.flowRate, "cm3/s");
   number(QString::fromUtf8(kThicknessName), result.coatingThickness, "cm");
   number(QString::fromUtf8(kTensionName), result.wireTension, "N");
-  if (!result.stations.empty()) {
-    number(QStringLiteral("Peak Pressure"), PeakPressure(result), "Pa");
-    number(QStringLiteral("Largest Wall Shear Stress"), LargestWallShearStress(result), "Pa");
+  number(QStringLiteral("Peak Pressure"), result.peakPressure, "Pa");
+  number(QStringLiteral("Largest Shear Rate"), result.maxShearRate, "1/s");
+  number(QStringLiteral("Exit Wall Shear Stress"), result.exitWallShearStress, "Pa");
+  number(QStringLiteral("Largest Wall Shear Stress"), result.maxWallShearStress, "Pa");
+  number(QStringLiteral("  at z"), result.maxWallShearStressZ, "cm");
+  // What the user should know, in the core's words; the panel marks them.
+  for (const ResultWarning& warning : result.warnings) {
+    ResultRow row{QStringLiteral("Warning"), QString::fromStdString(warning.message), {}, std::nullopt};
+    row.warning = true;
+    rows.push_back(std::move(row));
   }
   return rows;
 }

@@ -16,23 +16,29 @@ struct ResultRow {
   QString value;                 // as shown, in the locale's form
   QString unit;                  // "cm3/s", empty for a count or a name
   std::optional<double> number;  // the value itself, when it is a number
+  bool warning = false;          // a warning of the result, to be marked
 };
 
 // A number as the window writes numbers: `digits` significant digits, the
 // window's decimal symbol, no grouping, no trailing zeros.
 QString NumberText(double value, char decimalSeparator, int digits = 6);
 
-// The largest pressure along the die (relative to the exit), Pa.
-double PeakPressure(const CalculationResult& result);
-// The largest magnitude of the shear stress at the die wall, Pa: where melt
-// fracture starts. Read from the station table, which every method fills.
-double LargestWallShearStress(const CalculationResult& result);
+// The melt's model as the window names it: "Carreau-Yasuda".
+QString ModelTitle(ViscosityModel model);
+// A melt's name and model: "LDPE, example grade (Carreau-Yasuda)"; the
+// window's own law by its name alone.
+QString MeltName(const MeltDescription& melt);
+// What the window shows of a melt in use: "LDPE, example grade
+// (Carreau-Yasuda) at 230 degC"; the temperature is the melt's reference
+// temperature when none is given.
+QString MeltSummary(const MeltDescription& melt, std::optional<double> temperature, char decimalSeparator);
 
-// The rows in order: the method and its passes, then, when converged, Q, δ,
-// T, the peak pressure and the largest wall shear stress; otherwise why it
-// did not converge. A quantity a result does not carry has no row (the
-// temperatures of the thermal method, once a result carries them, come
-// after the wall shear stress).
+// The rows in order: the method and its passes, the melt and its
+// temperature (when the result has them), then, when converged, Q, δ,
+// T, the peak pressure, the largest shear rate, the die-wall shear stress at
+// the exit, the largest one and where it is, and the result's warnings;
+// otherwise why it did not converge. (The temperatures of the thermal
+// method, once a result carries them, come after the wall shear stress.)
 std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator);
 
 }  // namespace veltrano::gui

@@ -82,7 +82,18 @@ void ResultsPanel::SetResult(std::shared_ptr<const CalculationResult> result, in
       auto* value = new QStandardItem(row.value);
       if (row.number) value->setData(*row.number, Qt::UserRole);
       value->setTextAlignment(row.number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-      model_->appendRow({new QStandardItem(row.label), value, new QStandardItem(row.unit)});
+      QList<QStandardItem*> items = {new QStandardItem(row.label), value, new QStandardItem(row.unit)};
+      if (row.warning) {
+        // A limit passed: red and bold, the whole message in the tooltip.
+        for (QStandardItem* item : items) {
+          QFont font = item->font();
+          font.setBold(true);
+          item->setFont(font);
+          item->setForeground(QColor(0xB0, 0x10, 0x10));
+          item->setToolTip(row.value);
+        }
+      }
+      model_->appendRow(items);
     }
   }
   table_->resizeColumnToContents(0);

@@ -50,12 +50,12 @@ RunHistory::RunHistory(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(4, 2, 4, 4);
   layout->setSpacing(3);
 
-  model_ = new QStandardItemModel(0, kFirstResultColumn + 4, this);
+  model_ = new QStandardItemModel(0, kFirstResultColumn + 5, this);
   QStringList headers = {QStringLiteral("Run"), QStringLiteral("Method")};
   for (int row = 0; row < kParameterCount; ++row) headers << Header(InputSymbol(row), InputUnit(row));
   headers << Header(QStringLiteral("Q"), QStringLiteral("cm3/s"))
           << Header(QString::fromUtf8("\xCE\xB4"), QStringLiteral("cm"))
-          << Header(QStringLiteral("T"), QStringLiteral("N")) << QStringLiteral("Passes");
+          << Header(QStringLiteral("T"), QStringLiteral("N")) << QStringLiteral("Passes") << QStringLiteral("Melt");
   model_->setHorizontalHeaderLabels(headers);
 
   table_ = new QTableView(this);
@@ -124,7 +124,15 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
       new QStandardItem(result.method == Method::Precise ? QStringLiteral("Precise") : QStringLiteral("Classic"));
   if (previous != nullptr && previous->result->method != result.method) MarkChanged(*method);
   items << method;
+  // Another law than the truncated one leaves the four melt constants unused.
+  const bool constantsUsed = !result.melt || result.melt->model == ViscosityModel::TruncatedPowerLaw;
   for (int row = 0; row < kParameterCount; ++row) {
+    if (row >= kEditableParameterCount && !constantsUsed) {
+      auto* unused = new QStandardItem(QStringLiteral("-"));
+      unused->setToolTip(QStringLiteral("Not used: the run's melt is another law."));
+      items << unused;
+      continue;
+    }
     const double value = result.inputs.*kParameters[std::size_t(row)].field;
     const std::string text = LocaliseNumberText(run.inputTexts[std::size_t(row)], decimalSeparator).text;
     auto* item = NumberItem(QString::fromStdString(text), value);
@@ -143,6 +151,15 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
     items << failed << new QStandardItem << new QStandardItem;
   }
   items << NumberItem(QString::number(result.passes), result.passes);
+  // The melt and its temperature, marked when another than the run's above.
+  auto* melt =
+      new QStandardItem(result.melt ? MeltSummary(*result.melt, result.meltTemperature, decimalSeparator) : QString());
+  if (previous != nullptr) {
+    const auto& before = previous->result->melt;
+    const bool same = before == result.melt || (before && result.melt && *before == *result.melt);
+    if (!same || previous->result->meltTemperature != result.meltTemperature) MarkChanged(*melt);
+  }
+  items << melt;
   model_->appendRow(items);
   table_->resizeColumnsToContents();
 }

@@ -29,6 +29,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 #include "command/decimal_symbol.h"
@@ -69,11 +70,16 @@ struct SweepQuantity {
   ResultQuantity quantity;
   QColor colour;
 };
-const SweepQuantity kQuantities[3] = {
+// The line chart of one input draws the first three; the map of two offers all.
+const SweepQuantity kQuantities[5] = {
     {"Coating thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
     {"Flow rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
     {"Wire tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
+    {"Peak pressure", "p max", "Pa", ResultQuantity::PeakPressure, QColor(0x80, 0x30, 0xA0)},
+    {"Exit wall shear stress", "\xCF\x84w exit", "Pa", ResultQuantity::ExitWallShearStress, QColor(0xB0, 0x10, 0x10)},
 };
+constexpr std::size_t kLineQuantities = 3;
+const QColor kMeltFractureColour(0xD0, 0x10, 0x10);
 
 double ValueOf(const SweepPoint& point, const SweepQuantity& quantity) {
   return point.status == PointStatus::Converged ? point.Value(quantity.quantity) : kNaN;
@@ -292,10 +298,10 @@ std::optional<double> SweepWindow::Number(QLineEdit* edit, const QString& what) 
 
 bool SweepWindow::Run() {
   if (IsRunning()) return false;
-  const std::optional<ParameterSet> base = source_.inputs ? source_.inputs() : std::optional<ParameterSet>();
+  const std::optional<CaseInputs> base = source_.inputs ? source_.inputs() : std::optional<CaseInputs>();
   if (!base) return false;
   SweepPlan spec;
-  spec.base.params = *base;
+  static_cast<CaseInputs&>(spec.base) = *base;
   spec.base.solve.method = Method(method_->currentData().toInt());
   std::vector<bool> logAxes;
   for (const AxisControls* axis : {&first_, &second_}) {
@@ -425,7 +431,7 @@ void SweepWindow::DrawLine(PlotView& chart) const {
   const int x = chart.AddAxis(InputName(row), InputUnit(row), Qt::AlignBottom, Qt::black, true);
   const bool points = pointsCheck_->isChecked();
   int first = -1;
-  for (const SweepQuantity& quantity : kQuantities) {
+  for (const SweepQuantity& quantity : std::span(kQuantities).first(kLineQuantities)) {
     const QString symbol = QString::fromUtf8(quantity.symbol), unit = QString::fromUtf8(quantity.unit);
     const int y = chart.AddAxis(symbol, unit, first < 0 ? Qt::AlignLeft : Qt::AlignRight, quantity.colour, true);
     if (first < 0) first = y;
@@ -481,11 +487,34 @@ void SweepWindow::DrawMap() {
                       .arg(DisplayNumber(target_, symbol, 6), DisplayNumber(tolerance_, symbol, 6)),
                   data.quantities[0].values, target_ - tolerance_, target_ + tolerance_, kBandColour};
   data.overlays.push_back(std::move(band));
+  for (const MapOverlay& limit : MeltLimits()) data.overlays.push_back(limit);
   for (const MapOverlay& limit : limits_) data.overlays.push_back(limit);
   map_->SetDecimalSymbol(symbol);
   map_->SetPointsShown(pointsCheck_->isChecked());
   map_->SetData(std::move(data));
   map_->SetQuantity(quantity_->currentIndex());
+}
+
+std::vector<MapOverlay> SweepWindow::MeltLimits() const {
+  // The sweep's melt: melt fracture where the die-wall shear stress at the
+  // exit passes its critical shear stress, the same judgement as a result's
+  // warning. (Degradation needs the melt's temperature in the die, which no
+  // sweep result carries yet.)
+  std::vector<MapOverlay> limits;
+  const std::shared_ptr<const MeltDescription> melt = EffectiveMelt(plan_.base);
+  if (melt && melt->criticalShearStress) {
+    MapOverlay fracture{QString::fromUtf8("melt fracture: \xCF\x84w exit > %1 Pa")
+                            .arg(DisplayNumber(*melt->criticalShearStress, Symbol(), 6)),
+                        {},
+                        *melt->criticalShearStress,
+                        1e300,
+                        kMeltFractureColour};
+    for (const SweepPoint& point : points_) {
+      fracture.values.push_back(point.status == PointStatus::Converged ? point.exitWallShearStress : kNaN);
+    }
+    limits.push_back(std::move(fracture));
+  }
+  return limits;
 }
 
 void SweepWindow::SetLimitOverlays(std::vector<MapOverlay> overlays) {
@@ -571,11 +600,16 @@ bool SweepWindow::SavePlotPicture(const QString& path, const PictureSize& size) 
   });
 }
 
+void SweepWindow::TakeMethod(Method method) {
+  if (IsRunning()) return;
+  method_->setCurrentIndex(method_->findData(int(method)));
+  methodSet_ = true;
+}
+
 void SweepWindow::showEvent(QShowEvent* event) {
-  // A sweep starts with the main window's method.
-  if (!event->spontaneous() && !IsRunning() && source_.method) {
-    method_->setCurrentIndex(method_->findData(int(source_.method())));
-  }
+  // A sweep starts with the main window's method, unless a session's set-up
+  // has brought one; later changes there come through TakeMethod.
+  if (!event->spontaneous() && !methodSet_ && !IsRunning() && source_.method) TakeMethod(source_.method());
   QMainWindow::showEvent(event);
   // Once the window system has placed it.
   QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
@@ -645,6 +679,7 @@ void SweepWindow::ApplySetup(const SweepSetup& setup) {
   }
   twoInputs_->setChecked(setup.twoInputs);
   method_->setCurrentIndex(method_->findData(int(setup.method)));
+  methodSet_ = true;
   show(targetEdit_, setup.target);
   show(toleranceEdit_, setup.tolerance);
   for (std::size_t k = 0; k < std::size(kQuantities); ++k) {

@@ -15,6 +15,7 @@
 #include "command/session_file.h"
 #include "gui/save_files.h"
 #include "gui/sweep_map.h"
+#include "model/case_inputs.h"
 #include "study/sweep.h"
 
 class QCheckBox;
@@ -40,10 +41,12 @@ class SweepWindow : public QMainWindow {
 
  public:
   struct Source {
-    // The inputs as the main window holds them, or nothing (it has said why).
-    std::function<std::optional<ParameterSet>()> inputs;
+    // The inputs as the main window holds them, with its melt and melt
+    // temperature, or nothing (it has said why).
+    std::function<std::optional<CaseInputs>()> inputs;
     std::function<char()> decimalSeparator;
-    // The method the main window uses, which a sweep starts with.
+    // The method the main window uses, which a sweep starts with when first
+    // shown (TakeMethod follows its changes).
     std::function<Method()> method;
   };
   SweepWindow(ModalRunner& modal, Source source, QWidget* parent = nullptr);
@@ -67,7 +70,8 @@ class SweepWindow : public QMainWindow {
 
   // Regions of the map where a limit of the material is exceeded (melt
   // fracture, degradation), one value per point of the last sweep; drawn
-  // hatched and labelled beside the thickness band until the next sweep.
+  // hatched and labelled beside the thickness band and the sweep melt's own
+  // limits until the next sweep.
   void SetLimitOverlays(std::vector<MapOverlay> overlays);
 
   void ExportCsv();
@@ -75,6 +79,10 @@ class SweepWindow : public QMainWindow {
   // The plot with a title block as a PNG or SVG picture of the size given;
   // false when it cannot be written.
   bool SavePlotPicture(const QString& path, const PictureSize& size) const;
+
+  // The main window's method, now chosen there: the sweep's method from
+  // now on (a session's set-up, applied later, brings its own).
+  void TakeMethod(Method method);
 
   // The set-up as the controls hold it, for a session, and back.
   SweepSetup Setup() const;
@@ -112,6 +120,8 @@ class SweepWindow : public QMainWindow {
   void SetRunning(bool running);
   void DrawLine(PlotView& chart) const;
   void DrawMap();
+  // The hatched regions of the limits of the sweep's melt, one value per point.
+  std::vector<MapOverlay> MeltLimits() const;
   QChar Symbol() const;
   QString TitleBlock() const;
 
@@ -124,6 +134,8 @@ class SweepWindow : public QMainWindow {
   bool cancelled_ = false;
   double target_ = 0, tolerance_ = 0;
   std::vector<MapOverlay> limits_;
+  // The method has been set: from the main window or a session's set-up.
+  bool methodSet_ = false;
 
   AxisControls first_, second_;
   QCheckBox* twoInputs_;                              // secondInputCheck

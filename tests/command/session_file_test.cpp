@@ -37,6 +37,7 @@ Session FullSession() {
   session.method = Method::Precise;
   session.reportName = "runs/Result.txt";
   session.melt = R"({"law":"cross","eta0":1200.5,"shift":{"kind":"arrhenius","Ea":42000}})";
+  session.meltTemperature = 212.75;
   session.sweep = SweepSetup{{{"Pin", "50000", "200000", 7, false}, {"U", "500", "4000", 9, true}},
                              true,
                              Method::Precise,
@@ -72,6 +73,7 @@ TEST_F(SessionFileTest, ASavedSessionOpensAsItWas) {
   EXPECT_EQ(opened.method, saved.method);
   EXPECT_EQ(opened.reportName, saved.reportName);
   EXPECT_EQ(nlohmann::json::parse(opened.melt), nlohmann::json::parse(saved.melt));
+  EXPECT_EQ(opened.meltTemperature, saved.meltTemperature);
   ASSERT_TRUE(opened.sweep.has_value());
   ASSERT_EQ(opened.sweep->ranges.size(), 2u);
   EXPECT_EQ(opened.sweep->ranges[1].input, "U");
@@ -106,9 +108,18 @@ TEST_F(SessionFileTest, AnEmptySessionHasNoMeltNoSweepAndNoRuns) {
   empty.inputTexts = DefaultParameterTexts();
   const Session opened = SessionFromJson(SessionJson(empty));
   EXPECT_TRUE(opened.melt.empty());
+  EXPECT_FALSE(opened.meltTemperature.has_value());
   EXPECT_FALSE(opened.sweep.has_value());
   EXPECT_TRUE(opened.runs.empty());
   EXPECT_EQ(opened.inputTexts, empty.inputTexts);
+}
+
+TEST_F(SessionFileTest, ASessionSavedBeforeMeltTemperaturesOpensWithNone) {
+  nlohmann::json document = nlohmann::json::parse(SessionJson(FullSession()));
+  document.erase("melt_temperature");
+  const Session opened = SessionFromJson(document.dump());
+  EXPECT_FALSE(opened.meltTemperature.has_value());
+  EXPECT_EQ(opened.runs.size(), 3u);
 }
 
 TEST_F(SessionFileTest, WhatIsNotASessionIsRefusedWithItsReason) {
@@ -128,6 +139,7 @@ TEST_F(SessionFileTest, WhatIsNotASessionIsRefusedWithItsReason) {
       {edited([](auto& d) { d["inputs"].erase("Pin"); }), "no \"Pin\" in the inputs"},
       {edited([](auto& d) { d["inputs"]["R"] = 0.05; }), "\"R\" in the inputs is not a text"},
       {edited([](auto& d) { d["melt"] = "cross"; }), "\"melt\""},
+      {edited([](auto& d) { d["melt_temperature"] = "hot"; }), "\"melt_temperature\""},
       {edited([](auto& d) { d["sweep"]["ranges"][0]["input"] = "Q"; }), "unknown input \"Q\""},
       {edited([](auto& d) { d["sweep"]["ranges"][0]["count"] = -3; }), "\"count\""},
       {edited([](auto& d) { d["sweep"]["map"] = "viscosity"; }), "unknown result \"viscosity\""},

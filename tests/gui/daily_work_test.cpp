@@ -126,13 +126,15 @@ void DailyWorkTest::resultsPanelShowsTheRunInTheLocalesForm() {
 
   const auto rows = PanelRows(*s.form);
   const QString passes = method == Method::Precise ? "Iterations" : "Passes";
-  QCOMPARE(QStringList(rows.keys()).size(), 7);
+  QCOMPARE(QStringList(rows.keys()).size(), 11);
   for (const QString& label :
-       {QString("Method"), passes, QString("Flow Rate Q"), QString("Coating Thickness \u03B4"),
-        QString("Wire Tension T"), QString("Peak Pressure"), QString("Largest Wall Shear Stress")}) {
+       {QString("Method"), passes, QString("Melt"), QString("Flow Rate Q"), QString("Coating Thickness \u03B4"),
+        QString("Wire Tension T"), QString("Peak Pressure"), QString("Largest Shear Rate"),
+        QString("Exit Wall Shear Stress"), QString("Largest Wall Shear Stress"), QString("  at z")}) {
     QVERIFY2(rows.contains(label), qPrintable(label));
   }
   QCOMPARE(rows[passes].first, QString::number(result->passes));
+  QCOMPARE(rows["Melt"].first, QString::fromLatin1(veltrano::kInputsMeltName.data()));
   // The numbers are the result's own, shown to six digits in the locale's form.
   const QList<QPair<QString, double>> numbers = {{"Flow Rate Q", result->flowRate},
                                                  {"Coating Thickness \u03B4", result->coatingThickness},
