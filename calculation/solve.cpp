@@ -4,6 +4,7 @@
 #include "model/errors.h"
 #include "model/input_rules.h"
 #include "precise/precise_method.h"
+#include "thermal/thermal_method.h"
 
 namespace veltrano {
 
@@ -20,6 +21,7 @@ struct MethodEntry {
 constexpr MethodEntry kSolvers[] = {
     {Method::Classic, SolveClassic},
     {Method::Precise, SolvePrecise},
+    {Method::Thermal, SolveThermal},
 };
 
 }  // namespace
@@ -33,6 +35,11 @@ CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const S
   }
   if (const std::optional<InputProblem> problem = CaseProblem(inputs)) throw InvalidInputError(problem->message);
   if (const std::optional<std::string> problem = MethodProblem(options.method, inputs)) throw MethodMismatch(*problem);
+  if (options.method == Method::Thermal) {
+    if (const std::optional<InputProblem> problem = ThermalInputProblem(inputs)) {
+      throw InvalidInputError(problem->message);
+    }
+  }
   CalculationContext context(inputs, options.evaluationLimit);
   if (method.tolerance) context.SetTolerance(options.tolerance.value_or(method.tolerance->defaultValue));
   context.SetCancelFlag(options.cancel);

@@ -59,6 +59,36 @@ class FlowField {
   virtual Station StationAt(double z, std::uint64_t& evaluations) const = 0;
 };
 
+// The temperature of the melt anywhere in the gap (the thermal method's).
+class TemperatureField {
+ public:
+  virtual ~TemperatureField() = default;
+  // degC; r from the wire radius to the bore radius at z, z in the die.
+  virtual double At(double r, double z) const = 0;
+};
+
+// What the thermal method adds to the results. Temperatures in degC, powers
+// in W, heat flows positive out of the melt.
+struct ThermalResults {
+  double inletTemperature = 0;
+  double outletMeanTemperature = 0;  // flow-weighted, at the exit
+  double maxTemperature = 0;
+  double maxTemperatureZ = 0;  // cm from the inlet
+  double maxTemperatureR = 0;  // cm from the axis
+  double dieHeatFlow = 0;      // into the die wall
+  double wireHeatFlow = 0;     // into the wire
+  double dissipatedPower = 0;
+  double brinkmanNumber = 0;
+  double graetzNumber = 0;
+  int couplingIterations = 0;
+  int cells = 0, slabs = 0;  // of the energy grid
+  // Where the melt flows backwards, if anywhere.
+  bool backflow = false;
+  double backflowZStart = 0, backflowZEnd = 0;      // cm
+  double backflowGapStart = 0, backflowGapEnd = 0;  // across the gap, 0 at the wire, 1 at the bore
+  std::shared_ptr<const TemperatureField> field;
+};
+
 struct CalculationResult {
   ParameterSet inputs;  // with a truncated-power-law melt's constants as its four melt constants
   std::shared_ptr<const MeltDescription> melt;  // the melt calculated
@@ -79,7 +109,8 @@ struct CalculationResult {
   // fills it as it marches; the precise method leaves it to AddStationTable
   // (calculation/station_table.h), which samples it from the field.
   std::vector<Station> stations;
-  std::shared_ptr<const FlowField> field;  // the precise method only
+  std::shared_ptr<const FlowField> field;  // the precise and thermal methods
+  std::optional<ThermalResults> thermal;   // the thermal method only
 
   std::uint64_t viscosityEvaluations = 0;
 };

@@ -10,12 +10,25 @@
 
 namespace veltrano {
 
+// A boundary of the gap in the thermal method: held at a temperature, or
+// adiabatic.
+struct BoundaryTemperature {
+  bool adiabatic = false;
+  double temperature = 0;  // degC, unless adiabatic
+
+  bool operator==(const BoundaryTemperature&) const = default;
+};
+
 struct CaseInputs {
   ParameterSet params;
   // None: the truncated power law of params' four melt constants.
   std::shared_ptr<const MeltDescription> melt;
   // degC; none: the melt's reference temperature.
   std::optional<double> meltTemperature;
+  // The die wall's and the wire's temperatures, for the thermal method;
+  // none: the melt temperature.
+  std::optional<BoundaryTemperature> dieTemperature;
+  std::optional<BoundaryTemperature> wireTemperature;
 
   CaseInputs() = default;
   // The die inputs with the truncated power law of their melt constants.
