@@ -59,7 +59,7 @@ CommandOutcome Usage(std::ostream& err, const std::string& command, const std::s
 // --method and --tolerance say. Nothing after reporting a problem;
 // `ended` says how the command ends.
 std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignments, const MethodChoice& method,
-                                        const MeltChoice& melt, const CommandLineEnvironment& environment,
+                                        MeltChoice& melt, const CommandLineEnvironment& environment,
                                         const std::string& command, std::ostream& err, CommandOutcome& ended) {
   CalculationCase base;
   if (const std::optional<std::string> problem = ApplyMethodChoice(method, base.solve)) {
@@ -77,6 +77,8 @@ std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignme
     return std::nullopt;
   }
   base.meltTemperature = melt.temperature;
+  base.dieTemperature = melt.die;
+  base.wireTemperature = melt.wire;
   const char separator = kStudyDecimalSeparator;
   ParameterTexts texts = DefaultParameterTexts(separator);
   for (const auto& [row, text] : parsed) texts[row] = text;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/case_inputs.h"
 #include "model/melt.h"
 #include "model/method.h"
 #include "model/parameters.h"
@@ -33,6 +34,8 @@ struct Station {
   StationProfile u{};  // axial velocity at 21 equally spaced nodes, wire to wall, cm/s
   double tauWire = 0;  // shear stress at the wire, Pa
   double tauWall = 0;  // shear stress at the die wall, Pa
+  // The thermal method's: at the wire, the flow-weighted mean, at the wall, degC.
+  std::optional<std::array<double, 3>> temperatures;
 };
 
 // The melt at one point (r, z) of the gap.
@@ -70,6 +73,7 @@ class TemperatureField {
 // What the thermal method adds to the results. Temperatures in degC, powers
 // in W, heat flows positive out of the melt.
 struct ThermalResults {
+  BoundaryTemperature die, wire;  // as calculated, defaults filled in
   double inletTemperature = 0;
   double outletMeanTemperature = 0;  // flow-weighted, at the exit
   double maxTemperature = 0;

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "model/melt.h"
 #include "model/parameters.h"
@@ -18,6 +20,12 @@ struct BoundaryTemperature {
 
   bool operator==(const BoundaryTemperature&) const = default;
 };
+
+// "adiabatic", or a temperature in degC written with "." ("210", "1.5e2");
+// nothing when the text is neither.
+std::optional<BoundaryTemperature> ParseBoundaryTemperature(std::string_view text);
+// The text that reads back as the same boundary.
+std::string BoundaryTemperatureText(const BoundaryTemperature& boundary);
 
 struct CaseInputs {
   ParameterSet params;

@@ -400,6 +400,8 @@ CalculationResult Coupling::Result(const DieSums& sums, const thermal::EnergySol
 
   ThermalResults heat;
   heat.inletTemperature = inlet_;
+  heat.wire = {boundaries_.wire.adiabatic, boundaries_.wire.temperature};
+  heat.die = {boundaries_.wall.adiabatic, boundaries_.wall.temperature};
   heat.cells = grid.Cells();
   heat.slabs = grid.Slabs();
   heat.couplingIterations = iterations_;
