@@ -136,7 +136,7 @@ CommandOutcome WriteSweep(const SweepPlan& plan, std::size_t first, std::size_t 
     documents.Begin("--json");
     if (csv && header) documents.Write("--csv", SweepCsvHeader(plan));
     handed = StreamSweep(plan, first, last, [&](const SweepPoint& point) {
-      if (csv) documents.Write("--csv", SweepCsvRow(point));
+      if (csv) documents.Write("--csv", SweepCsvRow(plan, point));
       if (toJson) documents.Write("--json", json.Row(point));
       // A reader that has gone (a closed pipe) ends the sweep.
       if (out.fail()) throw StandardOutputError();
