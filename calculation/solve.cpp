@@ -3,6 +3,7 @@
 #include "classic/classic_method.h"
 #include "model/errors.h"
 #include "model/input_rules.h"
+#include "model/result_warning.h"
 #include "precise/precise_method.h"
 #include "thermal/thermal_method.h"
 
@@ -48,6 +49,8 @@ CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const S
     CalculationResult result = entry.solve(context, view);
     result.melt = context.Melt();
     result.meltTemperature = context.MeltTemperature();
+    // Judged here, once, for whichever method ran.
+    result.warnings = MeltLimitWarnings(result);
     return result;
   }
   throw CalculationError("Unknown calculation method.");

@@ -1,6 +1,7 @@
 #include "classic/classic_method.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "classic/exit_section.h"
@@ -9,6 +10,30 @@
 #include "model/arithmetic.h"
 
 namespace veltrano {
+
+namespace {
+
+// The peak pressure and the largest shear from the stations of the accepted
+// pass, read as the march left them: the classic numbers are those of its
+// own 0.005 cm grid and 21 nodes.
+void AddFlowExtremes(const SolverState& state, int lastStation, CalculationResult& result) {
+  result.peakPressure = state.Pressure[0];
+  result.maxShearRate = state.PeakShearRate[0];
+  result.maxWallShearStress = -1;
+  for (int k = 0; k <= lastStation; ++k) {
+    result.peakPressure = std::max(result.peakPressure, state.Pressure[k]);
+    result.maxShearRate = std::max(result.maxShearRate, state.PeakShearRate[k]);
+    const double wallStress = std::fabs(state.StressField[k][kNodeCount - 1]);
+    // The first station of the largest, as the report's table is read.
+    if (wallStress > result.maxWallShearStress) {
+      result.maxWallShearStress = wallStress;
+      result.maxWallShearStressZ = state.AxialPosition[k];
+    }
+  }
+  result.exitWallShearStress = std::fabs(state.StressField[lastStation][kNodeCount - 1]);
+}
+
+}  // namespace
 
 CalculationResult SolveClassic(CalculationContext& calculation, CalculationView& view) {
   ClassicContext context(calculation);
@@ -59,6 +84,7 @@ CalculationResult ClassicResult(const ClassicContext& context, const SolverState
     station.tauWall = state.StressField[k][kNodeCount - 1];
     result.stations.push_back(station);
   }
+  AddFlowExtremes(state, lastStation, result);
   return result;
 }
 

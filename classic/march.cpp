@@ -1,5 +1,6 @@
 #include "classic/march.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,14 @@ void ShowProgress(int k, int stepCount, int interval, CalculationView& view) {
     ForeignCallGuard guard;
     view.StepProgress();
   }
+}
+
+// The largest |value| of a section's nodes: kept per station for the
+// result's largest shear rate, which the station table does not hold.
+double LargestMagnitude(const NodeArray& values) {
+  double largest = 0;
+  for (double value : values) largest = std::max(largest, std::fabs(value));
+  return largest;
 }
 
 // The station search's own values, kept from one station to the next.
@@ -94,6 +103,7 @@ void MarchUpstream(ClassicContext& context, SolverState& state, CalculationView&
     SolveStation(k, context, state, work);
     state.VelocityField[k] = work.section.NodeVelocity;
     state.StressField[k] = work.section.NodeStress;
+    state.PeakShearRate[k] = LargestMagnitude(work.section.NodeShearRate);
   }
   for (int k = exit; k >= -1; --k) {
     runningPressure = Store(static_cast<Real>(runningPressure) - kStationSpacing * state.PressureGradient[k]);

@@ -4,7 +4,7 @@ namespace veltrano {
 
 void ClearSolverState(SolverState& state) {
   for (StationValues* values : {&state.Pressure, &state.PressureGradient, &state.RadiusRatio, &state.AxialPosition,
-                                &state.DieRadius, &state.StressConstant, &state.FlowRate}) {
+                                &state.DieRadius, &state.StressConstant, &state.FlowRate, &state.PeakShearRate}) {
     values->Fill(0.0);
   }
   state.VelocityField.Fill(NodeArray{});

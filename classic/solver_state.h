@@ -18,6 +18,7 @@ struct SolverState {
   StationValues FlowRate;          // cm3/s
   StationField VelocityField;      // cm/s at each node
   StationField StressField;        // Pa at each node
+  StationValues PeakShearRate;     // 1/s, the largest |shear rate| over the section's nodes
 
   int StepCount = 0;
   int LoopCount = 0;

@@ -250,6 +250,7 @@ CommandOutcome RunRequest(const CalculationRequest& request, Documents& document
     out << CompletionText(result) << '\n';
     for (const std::string& line : ResultLines(result, request.decimalSeparator)) out << line << '\n';
   }
+  for (const ResultWarning& warning : result.warnings) err << WarningLine(warning) << '\n';
   // The calculation converged, but the report or a document may lack its results.
   return FinishOutput(out, err, written ? OutcomeOf(outcome) : CommandOutcome::OutputNotWritten);
 }

@@ -12,6 +12,7 @@
 #include "calculation/station_table.h"
 #include "cli/cli_support.h"
 #include "cli/documents.h"
+#include "command/calculation_command.h"
 #include "command/terminal_text.h"
 #include "model/errors.h"
 #include "model/input_rules.h"
@@ -261,6 +262,7 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
   MeltChoice melt;
   auto* group = app.add_option_group("target", "the result to meet (one of)");
   for (const ResultQuantityInfo& info : ResultQuantities()) {
+    if (!info.target) continue;
     std::string option = "--" + std::string(info.name);
     std::replace(option.begin(), option.end(), '_', '-');
     const std::string sign = info.sign.empty() ? "" : " (" + std::string(info.sign) + ")";
@@ -329,6 +331,7 @@ CommandOutcome RunTargetCommand(const std::vector<std::string>& args, std::ostre
     return CommandOutcome::CalculationError;
   }
   for (const std::string& note : TargetNotes(request, solution)) err << note << '\n';
+  for (const ResultWarning& warning : solution.result.warnings) err << WarningLine(warning) << '\n';
   const bool written = !documents.Has("--json") || documents.WriteWhole("--json", TargetJson(request, solution), err);
   // Standard output carries only the document when it is written there.
   if (documents.OnStandardOutput()) return FinishOutput(out, err, CommandOutcome::Done);

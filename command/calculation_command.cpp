@@ -20,6 +20,8 @@ std::string CompletionText(const CalculationResult& result) {
   return "[ " + name + " method converged ]";
 }
 
+std::string WarningLine(const ResultWarning& warning) { return "Warning: " + warning.message; }
+
 namespace {
 
 // Shows a message with the calculation's floating-point flags kept intact.

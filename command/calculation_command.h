@@ -91,4 +91,7 @@ std::string CompletionText(int loopCount);
 // "[ Precise method converged ]" for the precise one.
 std::string CompletionText(const CalculationResult& result);
 
+// A warning of a result as one line: "Warning: Melt fracture: ...".
+std::string WarningLine(const ResultWarning& warning);
+
 }  // namespace veltrano

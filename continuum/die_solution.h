@@ -33,6 +33,8 @@ class DieSolution final : public FlowField {
 
   double FlowRate() const { return flowRate_; }
   SectionMelt MeltAt(double z) const { return melt_->At(Clamp(z)); }
+  // In order from the inlet; the solution is smooth on each.
+  const std::vector<AxialInterval>& Intervals() const { return intervals_; }
   Gap GapAt(double z) const;
 
   // The constants at z from the series, a start for solving the section.

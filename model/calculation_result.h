@@ -14,6 +14,7 @@
 #include "model/melt.h"
 #include "model/method.h"
 #include "model/parameters.h"
+#include "model/result_warning.h"
 
 namespace veltrano {
 
@@ -108,6 +109,24 @@ struct CalculationResult {
   double coatingThickness = 0;  // cm
   double wireTension = 0;       // N
   double inletPressure = 0;     // Pa, as computed
+
+  // The pressure and shear the die must bear and the melt's limits are
+  // judged by, valid when converged; each method computes them once, from
+  // its own solution, without the station table. "Wall" is the die wall,
+  // never the wire. Stresses and rates are magnitudes: the station table
+  // keeps their signs (tau = G r / 2 - C1 / r, du/dr with u the axial
+  // velocity).
+  double peakPressure = 0;         // Pa, the largest pressure along the die, relative to the exit
+  double maxShearRate = 0;         // 1/s, the largest |du/dr| anywhere in the melt
+  double exitWallShearStress = 0;  // Pa, |tau| at the die wall at the exit, where melt fracture starts
+  double maxWallShearStress = 0;   // Pa, the largest |tau| at the die wall along the die
+  // cm from the inlet, where that largest wall stress is; along a straight
+  // stretch, whose wall stress is the same all along, some place in it.
+  double maxWallShearStressZ = 0;
+
+  // What the user should know of the flow (a melt limit passed); empty
+  // when nothing, or when not converged.
+  std::vector<ResultWarning> warnings;
 
   // Index k: station k, 0 the inlet, back the exit. The classic method
   // fills it as it marches; the precise method leaves it to AddStationTable

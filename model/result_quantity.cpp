@@ -1,17 +1,28 @@
 #include "model/result_quantity.h"
 
 #include <array>
+#include <vector>
 
 namespace veltrano {
 
 namespace {
 
-constexpr std::array<ResultQuantityInfo, 3> kQuantities = {{
-    {ResultQuantity::FlowRate, "flow_rate", "flow rate", "cm3/s", "", &CalculationResult::flowRate},
+constexpr std::array<ResultQuantityInfo, 8> kQuantities = {{
+    {ResultQuantity::FlowRate, "flow_rate", "flow rate", "cm3/s", "", &CalculationResult::flowRate, true},
     {ResultQuantity::CoatingThickness, "coating_thickness", "coating thickness", "cm", "",
-     &CalculationResult::coatingThickness},
+     &CalculationResult::coatingThickness, true},
     {ResultQuantity::WireTension, "wire_tension", "wire tension", "N", "positive when the melt holds the wire back",
-     &CalculationResult::wireTension},
+     &CalculationResult::wireTension, true},
+    {ResultQuantity::PeakPressure, "peak_pressure", "peak pressure", "Pa", "relative to the exit",
+     &CalculationResult::peakPressure, true},
+    {ResultQuantity::MaxShearRate, "max_shear_rate", "largest shear rate", "1/s", "", &CalculationResult::maxShearRate,
+     true},
+    {ResultQuantity::ExitWallShearStress, "exit_wall_shear_stress", "die-wall shear stress at the exit", "Pa", "",
+     &CalculationResult::exitWallShearStress, true},
+    {ResultQuantity::MaxWallShearStress, "max_wall_shear_stress", "largest die-wall shear stress", "Pa", "",
+     &CalculationResult::maxWallShearStress, true},
+    {ResultQuantity::MaxWallShearStressZ, "max_wall_shear_stress_z", "place of the largest die-wall shear stress", "cm",
+     "from the inlet", &CalculationResult::maxWallShearStressZ, false},
 }};
 
 }  // namespace
@@ -32,11 +43,15 @@ std::optional<ResultQuantity> ResultQuantityFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ResultQuantityNames() {
+std::string ResultQuantityNames(bool targetsOnly) {
+  std::vector<std::string_view> named;
+  for (const ResultQuantityInfo& info : kQuantities) {
+    if (info.target || !targetsOnly) named.push_back(info.name);
+  }
   std::string names;
-  for (std::size_t k = 0; k < kQuantities.size(); ++k) {
-    if (k > 0) names += k + 1 == kQuantities.size() ? " or " : ", ";
-    names += kQuantities[k].name;
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (k > 0) names += k + 1 == named.size() ? " or " : ", ";
+    names += named[k];
   }
   return names;
 }

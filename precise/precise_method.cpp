@@ -6,6 +6,7 @@
 #include <string>
 
 #include "continuum/cross_section.h"
+#include "continuum/die_extremes.h"
 #include "continuum/die_flow.h"
 #include "model/arithmetic.h"
 #include "model/errors.h"
@@ -51,10 +52,20 @@ CalculationResult Result(const ParameterSet& params, double tolerance, const con
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
 
-  result.field = flow.Field();
-  result.viscosityEvaluations = flow.Evaluations();
+  std::shared_ptr<const continuum::DieSolution> die = flow.Field();
+  std::uint64_t evaluations = flow.Evaluations();
+  const continuum::DieExtremes extremes = continuum::FindDieExtremes(*die, evaluations);
+  result.peakPressure = extremes.peakPressure;
+  result.maxShearRate = extremes.maxShearRate;
+  result.exitWallShearStress = extremes.exitWallShearStress;
+  result.maxWallShearStress = extremes.maxWallShearStress;
+  result.maxWallShearStressZ = extremes.maxWallShearStressZ;
+  result.field = std::move(die);
+  result.viscosityEvaluations = evaluations;
 
-  const double values[] = {result.flowRate, result.coatingThickness, result.wireTension, result.inletPressure};
+  const double values[] = {
+      result.flowRate,     result.coatingThickness, result.wireTension,         result.inletPressure,
+      result.peakPressure, result.maxShearRate,     result.exitWallShearStress, result.maxWallShearStress};
   for (double v : values) {
     if (!std::isfinite(v)) throw CalculationError("The precise method's results left the range of double precision.");
   }

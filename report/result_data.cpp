@@ -8,6 +8,8 @@
 
 #include "model/melt_json.h"
 #include "model/parameters.h"
+#include "model/result_quantity.h"
+#include "model/result_warning.h"
 
 namespace veltrano {
 
@@ -96,6 +98,14 @@ std::string RoundTripText(double value) {
   return std::string(text, end.ptr);
 }
 
+Json WarningsJson(std::span<const ResultWarning> warnings) {
+  Json list = Json::array();
+  for (const ResultWarning& warning : warnings) {
+    list.push_back(Json{{"kind", std::string(WarningKindName(warning.kind))}, {"message", warning.message}});
+  }
+  return list;
+}
+
 std::string ResultJson(const CalculationResult& result) {
   Json document;
   document["method"] = std::string(MethodName(result.method));
@@ -110,10 +120,16 @@ std::string ResultJson(const CalculationResult& result) {
   document["converged"] = result.converged;
   document["passes"] = result.passes;
   if (result.converged) {
-    document["results"] = Json{{"flow_rate", result.flowRate},
-                               {"coating_thickness", result.coatingThickness},
-                               {"wire_tension", result.wireTension},
-                               {"inlet_pressure", result.inletPressure}};
+    Json results = Json{{"flow_rate", result.flowRate},
+                        {"coating_thickness", result.coatingThickness},
+                        {"wire_tension", result.wireTension},
+                        {"inlet_pressure", result.inletPressure}};
+    // Then the rest of the quantities a study tabulates, under their names.
+    for (const ResultQuantityInfo& info : ResultQuantities()) {
+      const std::string name(info.name);
+      if (!results.contains(name)) results[name] = result.*info.field;
+    }
+    document["results"] = std::move(results);
     if (result.thermal) {
       const ThermalResults& heat = *result.thermal;
       Json& results = document["results"];
@@ -145,6 +161,7 @@ std::string ResultJson(const CalculationResult& result) {
     document["results"] = nullptr;
     document["error"] = result.failure;
   }
+  document["warnings"] = WarningsJson(result.warnings);
   Json stations = Json::array();
   for (const Station& station : result.stations) stations.push_back(StationJson(station));
   document["stations"] = std::move(stations);
@@ -216,10 +233,28 @@ CalculationResult ResultFromJson(std::string_view json) {
       }
       result.thermal = heat;
     }
+    // Documents written before the shear results were added lack them.
+    for (const ResultQuantityInfo& info : ResultQuantities()) {
+      const std::string name(info.name);
+      if (results.contains(name)) result.*info.field = read.Number(results, name.c_str());
+    }
   } else {
     const Json& error = read.At(document, "error");
     if (!error.is_string()) Reader::Fail("\"error\" is not a text");
     result.failure = error.get<std::string>();
+  }
+  if (document.contains("warnings")) {
+    const Json& warnings = document["warnings"];
+    if (!warnings.is_array()) Reader::Fail("\"warnings\" is not a list");
+    for (const Json& warning : warnings) {
+      const Json& kind = read.At(warning, "kind");
+      const std::optional<WarningKind> known =
+          kind.is_string() ? WarningKindFromName(kind.get<std::string>()) : std::nullopt;
+      if (!known) Reader::Fail("a warning of an unknown \"kind\"");
+      const Json& message = read.At(warning, "message");
+      if (!message.is_string()) Reader::Fail("a warning's \"message\" is not a text");
+      result.warnings.push_back({*known, message.get<std::string>()});
+    }
   }
   const Json& stations = read.At(document, "stations");
   if (!stations.is_array()) Reader::Fail("\"stations\" is not a list");

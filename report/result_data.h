@@ -3,7 +3,9 @@
 // written in their shortest form that reads back to the same double, with
 // "." as the decimal point whatever the locale.
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,9 +14,16 @@
 namespace veltrano {
 
 // One object: "method", "inputs" (the twelve inputs under their command-line
-// names), "converged", "passes", "results" (null unless converged), "error"
-// (when not converged), "tolerance" (precise only) and "stations".
+// names), "converged", "passes", "results" (null unless converged: the flow
+// rate, coating thickness, wire tension, inlet pressure and every other
+// quantity of model/result_quantity.h), "error" (when not converged),
+// "warnings" (a list of {"kind", "message"}, empty when none), "tolerance"
+// (precise only) and "stations".
 std::string ResultJson(const CalculationResult& result);
+
+// A result's warnings as JSON: a list of {"kind", "message"}, empty when
+// none; for the result's document and a sweep point's.
+nlohmann::ordered_json WarningsJson(std::span<const ResultWarning> warnings);
 
 // The result that ResultJson wrote, read back: every number as it was
 // written (shortest round-trip form), the station table, and no flow field

@@ -108,17 +108,35 @@ SweepAxis ParseSweepAxis(std::string_view text) {
   return axis;
 }
 
-double SweepPoint::Value(ResultQuantity quantity) const {
+namespace {
+
+// Where a point keeps each quantity: every quantity has its case, so that
+// one added to the table without a place here does not compile quietly.
+double SweepPoint::*PointField(ResultQuantity quantity) {
   switch (quantity) {
     case ResultQuantity::FlowRate:
-      return flowRate;
+      return &SweepPoint::flowRate;
     case ResultQuantity::CoatingThickness:
-      return coatingThickness;
+      return &SweepPoint::coatingThickness;
     case ResultQuantity::WireTension:
+      return &SweepPoint::wireTension;
+    case ResultQuantity::PeakPressure:
+      return &SweepPoint::peakPressure;
+    case ResultQuantity::MaxShearRate:
+      return &SweepPoint::maxShearRate;
+    case ResultQuantity::ExitWallShearStress:
+      return &SweepPoint::exitWallShearStress;
+    case ResultQuantity::MaxWallShearStress:
+      return &SweepPoint::maxWallShearStress;
+    case ResultQuantity::MaxWallShearStressZ:
       break;
   }
-  return wireTension;
+  return &SweepPoint::maxWallShearStressZ;
 }
+
+}  // namespace
+
+double SweepPoint::Value(ResultQuantity quantity) const { return this->*PointField(quantity); }
 
 std::string_view PointStatusName(PointStatus status) {
   switch (status) {
@@ -183,9 +201,10 @@ SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
     point.passes = result.passes;
     if (result.converged) {
       point.status = PointStatus::Converged;
-      point.flowRate = ValueOf(result, ResultQuantity::FlowRate);
-      point.coatingThickness = ValueOf(result, ResultQuantity::CoatingThickness);
-      point.wireTension = ValueOf(result, ResultQuantity::WireTension);
+      for (const ResultQuantityInfo& info : ResultQuantities()) {
+        point.*PointField(info.quantity) = ValueOf(result, info.quantity);
+      }
+      point.warnings = result.warnings;
       if (result.thermal) point.heat = ThermalValues(*result.thermal);
     } else {
       point.status = PointStatus::NotConverged;
@@ -341,7 +360,7 @@ std::string SweepCsvHeader(const SweepPlan& plan) {
   if (Thermal(plan)) {
     for (std::string_view name : kThermalColumns) text += std::string(name) + ",";
   }
-  return text + "passes,error\n";
+  return text + "passes,warnings,error\n";
 }
 
 std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point) {
@@ -358,7 +377,8 @@ std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point) {
       text += ",";
     }
   }
-  return text + std::to_string(point.passes) + "," + CsvField(point.error) + "\n";
+  return text + std::to_string(point.passes) + "," + WarningKindList(point.warnings) + "," + CsvField(point.error) +
+         "\n";
 }
 
 std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header) {
@@ -384,6 +404,7 @@ std::string SweepJsonWriter::Row(const SweepPoint& point) {
     }
   }
   object["passes"] = point.passes;
+  object["warnings"] = WarningsJson(point.warnings);
   object["error"] = point.error;
   // As the whole array's dump with an indent of one: each object's lines
   // one blank further in.

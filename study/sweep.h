@@ -70,9 +70,17 @@ struct SweepPoint {
   double wireTension = 0;       // N, positive when the melt holds the wire back
   // The thermal method's, as ThermalColumns() names them.
   std::vector<double> heat;
+  // The result's pressure and shear extremes (model/calculation_result.h).
+  double peakPressure = 0;         // Pa, relative to the exit
+  double maxShearRate = 0;         // 1/s
+  double exitWallShearStress = 0;  // Pa, at the die wall
+  double maxWallShearStress = 0;   // Pa, at the die wall
+  double maxWallShearStressZ = 0;  // cm from the inlet
   int passes = 0;
-  std::string error;  // the error's text, or why it did not converge
+  std::string error;                    // the error's text, or why it did not converge
+  std::vector<ResultWarning> warnings;  // the result's, when converged
 
+  // Any quantity of the table, by its name's owner.
   double Value(ResultQuantity quantity) const;
 };
 
@@ -111,10 +119,10 @@ std::size_t StreamSweep(const SweepPlan& plan, std::size_t first, std::size_t la
 std::vector<SweepPoint> RunSweep(const SweepPlan& plan, std::size_t first, std::size_t last,
                                  const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
-// The sweep as CSV: a header of the varied inputs' names, status,
-// flow_rate, coating_thickness, wire_tension, passes, error; one row per
-// point. Split runs' outputs (the later ones without the header)
-// concatenate to the whole.
+// The sweep as CSV: a header of the varied inputs' names, status, every
+// quantity of ResultQuantities() (flow_rate, coating_thickness, ...),
+// passes, warnings (their kinds joined by ';'), error; one row per point. Split runs' outputs (the later ones without
+// the header) concatenate to the whole.
 std::string SweepCsvHeader(const SweepPlan& plan);
 std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point);
 std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header = true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "continuum/cross_section.h"
+#include "continuum/die_extremes.h"
 #include "continuum/die_flow.h"
 #include "continuum/die_solution.h"
 #include "model/arithmetic.h"
@@ -396,7 +397,16 @@ CalculationResult Coupling::Result(const DieSums& sums, const thermal::EnergySol
   result.coatingThickness = area / (std::sqrt(R * R + area) + R);
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
-  result.field = flow_->Field();
+  {
+    std::shared_ptr<const DieSolution> die = flow_->Field();
+    const continuum::DieExtremes extremes = continuum::FindDieExtremes(*die, evaluations_);
+    result.peakPressure = extremes.peakPressure;
+    result.maxShearRate = extremes.maxShearRate;
+    result.exitWallShearStress = extremes.exitWallShearStress;
+    result.maxWallShearStress = extremes.maxWallShearStress;
+    result.maxWallShearStressZ = extremes.maxWallShearStressZ;
+    result.field = std::move(die);
+  }
 
   ThermalResults heat;
   heat.inletTemperature = inlet_;

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "cli/command_line.h"
 #include "command/materials.h"
+#include "model/arithmetic.h"
 #include "model/melt_json.h"
 #include "tests/test_support.h"
 
@@ -104,6 +106,60 @@ TEST_F(MeltOptionsTest, JsonEchoesTheMeltAndItsTemperature) {
 
   const Json library = RunJson({"--melt", "ldpe_rao_powerlaw", "--method", "precise"});
   EXPECT_EQ(library["melt"], MeltToJson(FindMaterial("ldpe_rao_powerlaw")->melt));
+}
+
+// A melt whose critical shear stress the exit's die-wall stress passes: a
+// warning in the JSON and one line on standard error, with both numbers;
+// the status and the report as without it. The classic default die's exit
+// wall stress is 37911 Pa, the precise method's 38862 Pa.
+TEST_F(MeltOptionsTest, MeltFractureWarningNamesBothStresses) {
+  struct Case {
+    double critical;  // Pa
+    const char* method;
+    bool warned;
+  };
+  for (const Case& c : {Case{30000, "classic", true}, Case{40000, "classic", false}, Case{38000, "precise", true},
+                        Case{39000, "precise", false}}) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.critical));
+    std::ofstream(dir / "limit.json") << R"({"name": "limit", "model": "truncated-power-law",
+      "parameters": {"eta0": 100, "gamma0": 10, "gammacr": 10, "n": 0.5}, "critical_shear_stress": )"
+                                      << c.critical << "}";
+    ASSERT_EQ(
+        Run({"--melt", File("limit.json"), "--method", c.method, "--json", File("r.json"), "--output", File("r.txt")}),
+        kExitConverged)
+        << err.str();
+    std::ifstream in(dir / "r.json");
+    const Json document = Json::parse(in);
+    const std::string exit = SixDigitText(document["results"]["exit_wall_shear_stress"].get<double>());
+    if (!c.warned) {
+      EXPECT_EQ(err.str(), "");
+      EXPECT_EQ(document["warnings"], Json::array());
+      continue;
+    }
+    const std::string message = "Melt fracture: the die-wall shear stress at the exit, " + exit +
+                                " Pa, exceeds the melt's critical shear stress, " + SixDigitText(c.critical) + " Pa.";
+    EXPECT_EQ(err.str(), "Warning: " + message + "\n");
+    EXPECT_EQ(document["warnings"], Json::parse(R"([{"kind": "melt_fracture", "message": ")" + message + "\"}]"));
+    if (std::string(c.method) == "classic") {
+      EXPECT_EQ(testing::ReadBytes(dir / "r.txt"),
+                testing::ReadBytes(kSourceDir / "tests/fixtures/reports/default.txt"));
+    }
+  }
+  // A sweep point carries its warnings: the exit's wall stress rises with
+  // the inlet pressure past the limit.
+  std::ofstream(dir / "limit.json") << R"({"name": "limit", "model": "truncated-power-law",
+      "parameters": {"eta0": 100, "gamma0": 10, "gammacr": 10, "n": 0.5}, "critical_shear_stress": 40000})";
+  ASSERT_EQ(Run({"sweep", "--melt", File("limit.json"), "--vary", "Pin=1e5,5e5", "--csv", "-"}), kExitConverged)
+      << err.str();
+  std::istringstream lines(out.str());
+  std::string header, low, high;
+  std::getline(lines, header);
+  std::getline(lines, low);
+  std::getline(lines, high);
+  EXPECT_TRUE(header.ends_with(",passes,warnings,error")) << header;
+  EXPECT_TRUE(low.ends_with(",,")) << low;
+  EXPECT_TRUE(high.ends_with(",melt_fracture,")) << high;
+  EXPECT_EQ(err.str(), "");  // a sweep's warnings are in its rows
 }
 
 // A sweep and a target vary the melt temperature like any input, and meet

@@ -24,7 +24,9 @@ struct CouettePoiseuille {
     };
     return 2 * kClosedFormPi * (primitive(Rd) - primitive(R));
   }
-  double WireStress(double R) const { return eta * (G * R / (2 * eta) + A / R); }
+  // The shear stress eta du/dr at radius r.
+  double Stress(double r) const { return eta * (G * r / (2 * eta) + A / r); }
+  double WireStress(double R) const { return Stress(R); }
 };
 
 }  // namespace veltrano::testing

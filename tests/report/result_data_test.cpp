@@ -201,10 +201,11 @@ TEST(ResultFromJsonTest, ReadsBackEveryNumber) {
   ParameterSet tooLow = DefaultParameters();
   tooLow.InletPressure = -1e9;
   // A power-law melt at a temperature off its reference: the melt and its
-  // temperature come back too.
+  // temperature come back too, and the warning of its low critical stress.
   const auto melt = std::make_shared<const MeltDescription>(ParseMeltDescription(
       R"({"name": "power law", "model": "power-law", "parameters": {"K": 20000.0, "n": 0.4},
-          "temperature_shift": {"kind": "arrhenius", "activation_energy": 40000.0, "reference_temperature": 200.0}})"));
+          "temperature_shift": {"kind": "arrhenius", "activation_energy": 40000.0, "reference_temperature": 200.0},
+          "critical_shear_stress": 1000.0})"));
   const CaseInputs warm(DefaultParameters(), melt, 230.0);
   for (const CalculationResult& result : {Solve(DefaultParameters(), view), Solve(DefaultParameters(), view, precise),
                                           Solve(tooLow, view, precise), Solve(warm, view, precise)}) {
@@ -212,9 +213,20 @@ TEST(ResultFromJsonTest, ReadsBackEveryNumber) {
     const CalculationResult back = ResultFromJson(json);
     EXPECT_TRUE(ResultJson(back) == json);
     EXPECT_EQ(back.failure, result.failure);
+    EXPECT_EQ(back.warnings, result.warnings);
+    EXPECT_EQ(back.maxWallShearStressZ, result.maxWallShearStressZ);
   }
+  EXPECT_EQ(Solve(warm, view, precise).warnings.size(), 1u);
   for (const char* broken : {"", "{}", "[1]", "{\"method\": \"exact\"}"})
     EXPECT_THROW(ResultFromJson(broken), std::invalid_argument) << broken;
+  // A warning of a kind this program does not know.
+  nlohmann::json document = nlohmann::json::parse(ResultJson(Solve(DefaultParameters(), view)));
+  document["warnings"] = nlohmann::json::parse(R"([{"kind": "boiling", "message": "too hot"}])");
+  EXPECT_THROW(ResultFromJson(document.dump()), std::invalid_argument);
+  // A document written before the shear results: they read as zero.
+  document.erase("warnings");
+  document["results"].erase("max_shear_rate");
+  EXPECT_EQ(ResultFromJson(document.dump()).maxShearRate, 0);
 }
 
 }  // namespace

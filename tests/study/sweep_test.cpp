@@ -67,12 +67,14 @@ TEST(SweepTest, EqualsItsPointsRunOneByOneWhateverTheThreads) {
       params.InletPressure = pin;
       SilentView view;
       const CalculationResult result = Solve(params, view);
-      std::ostringstream row;
-      row << RoundTripText(u) << "," << RoundTripText(pin) << ",";
-      alone.push_back(row.str() + (result.converged ? "converged," + RoundTripText(result.flowRate) + "," +
-                                                          RoundTripText(result.coatingThickness) + "," +
-                                                          RoundTripText(result.wireTension)
-                                                    : "not_converged,,,"));
+      std::string row = RoundTripText(u) + "," + RoundTripText(pin) + ",";
+      row += result.converged ? "converged," : "not_converged,";
+      // Every quantity as the point alone has it, then its passes and warnings.
+      for (const ResultQuantityInfo& info : ResultQuantities()) {
+        if (result.converged) row += RoundTripText(result.*info.field);
+        row += ",";
+      }
+      alone.push_back(row + std::to_string(result.passes) + "," + WarningKindList(result.warnings) + ",");
     }
   }
   std::string expected;
@@ -92,7 +94,9 @@ TEST(SweepTest, EqualsItsPointsRunOneByOneWhateverTheThreads) {
     std::istringstream lines(csv);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "U,Pin,status,flow_rate,coating_thickness,wire_tension,passes,error");
+    EXPECT_EQ(line,
+              "U,Pin,status,flow_rate,coating_thickness,wire_tension,peak_pressure,max_shear_rate,exit_wall_shear_"
+              "stress,max_wall_shear_stress,max_wall_shear_stress_z,passes,warnings,error");
     for (const std::string& row : alone) {
       std::getline(lines, line);
       EXPECT_TRUE(line.starts_with(row)) << line << "\nexpected " << row;
@@ -232,7 +236,10 @@ TEST_F(StudyCommandTest, FixedBadMeltConstantIsInvalidInput) {
     EXPECT_EQ(out.str(), "");
   }
   ASSERT_EQ(Run({"sweep", "--vary", "gammacr=-1,10"}), kExitConverged) << err.str();
-  EXPECT_NE(out.str().find("-1,error,,,,0,The critical shear rate gammacr = -1 1/s is negative."), std::string::npos)
+  // No value of any quantity, and no warnings.
+  const std::string noValues(ResultQuantities().size(), ',');
+  EXPECT_NE(out.str().find("-1,error," + noValues + "0,,The critical shear rate gammacr = -1 1/s is negative."),
+            std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("10,converged,"), std::string::npos) << out.str();
 }
@@ -293,7 +300,9 @@ TEST_F(StudyCommandTest, InterruptedSweepKeepsACompletePrefix) {
       std::istringstream lines(text);
       std::string line;
       std::getline(lines, line);
-      EXPECT_EQ(line, "R3,status,flow_rate,coating_thickness,wire_tension,passes,error");
+      EXPECT_EQ(line,
+                "R3,status,flow_rate,coating_thickness,wire_tension,peak_pressure,max_shear_rate,exit_wall_shear_"
+                "stress,max_wall_shear_stress,max_wall_shear_stress_z,passes,warnings,error");
       while (std::getline(lines, line)) {
         EXPECT_TRUE(line.ends_with("is not larger than the wire radius R = 0.05 cm.")) << line;
         values.push_back(std::stod(line.substr(0, line.find(','))));
