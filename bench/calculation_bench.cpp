@@ -139,6 +139,39 @@ void BM_PreciseCarreauYasuda(benchmark::State& state) {
 }
 BENCHMARK(BM_PreciseCarreauYasuda)->Unit(benchmark::kMillisecond);
 
+// The default die at 2000 cm/s with that melt and LDPE-like thermal
+// properties, by the precise method (arg 0) and the thermal method (arg 1),
+// each at its default tolerance: the thermal method's goal is 25 times
+// the precise method's time.
+void BM_HeatedCarreauYasuda2000(benchmark::State& state) {
+  auto melt = std::make_shared<MeltDescription>();
+  melt->name = "LDPE, example grade";
+  melt->model = ViscosityModel::CarreauYasuda;
+  melt->parameters = {{"eta0", 5000.0}, {"eta_inf", 0.0}, {"lambda", 0.5}, {"n", 0.35}, {"a", 0.8}};
+  melt->shift.kind = ShiftKind::Arrhenius;
+  melt->shift.values = {{"activation_energy", 45000.0}, {"reference_temperature", 200.0}};
+  melt->density = 760;
+  melt->heatCapacity = 2500;
+  melt->thermalConductivity = 0.25;
+  ParameterSet die = DefaultParameters();
+  die.WireSpeed = 2000;
+  const CaseInputs inputs(die, melt);
+  SolveOptions options;
+  options.method = state.range(0) == 0 ? Method::Precise : Method::Thermal;
+  SilentView view;
+  std::uint64_t calls = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    const CalculationResult result = Solve(inputs, view, options);
+    calls += result.viscosityEvaluations;
+    passes = result.passes;
+    benchmark::DoNotOptimize(result.flowRate);
+  }
+  ReportEvaluations(state, calls);
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_HeatedCarreauYasuda2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A 20 x 20 precise sweep of wire speed and inlet pressure around the
 // default die, on 1 and 2 threads.
 void BM_PreciseSweep20x20(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "model/input_rules.h"
 #include "model/result_warning.h"
 #include "precise/precise_method.h"
+#include "thermal/thermal_method.h"
 
 namespace veltrano {
 
@@ -21,6 +22,7 @@ struct MethodEntry {
 constexpr MethodEntry kSolvers[] = {
     {Method::Classic, SolveClassic},
     {Method::Precise, SolvePrecise},
+    {Method::Thermal, SolveThermal},
 };
 
 }  // namespace
@@ -34,6 +36,11 @@ CalculationResult Solve(const CaseInputs& inputs, CalculationView& view, const S
   }
   if (const std::optional<InputProblem> problem = CaseProblem(inputs)) throw InvalidInputError(problem->message);
   if (const std::optional<std::string> problem = MethodProblem(options.method, inputs)) throw MethodMismatch(*problem);
+  if (options.method == Method::Thermal) {
+    if (const std::optional<InputProblem> problem = ThermalInputProblem(inputs)) {
+      throw InvalidInputError(problem->message);
+    }
+  }
   CalculationContext context(inputs, options.evaluationLimit);
   if (method.tolerance) context.SetTolerance(options.tolerance.value_or(method.tolerance->defaultValue));
   context.SetCancelFlag(options.cancel);

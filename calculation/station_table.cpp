@@ -1,5 +1,7 @@
 #include "calculation/station_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -9,6 +11,30 @@
 #include "model/calculation_context.h"
 
 namespace veltrano {
+
+namespace {
+
+// The temperatures at the wire and the wall, and the flow-weighted mean
+// by Simpson's rule over the station's 21 nodes.
+void AddTemperatures(const TemperatureField& field, const ParameterSet& inputs, Station& station) {
+  const double z = std::min(station.z, inputs.DieLength1 + inputs.DieLength2);
+  const double R = inputs.WireRadius, h = (station.rd - R) / (kStationPoints - 1);
+  double flow = 0, heat = 0;
+  std::array<double, 3> values{};
+  for (int j = 0; j < kStationPoints; ++j) {
+    const double r = R + j * h;
+    const double T = field.At(r, z);
+    const double w = (j == 0 || j == kStationPoints - 1) ? 1 : (j % 2 == 1 ? 4 : 2);
+    flow += w * r * station.u[j];
+    heat += w * r * station.u[j] * T;
+    if (j == 0) values[0] = T;
+    if (j == kStationPoints - 1) values[2] = T;
+  }
+  values[1] = heat / flow;
+  station.temperatures = values;
+}
+
+}  // namespace
 
 bool StationTableMissing(const CalculationResult& result) {
   return result.converged && result.stations.empty() && result.field != nullptr;
@@ -33,6 +59,8 @@ void AddStationTable(CalculationResult& result, CalculationView& view, const Sol
       budget.Check();
     }
     stations.push_back(field.StationAt(static_cast<double>(static_cast<Real>(k) * kStationSpacing), evaluations));
+    if (result.thermal && result.thermal->field)
+      AddTemperatures(*result.thermal->field, result.inputs, stations.back());
     const int tenth = count > 0 ? 10 * k / count : 10;
     if (tenth > shownTenth) {
       shownTenth = tenth;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <tuple>
 
 #include "command/materials.h"
 #include "command/terminal_text.h"
@@ -107,9 +108,15 @@ void AddMeltOptions(CLI::App& app, MeltChoice& choice) {
   app.add_option("--melt-temperature", choice.temperature,
                  "the melt temperature in degC (default: the melt's reference temperature)")
       ->type_name("T");
+  app.add_option("--die-temperature", choice.dieTemperature,
+                 "the thermal method's die wall: held at T degC, or adiabatic (default: the melt temperature)")
+      ->type_name("T|adiabatic");
+  app.add_option("--wire-temperature", choice.wireTemperature,
+                 "the thermal method's wire: held at T degC, or adiabatic (default: the melt temperature)")
+      ->type_name("T|adiabatic");
 }
 
-std::optional<CommandOutcome> ResolveMelt(const MeltChoice& choice, const Assignments& assignments, Method method,
+std::optional<CommandOutcome> ResolveMelt(MeltChoice& choice, const Assignments& assignments, Method method,
                                           std::shared_ptr<const MeltDescription>& melt, std::ostream& err) {
   const auto usage = [&err](const std::string& problem) {
     err << "veltrano-cli: " << problem << "\nRun veltrano-cli --help for the options and inputs.\n";
@@ -138,9 +145,21 @@ std::optional<CommandOutcome> ResolveMelt(const MeltChoice& choice, const Assign
       return CommandOutcome::InvalidInput;
     }
   }
-  if (const std::optional<std::string> problem = MethodProblem(method, CaseInputs({}, melt, choice.temperature))) {
-    return usage(*problem);
+  for (const auto& [option, text, boundary] :
+       {std::tuple{"--die-temperature", &choice.dieTemperature, &choice.die},
+        std::tuple{"--wire-temperature", &choice.wireTemperature, &choice.wire}}) {
+    boundary->reset();
+    if (!*text) continue;
+    *boundary = ParseBoundaryTemperature(**text);
+    if (!*boundary) {
+      return usage(std::string(option) + " takes a temperature in degC or \"adiabatic\", not \"" +
+                   EscapeControlCharacters(**text) + "\"");
+    }
   }
+  CaseInputs inputs({}, melt, choice.temperature);
+  inputs.dieTemperature = choice.die;
+  inputs.wireTemperature = choice.wire;
+  if (const std::optional<std::string> problem = MethodProblem(method, inputs)) return usage(*problem);
   return std::nullopt;
 }
 

@@ -46,6 +46,10 @@ std::optional<std::string> ParseAssignments(const std::vector<std::string>& args
 struct MeltChoice {
   std::string source;  // a description file, or a library material's name
   std::optional<double> temperature;
+  // The thermal method's walls: a temperature in degC or "adiabatic".
+  std::optional<std::string> dieTemperature, wireTemperature;
+  // As read by ResolveMelt.
+  std::optional<BoundaryTemperature> die, wire;
 };
 void AddMeltOptions(CLI::App& app, MeltChoice& choice);
 
@@ -55,7 +59,7 @@ void AddMeltOptions(CLI::App& app, MeltChoice& choice);
 // classic method refuses a melt it does not know (usage error too). A
 // description that breaks a rule is invalid input. Nothing when the
 // choice holds; else how the command ends, with its message on `err`.
-std::optional<CommandOutcome> ResolveMelt(const MeltChoice& choice, const Assignments& assignments, Method method,
+std::optional<CommandOutcome> ResolveMelt(MeltChoice& choice, const Assignments& assignments, Method method,
                                           std::shared_ptr<const MeltDescription>& melt, std::ostream& err);
 
 // The line after "Invalid input data!" that names the input and its text.

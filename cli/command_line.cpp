@@ -117,7 +117,8 @@ void DefineOptions(CLI::App& app, Options& options) {
   app.add_flag("--no-report", options.noReport, "write no text report");
   app.add_option("--json", options.jsonFile, "write the result as JSON (- for standard output)")->type_name("FILE");
   app.add_option("--csv", options.csvFile, "write the station table as CSV (- for standard output)")->type_name("FILE");
-  AddMethodOptions(app, options.method, "classic (default, the report-exact method) or precise");
+  AddMethodOptions(app, options.method,
+                   "classic (default, the report-exact method), precise, or thermal (with the heat in the melt)");
   AddMeltOptions(app, options.melt);
   app.add_option("assignments", options.assignments, "set one input text, e.g. Pin=2e5")->type_name("NAME=TEXT");
   app.footer(HelpFooter());
@@ -148,7 +149,7 @@ std::variant<Options, CommandOutcome> ParseOptions(const std::vector<std::string
 
 // The request: the input texts (the defaults, the data file's, then the
 // assignments), the report and how to solve; or how the command ended.
-std::variant<CalculationRequest, CommandOutcome> BuildRequest(const Options& options,
+std::variant<CalculationRequest, CommandOutcome> BuildRequest(Options& options,
                                                               const CommandLineEnvironment& environment,
                                                               std::ostream& err) {
   Assignments assignments;
@@ -164,6 +165,8 @@ std::variant<CalculationRequest, CommandOutcome> BuildRequest(const Options& opt
     return *ended;
   }
   request.meltTemperature = options.melt.temperature;
+  request.dieTemperature = options.melt.die;
+  request.wireTemperature = options.melt.wire;
   request.solve.cancel = environment.cancel;
   request.inputTexts = DefaultParameterTexts(environment.decimalSeparator);
   request.reportName = options.outputFile;
@@ -256,7 +259,7 @@ CommandOutcome RunCalculationCommand(const std::vector<std::string>& args, std::
                                      const CommandLineEnvironment& environment) {
   std::variant<Options, CommandOutcome> parsed = ParseOptions(args, out, err);
   if (const CommandOutcome* ended = std::get_if<CommandOutcome>(&parsed)) return *ended;
-  const Options& options = std::get<Options>(parsed);
+  Options& options = std::get<Options>(parsed);
 
   Documents documents(out);
   if (!options.noReport) documents.Reserve("--output", options.outputFile);

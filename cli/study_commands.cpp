@@ -60,7 +60,7 @@ CommandOutcome Usage(std::ostream& err, const std::string& command, const std::s
 // --method and --tolerance say. Nothing after reporting a problem;
 // `ended` says how the command ends.
 std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignments, const MethodChoice& method,
-                                        const MeltChoice& melt, const CommandLineEnvironment& environment,
+                                        MeltChoice& melt, const CommandLineEnvironment& environment,
                                         const std::string& command, std::ostream& err, CommandOutcome& ended) {
   CalculationCase base;
   if (const std::optional<std::string> problem = ApplyMethodChoice(method, base.solve)) {
@@ -78,6 +78,8 @@ std::optional<CalculationCase> BaseCase(const std::vector<std::string>& assignme
     return std::nullopt;
   }
   base.meltTemperature = melt.temperature;
+  base.dieTemperature = melt.die;
+  base.wireTemperature = melt.wire;
   const char separator = kStudyDecimalSeparator;
   ParameterTexts texts = DefaultParameterTexts(separator);
   for (const auto& [row, text] : parsed) texts[row] = text;
@@ -135,7 +137,7 @@ CommandOutcome WriteSweep(const SweepPlan& plan, std::size_t first, std::size_t 
     documents.Begin("--json");
     if (csv && header) documents.Write("--csv", SweepCsvHeader(plan));
     handed = StreamSweep(plan, first, last, [&](const SweepPoint& point) {
-      if (csv) documents.Write("--csv", SweepCsvRow(point));
+      if (csv) documents.Write("--csv", SweepCsvRow(plan, point));
       if (toJson) documents.Write("--json", json.Row(point));
       // A reader that has gone (a closed pipe) ends the sweep.
       if (out.fail()) throw StandardOutputError();

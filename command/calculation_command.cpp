@@ -14,7 +14,10 @@ std::string LoopCaption(int pass) { return "LOOP : " + FormatInteger(pass); }
 std::string CompletionText(int loopCount) { return "[ Converged at LOOP " + FormatInteger(loopCount) + " ]"; }
 
 std::string CompletionText(const CalculationResult& result) {
-  return result.method == Method::Precise ? "[ Precise method converged ]" : CompletionText(result.passes);
+  if (result.method == Method::Classic) return CompletionText(result.passes);
+  std::string name(MethodName(result.method));
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return "[ " + name + " method converged ]";
 }
 
 std::string WarningLine(const ResultWarning& warning) { return "Warning: " + warning.message; }
@@ -44,8 +47,12 @@ CalculationOutcome RunCalculation(CalculationSession& session, const Calculation
   }
   // Inputs that break a rule (a die no one can build, a melt constant that
   // is not positive) are turned away before the report is touched.
-  const CaseInputs inputs(session.Parameters, request.melt, request.meltTemperature);
-  if (const std::optional<InputProblem> problem = CaseProblem(inputs)) {
+  CaseInputs inputs(session.Parameters, request.melt, request.meltTemperature);
+  inputs.dieTemperature = request.dieTemperature;
+  inputs.wireTemperature = request.wireTemperature;
+  std::optional<InputProblem> problem = CaseProblem(inputs);
+  if (!problem && request.solve.method == Method::Thermal) problem = ThermalInputProblem(inputs);
+  if (problem) {
     session.InputsOk = false;
     session.InvalidRow = problem->row;
     session.RuleBroken = true;

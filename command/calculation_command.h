@@ -71,6 +71,8 @@ struct CalculationRequest {
   // texts' four melt constants.
   std::shared_ptr<const MeltDescription> melt;
   std::optional<double> meltTemperature;
+  // The thermal method's die wall and wire; none: the melt temperature.
+  std::optional<BoundaryTemperature> dieTemperature, wireTemperature;
   SolveOptions solve;
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/case_inputs.h"
 #include "model/melt.h"
 #include "model/method.h"
 #include "model/parameters.h"
@@ -34,6 +35,8 @@ struct Station {
   StationProfile u{};  // axial velocity at 21 equally spaced nodes, wire to wall, cm/s
   double tauWire = 0;  // shear stress at the wire, Pa
   double tauWall = 0;  // shear stress at the die wall, Pa
+  // The thermal method's: at the wire, the flow-weighted mean, at the wall, degC.
+  std::optional<std::array<double, 3>> temperatures;
 };
 
 // The melt at one point (r, z) of the gap.
@@ -58,6 +61,37 @@ class FlowField {
   // the last station's rounding may put it), adding the law evaluations made
   // to `evaluations`.
   virtual Station StationAt(double z, std::uint64_t& evaluations) const = 0;
+};
+
+// The temperature of the melt anywhere in the gap (the thermal method's).
+class TemperatureField {
+ public:
+  virtual ~TemperatureField() = default;
+  // degC; r from the wire radius to the bore radius at z, z in the die.
+  virtual double At(double r, double z) const = 0;
+};
+
+// What the thermal method adds to the results. Temperatures in degC, powers
+// in W, heat flows positive out of the melt.
+struct ThermalResults {
+  BoundaryTemperature die, wire;  // as calculated, defaults filled in
+  double inletTemperature = 0;
+  double outletMeanTemperature = 0;  // flow-weighted, at the exit
+  double maxTemperature = 0;
+  double maxTemperatureZ = 0;  // cm from the inlet
+  double maxTemperatureR = 0;  // cm from the axis
+  double dieHeatFlow = 0;      // into the die wall
+  double wireHeatFlow = 0;     // into the wire
+  double dissipatedPower = 0;
+  double brinkmanNumber = 0;
+  double graetzNumber = 0;
+  int couplingIterations = 0;
+  int cells = 0, slabs = 0;  // of the energy grid
+  // Where the melt flows backwards, if anywhere.
+  bool backflow = false;
+  double backflowZStart = 0, backflowZEnd = 0;      // cm
+  double backflowGapStart = 0, backflowGapEnd = 0;  // across the gap, 0 at the wire, 1 at the bore
+  std::shared_ptr<const TemperatureField> field;
 };
 
 struct CalculationResult {
@@ -98,7 +132,8 @@ struct CalculationResult {
   // fills it as it marches; the precise method leaves it to AddStationTable
   // (calculation/station_table.h), which samples it from the field.
   std::vector<Station> stations;
-  std::shared_ptr<const FlowField> field;  // the precise method only
+  std::shared_ptr<const FlowField> field;  // the precise and thermal methods
+  std::optional<ThermalResults> thermal;   // the thermal method only
 
   std::uint64_t viscosityEvaluations = 0;
 };

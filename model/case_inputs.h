@@ -4,11 +4,28 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "model/melt.h"
 #include "model/parameters.h"
 
 namespace veltrano {
+
+// A boundary of the gap in the thermal method: held at a temperature, or
+// adiabatic.
+struct BoundaryTemperature {
+  bool adiabatic = false;
+  double temperature = 0;  // degC, unless adiabatic
+
+  bool operator==(const BoundaryTemperature&) const = default;
+};
+
+// "adiabatic", or a temperature in degC written with "." ("210", "1.5e2");
+// nothing when the text is neither.
+std::optional<BoundaryTemperature> ParseBoundaryTemperature(std::string_view text);
+// The text that reads back as the same boundary.
+std::string BoundaryTemperatureText(const BoundaryTemperature& boundary);
 
 struct CaseInputs {
   ParameterSet params;
@@ -16,6 +33,10 @@ struct CaseInputs {
   std::shared_ptr<const MeltDescription> melt;
   // degC; none: the melt's reference temperature.
   std::optional<double> meltTemperature;
+  // The die wall's and the wire's temperatures, for the thermal method;
+  // none: the melt temperature.
+  std::optional<BoundaryTemperature> dieTemperature;
+  std::optional<BoundaryTemperature> wireTemperature;
 
   CaseInputs() = default;
   // The die inputs with the truncated power law of their melt constants.

@@ -1,7 +1,9 @@
 #include "model/input_rules.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "model/arithmetic.h"
 #include "model/temperature_shift.h"
@@ -66,7 +68,52 @@ std::optional<InputProblem> CaseProblem(const CaseInputs& inputs) {
   return std::nullopt;
 }
 
+std::optional<InputProblem> ThermalInputProblem(const CaseInputs& inputs) {
+  const std::shared_ptr<const MeltDescription> melt = EffectiveMelt(inputs);
+  std::string missing;
+  int count = 0;
+  const std::pair<const std::optional<double>*, const char*> properties[] = {
+      {&melt->density, "density"},
+      {&melt->heatCapacity, "heat_capacity"},
+      {&melt->thermalConductivity, "thermal_conductivity"}};
+  for (const auto& [value, name] : properties) {
+    if (value->has_value()) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += name;
+    ++count;
+  }
+  if (count > 0) {
+    return InputProblem{-1, "The thermal method needs the melt's thermal properties: the melt \"" + melt->name +
+                                "\" has no " + missing +
+                                ". Give them in a melt description file (density kg/m3, heat_capacity J/(kg.K), "
+                                "thermal_conductivity W/(m.K))."};
+  }
+  const std::optional<double> temperature = EffectiveMeltTemperature(inputs);
+  if (!temperature) {
+    return InputProblem{-1, "The thermal method needs a melt temperature: the melt \"" + melt->name +
+                                "\" has no reference temperature; give the melt temperature."};
+  }
+  const std::pair<const std::optional<BoundaryTemperature>*, const char*> walls[] = {
+      {&inputs.dieTemperature, "die temperature"}, {&inputs.wireTemperature, "wire temperature"}};
+  for (const auto& [wall, what] : walls) {
+    if (!wall->has_value() || (*wall)->adiabatic) continue;
+    const double value = (*wall)->temperature;
+    if (!(std::isfinite(value) && value > kAbsoluteZero)) {
+      return InputProblem{-1, "The " + std::string(what) + " " + SixDigitText(value) +
+                                  " degC is not a finite temperature above absolute zero."};
+    }
+    if (std::optional<std::string> message = ShiftProblemAt(melt->shift, value, what)) {
+      return InputProblem{-1, *message};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> MethodProblem(Method method, const CaseInputs& inputs) {
+  if (method != Method::Thermal && (inputs.dieTemperature || inputs.wireTemperature)) {
+    return "The die and wire temperatures are for the thermal method alone; the " + std::string(MethodName(method)) +
+           " method keeps the melt at one temperature.";
+  }
   if (method != Method::Classic || !inputs.melt) return std::nullopt;
   const MeltDescription& melt = *inputs.melt;
   const std::string known = "The classic method knows only the truncated power law at its reference temperature: ";

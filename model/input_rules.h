@@ -35,8 +35,15 @@ std::optional<InputProblem> MeltConstantsProblem(const ParameterSet& params);
 // factor).
 std::optional<InputProblem> CaseProblem(const CaseInputs& inputs);
 
+// Why valid inputs cannot be calculated with the heat in the melt: a melt
+// without its thermal properties (naming the missing fields), no melt
+// temperature to start from, a wall or wire temperature below absolute zero
+// or where the melt's shift has no factor. Nothing when they can.
+std::optional<InputProblem> ThermalInputProblem(const CaseInputs& inputs);
+
 // Why `method` cannot calculate valid inputs: the classic method knows
-// only the truncated power law at its reference temperature. Nothing when
+// only the truncated power law at its reference temperature; the die and
+// wire temperatures are the thermal method's alone. Nothing when
 // it can.
 std::optional<std::string> MethodProblem(Method method, const CaseInputs& inputs);
 

@@ -12,9 +12,13 @@ namespace {
 // The precise method settles its flow rate to a tenth of the tolerance; at
 // 1e-14 that is a few units in the last place of a double, which some dies
 // wander about for ever, while every die tried settles at 1e-13.
-constexpr std::array<MethodInfo, 2> kMethods = {{
+// The thermal method's tolerance bounds its flow and the settling of the
+// coupling between flow and heat; the temperature field also carries the
+// error of its grid, so that a default tighter than 1e-8 buys nothing.
+constexpr std::array<MethodInfo, 3> kMethods = {{
     {Method::Classic, "classic", "the report-exact method", std::nullopt},
     {Method::Precise, "precise", "the continuum model to a relative tolerance", ToleranceRange{1e-10, 1e-13, 1e-2}},
+    {Method::Thermal, "thermal", "the continuum model with the heat in the melt", ToleranceRange{1e-8, 1e-12, 1e-2}},
 }};
 
 }  // namespace

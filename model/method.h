@@ -9,7 +9,7 @@
 
 namespace veltrano {
 
-enum class Method { Classic, Precise };
+enum class Method { Classic, Precise, Thermal };
 
 // The relative tolerance a method solves to, where it takes one.
 struct ToleranceRange {
@@ -29,7 +29,7 @@ struct MethodInfo {
 std::span<const MethodInfo> Methods();
 const MethodInfo& InfoOf(Method method);
 
-std::string_view MethodName(Method method);  // "classic", "precise"
+std::string_view MethodName(Method method);  // "classic", "precise", "thermal"
 std::optional<Method> MethodFromName(std::string_view name);
 
 // Why `tolerance` is not one `method` takes (naming the range), or nothing

@@ -9,8 +9,9 @@ namespace veltrano {
 
 namespace {
 
-constexpr std::array<WarningKindInfo, 1> kKinds = {{
+constexpr std::array<WarningKindInfo, 2> kKinds = {{
     {WarningKind::MeltFracture, "melt_fracture"},
+    {WarningKind::MaxTemperature, "max_temperature"},
 }};
 
 }  // namespace
@@ -42,6 +43,14 @@ std::vector<ResultWarning> MeltLimitWarnings(const CalculationResult& result) {
                                                        SixDigitText(result.exitWallShearStress) +
                                                        " Pa, exceeds the melt's critical shear stress, " +
                                                        SixDigitText(*melt.criticalShearStress) + " Pa."});
+  }
+  // Degradation: anywhere in the melt, where the thermal method knows it.
+  if (melt.maxTemperature && result.thermal && result.thermal->maxTemperature > *melt.maxTemperature) {
+    const ThermalResults& heat = *result.thermal;
+    warnings.push_back({WarningKind::MaxTemperature,
+                        "Max temperature: the melt reaches " + SixDigitText(heat.maxTemperature) + " degC at z = " +
+                            SixDigitText(heat.maxTemperatureZ) + " cm, r = " + SixDigitText(heat.maxTemperatureR) +
+                            " cm, above the melt's max temperature, " + SixDigitText(*melt.maxTemperature) + " degC."});
   }
   return warnings;
 }

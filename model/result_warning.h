@@ -14,7 +14,8 @@ namespace veltrano {
 struct CalculationResult;
 
 enum class WarningKind {
-  MeltFracture,  // the die-wall shear stress at the exit passes the melt's critical shear stress
+  MeltFracture,    // the die-wall shear stress at the exit passes the melt's critical shear stress
+  MaxTemperature,  // the melt passes the melt's max_temperature somewhere (the thermal method)
 };
 
 struct WarningKindInfo {

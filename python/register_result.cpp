@@ -2,6 +2,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -38,7 +39,66 @@ py::dict Stations(const CalculationResult& result) {
   stations["u"] = u;
   stations["tau_wire"] = Column(result, &Station::tauWire);
   stations["tau_wall"] = Column(result, &Station::tauWall);
+  if (!result.stations.empty() && result.stations.front().temperatures) {
+    const char* names[] = {"t_wire", "t_mean", "t_wall"};
+    for (int k = 0; k < 3; ++k) {
+      py::array_t<double> column(static_cast<py::ssize_t>(result.stations.size()));
+      auto values = column.mutable_unchecked<1>();
+      for (std::size_t j = 0; j < result.stations.size(); ++j) {
+        values(j) = result.stations[j].temperatures ? (*result.stations[j].temperatures)[k] : 0.0;
+      }
+      stations[names[k]] = column;
+    }
+  }
   return stations;
+}
+
+// The thermal method's numbers by their JSON names; None for other methods.
+py::object Thermal(const CalculationResult& result) {
+  if (!result.thermal) return py::none();
+  const ThermalResults& heat = *result.thermal;
+  py::dict values;
+  values["outlet_mean_temperature"] = heat.outletMeanTemperature;
+  values["max_temperature"] = heat.maxTemperature;
+  values["max_temperature_z"] = heat.maxTemperatureZ;
+  values["max_temperature_r"] = heat.maxTemperatureR;
+  values["die_heat_flow"] = heat.dieHeatFlow;
+  values["wire_heat_flow"] = heat.wireHeatFlow;
+  values["dissipated_power"] = heat.dissipatedPower;
+  values["brinkman_number"] = heat.brinkmanNumber;
+  values["graetz_number"] = heat.graetzNumber;
+  values["inlet_temperature"] = heat.inletTemperature;
+  values["backflow"] = heat.backflow ? py::object(py::make_tuple(heat.backflowZStart, heat.backflowZEnd,
+                                                                 heat.backflowGapStart, heat.backflowGapEnd))
+                                     : py::object(py::none());
+  return std::move(values);
+}
+
+// The temperature field at the stations' 21 nodes: z (stations), r and T
+// (stations x 21); None without one.
+py::object TemperatureFieldArrays(const CalculationResult& result) {
+  if (!result.thermal || !result.thermal->field) return py::none();
+  const auto rows = static_cast<py::ssize_t>(result.stations.size());
+  py::array_t<double> z(rows), r({rows, static_cast<py::ssize_t>(kStationPoints)}),
+      t({rows, static_cast<py::ssize_t>(kStationPoints)});
+  auto zv = z.mutable_unchecked<1>();
+  auto rv = r.mutable_unchecked<2>();
+  auto tv = t.mutable_unchecked<2>();
+  const double length = result.inputs.DieLength1 + result.inputs.DieLength2, R = result.inputs.WireRadius;
+  for (py::ssize_t k = 0; k < rows; ++k) {
+    const Station& station = result.stations[static_cast<std::size_t>(k)];
+    zv(k) = station.z;
+    for (int j = 0; j < kStationPoints; ++j) {
+      const double radius = R + (station.rd - R) * j / (kStationPoints - 1);
+      rv(k, j) = radius;
+      tv(k, j) = result.thermal->field->At(radius, std::min(station.z, length));
+    }
+  }
+  py::dict field;
+  field["z"] = z;
+  field["r"] = r;
+  field["T"] = t;
+  return std::move(field);
 }
 
 // The result with its station table, sampled on first use: the precise
@@ -148,6 +208,12 @@ void RegisterResult(py::module_& m) {
                                return inputs;
                              })
       .def_property_readonly("stations", [](PyResult& r) { return Stations(*WithStations(r)); })
+      .def_property_readonly(
+          "thermal", [](const PyResult& r) { return Thermal(*r.value); },
+          "the thermal method's temperatures (degC), heat flows and power (W) and numbers; None for other methods")
+      .def_property_readonly(
+          "temperature_field", [](PyResult& r) { return TemperatureFieldArrays(*WithStations(r)); },
+          "the thermal method's temperatures at the stations' 21 nodes: z (cm), r (cm) and T (degC) arrays")
       .def(
           "to_json", [](PyResult& r) { return ResultJson(*WithStations(r)); },
           "The result as the command line's --json writes it.")

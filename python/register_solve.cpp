@@ -20,11 +20,26 @@ namespace {
 
 // melt: a description's JSON text, checked here (InvalidInput naming the
 // field); none: the truncated power law of the inputs' melt constants.
+// A wall of the thermal method: None (the melt temperature), a number of
+// degC or "adiabatic".
+std::optional<BoundaryTemperature> WallFrom(const char* name, py::handle value) {
+  if (value.is_none()) return std::nullopt;
+  if (py::isinstance<py::str>(value)) {
+    const std::string text = value.cast<std::string>();
+    if (text == "adiabatic") return BoundaryTemperature{true, 0};
+    throw py::value_error(std::string(name) + " must be a temperature in degC or \"adiabatic\", not \"" + text + "\"");
+  }
+  return BoundaryTemperature{false, RealNumber(name, value)};
+}
+
 PyResult SolveCase(const py::dict& inputs, const std::string& method, py::handle tolerance,
-                   const std::optional<std::string>& melt, py::handle meltTemperature) {
+                   const std::optional<std::string>& melt, py::handle meltTemperature, py::handle dieTemperature,
+                   py::handle wireTemperature) {
   CaseInputs caseInputs(InputsFrom(inputs));
   SolveOptions options = OptionsFrom(method, tolerance);
   SetMelt(caseInputs, melt, meltTemperature);
+  caseInputs.dieTemperature = WallFrom("die_temperature", dieTemperature);
+  caseInputs.wireTemperature = WallFrom("wire_temperature", wireTemperature);
   auto result = std::make_shared<CalculationResult>();
   bool interrupted = false;
   RunWatched(
@@ -51,12 +66,13 @@ std::vector<std::pair<std::string, std::string>> MaterialList() {
 
 py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
   const CalculationResult& result = *r.value;
-  if (result.method != Method::Precise) {
-    throw py::value_error("profiles across the gap need a result of the precise method, not the " +
+  if (result.method == Method::Classic) {
+    throw py::value_error("profiles across the gap need a result of the precise or thermal method, not the " +
                           std::string(MethodName(result.method)) + " method");
   }
   if (!result.converged) {
-    throw py::value_error("this precise result did not converge, so it has no flow to sample: " + result.failure);
+    throw py::value_error("this " + std::string(MethodName(result.method)) +
+                          " result did not converge, so it has no flow to sample: " + result.failure);
   }
   if (!py::isinstance<py::int_>(pointsValue) || PyBool_Check(pointsValue.ptr())) {
     throw py::type_error("points must be an int, not " +
@@ -70,7 +86,9 @@ py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
   if (!(z >= 0 && z <= length)) throw py::value_error("z must lie in the die, 0.." + RoundTripText(length) + " cm");
   const double wire = result.inputs.WireRadius, bore = field.BoreRadius(z);
   const auto count = static_cast<py::ssize_t>(points);
-  py::array_t<double> radius(count), u(count), tau(count), rate(count), eta(count);
+  py::array_t<double> radius(count), u(count), tau(count), rate(count), eta(count), temperature(count);
+  const TemperatureField* heat = result.thermal ? result.thermal->field.get() : nullptr;
+  auto hv = temperature.mutable_unchecked<1>();
   auto rv = radius.mutable_unchecked<1>();
   auto uv = u.mutable_unchecked<1>();
   auto tv = tau.mutable_unchecked<1>();
@@ -86,6 +104,7 @@ py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
       tv(i) = flow.tau;
       gv(i) = flow.shearRate;
       ev(i) = flow.viscosity;
+      if (heat != nullptr) hv(i) = heat->At(at, z);
     }
   }
   py::dict profile;
@@ -94,6 +113,7 @@ py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
   profile["tau"] = tau;
   profile["shear_rate"] = rate;
   profile["viscosity"] = eta;
+  if (heat != nullptr) profile["temperature"] = temperature;
   return profile;
 }
 
@@ -101,7 +121,8 @@ py::dict Profile(const PyResult& r, py::handle zValue, py::handle pointsValue) {
 
 void RegisterSolve(py::module_& m) {
   m.def("_solve", &SolveCase, py::arg("inputs"), py::arg("method"), py::arg("tolerance"), py::arg("melt") = py::none(),
-        py::arg("melt_temperature") = py::none());
+        py::arg("melt_temperature") = py::none(), py::arg("die_temperature") = py::none(),
+        py::arg("wire_temperature") = py::none());
   // A description checked and written back in its fixed form.
   m.def("_melt_json", [](const std::string& text) { return MeltDescriptionText(ParseMeltDescription(text)); });
   m.def("_materials", &MaterialList);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "report/number_format.h"
 
@@ -134,6 +135,21 @@ std::vector<std::string> ResultSectionLines(const CalculationResult& result, cha
   lines.emplace_back();
   // The report has always shown the tension's magnitude.
   for (const std::string& line : Lines(result, std::fabs(result.wireTension), decimalSeparator)) lines.push_back(line);
+  if (result.thermal) {
+    // The thermal method's temperatures and heat, in the results' style.
+    const ThermalResults& heat = *result.thermal;
+    const std::pair<const char*, double> rows[] = {
+        {"Outlet Mean Temperature (C)", heat.outletMeanTemperature},
+        {"Max Temperature (C)", heat.maxTemperature},
+        {"Dissipated Power (W)", heat.dissipatedPower},
+        {"Heat Flow to Die (W)", heat.dieHeatFlow},
+        {"Heat Flow to Wire (W)", heat.wireHeatFlow},
+    };
+    for (const auto& [label, value] : rows) {
+      lines.push_back(Label(label, kResultLabelLength) +
+                      FormatNumber(value, NumberFormat::General, 4, 3, decimalSeparator));
+    }
+  }
   return lines;
 }
 

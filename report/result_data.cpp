@@ -1,5 +1,6 @@
 #include "report/result_data.h"
 
+#include <array>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +20,19 @@ using Json = nlohmann::ordered_json;
 Json StationJson(const Station& station) {
   Json u = Json::array();
   for (double value : station.u) u.push_back(value);
+  if (station.temperatures) {
+    const std::array<double, 3>& t = *station.temperatures;
+    return Json{{"z", station.z},
+                {"rd", station.rd},
+                {"p", station.p},
+                {"dpdz", station.dpdz},
+                {"u", std::move(u)},
+                {"tau_wire", station.tauWire},
+                {"tau_wall", station.tauWall},
+                {"t_wire", t[0]},
+                {"t_mean", t[1]},
+                {"t_wall", t[2]}};
+  }
   return Json{{"z", station.z},
               {"rd", station.rd},
               {"p", station.p},
@@ -26,6 +40,16 @@ Json StationJson(const Station& station) {
               {"u", std::move(u)},
               {"tau_wire", station.tauWire},
               {"tau_wall", station.tauWall}};
+}
+
+Json BoundaryJson(const BoundaryTemperature& boundary) {
+  return boundary.adiabatic ? Json("adiabatic") : Json(boundary.temperature);
+}
+
+BoundaryTemperature BoundaryFromJson(const Json& value) {
+  if (value.is_string() && value.get<std::string>() == "adiabatic") return {true, 0};
+  if (!value.is_number()) throw std::invalid_argument("Not a result document: a wall temperature is not a number.");
+  return {false, value.get<double>()};
 }
 
 // The reading side of the keys above; every miss names its key.
@@ -58,6 +82,10 @@ class Reader {
     }
     station.tauWire = Number(object, "tau_wire");
     station.tauWall = Number(object, "tau_wall");
+    if (object.contains("t_wire")) {
+      station.temperatures =
+          std::array<double, 3>{Number(object, "t_wire"), Number(object, "t_mean"), Number(object, "t_wall")};
+    }
     return station;
   }
 };
@@ -81,7 +109,7 @@ Json WarningsJson(std::span<const ResultWarning> warnings) {
 std::string ResultJson(const CalculationResult& result) {
   Json document;
   document["method"] = std::string(MethodName(result.method));
-  if (result.method == Method::Precise) document["tolerance"] = result.tolerance;
+  if (InfoOf(result.method).tolerance) document["tolerance"] = result.tolerance;
   Json inputs = Json::object();
   for (const ParameterInfo& info : kParameters) inputs[std::string(info.name)] = result.inputs.*info.field;
   document["inputs"] = std::move(inputs);
@@ -102,6 +130,33 @@ std::string ResultJson(const CalculationResult& result) {
       if (!results.contains(name)) results[name] = result.*info.field;
     }
     document["results"] = std::move(results);
+    if (result.thermal) {
+      const ThermalResults& heat = *result.thermal;
+      Json& results = document["results"];
+      results["outlet_mean_temperature"] = heat.outletMeanTemperature;
+      results["max_temperature"] = heat.maxTemperature;
+      results["max_temperature_z"] = heat.maxTemperatureZ;
+      results["max_temperature_r"] = heat.maxTemperatureR;
+      results["die_heat_flow"] = heat.dieHeatFlow;
+      results["wire_heat_flow"] = heat.wireHeatFlow;
+      results["dissipated_power"] = heat.dissipatedPower;
+      results["brinkman_number"] = heat.brinkmanNumber;
+      results["graetz_number"] = heat.graetzNumber;
+      Json backflow = nullptr;
+      if (heat.backflow) {
+        backflow = Json{{"z_start", heat.backflowZStart},
+                        {"z_end", heat.backflowZEnd},
+                        {"gap_start", heat.backflowGapStart},
+                        {"gap_end", heat.backflowGapEnd}};
+      }
+      document["thermal"] = Json{{"inlet_temperature", heat.inletTemperature},
+                                 {"die_temperature", BoundaryJson(heat.die)},
+                                 {"wire_temperature", BoundaryJson(heat.wire)},
+                                 {"cells", heat.cells},
+                                 {"slabs", heat.slabs},
+                                 {"coupling_iterations", heat.couplingIterations},
+                                 {"backflow", std::move(backflow)}};
+    }
   } else {
     document["results"] = nullptr;
     document["error"] = result.failure;
@@ -122,7 +177,7 @@ CalculationResult ResultFromJson(std::string_view json) {
   const std::optional<Method> known = method.is_string() ? MethodFromName(method.get<std::string>()) : std::nullopt;
   if (!known) Reader::Fail("an unknown \"method\"");
   result.method = *known;
-  if (result.method == Method::Precise) result.tolerance = read.Number(document, "tolerance");
+  if (InfoOf(result.method).tolerance) result.tolerance = read.Number(document, "tolerance");
   const Json& inputs = read.At(document, "inputs");
   for (const ParameterInfo& info : kParameters)
     result.inputs.*info.field = read.Number(inputs, std::string(info.name).c_str());
@@ -150,6 +205,34 @@ CalculationResult ResultFromJson(std::string_view json) {
     result.coatingThickness = read.Number(results, "coating_thickness");
     result.wireTension = read.Number(results, "wire_tension");
     result.inletPressure = read.Number(results, "inlet_pressure");
+    if (document.contains("thermal")) {
+      const Json& thermal = document["thermal"];
+      ThermalResults heat;
+      heat.outletMeanTemperature = read.Number(results, "outlet_mean_temperature");
+      heat.maxTemperature = read.Number(results, "max_temperature");
+      heat.maxTemperatureZ = read.Number(results, "max_temperature_z");
+      heat.maxTemperatureR = read.Number(results, "max_temperature_r");
+      heat.dieHeatFlow = read.Number(results, "die_heat_flow");
+      heat.wireHeatFlow = read.Number(results, "wire_heat_flow");
+      heat.dissipatedPower = read.Number(results, "dissipated_power");
+      heat.brinkmanNumber = read.Number(results, "brinkman_number");
+      heat.graetzNumber = read.Number(results, "graetz_number");
+      heat.inletTemperature = read.Number(thermal, "inlet_temperature");
+      heat.die = BoundaryFromJson(read.At(thermal, "die_temperature"));
+      heat.wire = BoundaryFromJson(read.At(thermal, "wire_temperature"));
+      heat.cells = static_cast<int>(read.Number(thermal, "cells"));
+      heat.slabs = static_cast<int>(read.Number(thermal, "slabs"));
+      heat.couplingIterations = static_cast<int>(read.Number(thermal, "coupling_iterations"));
+      const Json& backflow = read.At(thermal, "backflow");
+      if (!backflow.is_null()) {
+        heat.backflow = true;
+        heat.backflowZStart = read.Number(backflow, "z_start");
+        heat.backflowZEnd = read.Number(backflow, "z_end");
+        heat.backflowGapStart = read.Number(backflow, "gap_start");
+        heat.backflowGapEnd = read.Number(backflow, "gap_end");
+      }
+      result.thermal = heat;
+    }
     // Documents written before the shear results were added lack them.
     for (const ResultQuantityInfo& info : ResultQuantities()) {
       const std::string name(info.name);
@@ -183,12 +266,19 @@ CalculationResult ResultFromJson(std::string_view json) {
 std::string ResultCsv(const CalculationResult& result) {
   std::string text = "z (cm),rd (cm),p (Pa),dpdz (Pa/cm)";
   for (int node = 0; node < kStationPoints; ++node) text += ",u" + std::to_string(node) + " (cm/s)";
-  text += ",tau_wire (Pa),tau_wall (Pa)\n";
+  text += ",tau_wire (Pa),tau_wall (Pa)";
+  const bool temperatures = !result.stations.empty() && result.stations.front().temperatures.has_value();
+  if (temperatures) text += ",T_wire (degC),T_mean (degC),T_wall (degC)";
+  text += "\n";
   for (const Station& station : result.stations) {
     text += RoundTripText(station.z);
     for (double value : {station.rd, station.p, station.dpdz}) text += "," + RoundTripText(value);
     for (double value : station.u) text += "," + RoundTripText(value);
-    text += "," + RoundTripText(station.tauWire) + "," + RoundTripText(station.tauWall) + "\n";
+    text += "," + RoundTripText(station.tauWire) + "," + RoundTripText(station.tauWall);
+    if (temperatures && station.temperatures) {
+      for (double value : *station.temperatures) text += "," + RoundTripText(value);
+    }
+    text += "\n";
   }
   return text;
 }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null || exit 1
 # The generated Qt sources must exist before their includers are read.
 cmake --build build -j"$(nproc)" >/dev/null || exit 1
-sources="^$PWD/(model|classic|precise|thermal|calculation|command|report|study|fit|cli|gui|python|tests(/[a-z]+)?)/[^/]*\\.cpp\$"
+sources="^$PWD/(model|classic|continuum|precise|thermal|calculation|command|report|study|fit|cli|gui|python|tests(/[a-z]+)?)/[^/]*\\.cpp\$"
 log=build/logs/tidy.log
 mkdir -p build/logs
 # Without colours, one finding a line.

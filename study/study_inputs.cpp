@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -36,9 +37,23 @@ double GetMeltTemperature(const CalculationCase& calculation) {
 }
 void SetMeltTemperature(CalculationCase& calculation, double value) { calculation.meltTemperature = value; }
 
+// The thermal method's die wall and wire: a held temperature (the melt
+// temperature when none is given; NaN when adiabatic or unknown). Setting
+// one holds the wall at it.
+template <std::optional<BoundaryTemperature> CaseInputs::*Wall>
+double GetWallTemperature(const CalculationCase& calculation) {
+  const std::optional<BoundaryTemperature>& wall = calculation.*Wall;
+  if (!wall) return GetMeltTemperature(calculation);
+  return wall->adiabatic ? std::numeric_limits<double>::quiet_NaN() : wall->temperature;
+}
+template <std::optional<BoundaryTemperature> CaseInputs::*Wall>
+void SetWallTemperature(CalculationCase& calculation, double value) {
+  calculation.*Wall = BoundaryTemperature{false, value};
+}
+
 // A target adjusts the geometry, the process or the melt temperature, not
 // the melt's constants.
-constexpr std::array<StudyInput, kParameterCount + 1> kInputs = {{
+constexpr std::array<StudyInput, kParameterCount + 3> kInputs = {{
     DieInput<0>(true),    // R
     DieInput<1>(false),   // R1
     DieInput<2>(true),    // R2
@@ -52,6 +67,10 @@ constexpr std::array<StudyInput, kParameterCount + 1> kInputs = {{
     DieInput<10>(false),  // gammacr
     DieInput<11>(false),  // n
     {"melt_temperature", "degC", "melt temperature", true, true, GetMeltTemperature, SetMeltTemperature},
+    {"die_temperature", "degC", "die wall temperature (thermal method)", true, true,
+     GetWallTemperature<&CaseInputs::dieTemperature>, SetWallTemperature<&CaseInputs::dieTemperature>},
+    {"wire_temperature", "degC", "wire temperature (thermal method)", true, true,
+     GetWallTemperature<&CaseInputs::wireTemperature>, SetWallTemperature<&CaseInputs::wireTemperature>},
 }};
 
 }  // namespace

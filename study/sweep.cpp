@@ -171,6 +171,21 @@ CalculationCase SweepPointCase(const SweepPlan& plan, std::size_t index) {
   return calculation;
 }
 
+namespace {
+
+constexpr std::string_view kThermalColumns[] = {"outlet_mean_temperature", "max_temperature", "max_temperature_z",
+                                                "dissipated_power"};
+
+std::vector<double> ThermalValues(const ThermalResults& heat) {
+  return {heat.outletMeanTemperature, heat.maxTemperature, heat.maxTemperatureZ, heat.dissipatedPower};
+}
+
+bool Thermal(const SweepPlan& plan) { return plan.base.solve.method == Method::Thermal; }
+
+}  // namespace
+
+std::span<const std::string_view> ThermalColumns() { return kThermalColumns; }
+
 SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
   SweepPoint point;
   point.index = index;
@@ -190,6 +205,7 @@ SweepPoint SolveSweepPoint(const SweepPlan& plan, std::size_t index) {
         point.*PointField(info.quantity) = ValueOf(result, info.quantity);
       }
       point.warnings = result.warnings;
+      if (result.thermal) point.heat = ThermalValues(*result.thermal);
     } else {
       point.status = PointStatus::NotConverged;
       point.error = result.failure;
@@ -341,10 +357,13 @@ std::string SweepCsvHeader(const SweepPlan& plan) {
   for (const SweepAxis& axis : plan.axes) text += std::string(StudyInputs()[axis.input].name) + ",";
   text += "status,";
   for (const ResultQuantityInfo& quantity : ResultQuantities()) text += std::string(quantity.name) + ",";
+  if (Thermal(plan)) {
+    for (std::string_view name : kThermalColumns) text += std::string(name) + ",";
+  }
   return text + "passes,warnings,error\n";
 }
 
-std::string SweepCsvRow(const SweepPoint& point) {
+std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point) {
   std::string text;
   for (double value : point.varied) text += RoundTripText(value) + ",";
   text += std::string(PointStatusName(point.status)) + ",";
@@ -352,13 +371,19 @@ std::string SweepCsvRow(const SweepPoint& point) {
     if (point.status == PointStatus::Converged) text += RoundTripText(point.Value(quantity.quantity));
     text += ",";
   }
+  if (Thermal(plan)) {
+    for (std::size_t k = 0; k < std::size(kThermalColumns); ++k) {
+      if (k < point.heat.size()) text += RoundTripText(point.heat[k]);
+      text += ",";
+    }
+  }
   return text + std::to_string(point.passes) + "," + WarningKindList(point.warnings) + "," + CsvField(point.error) +
          "\n";
 }
 
 std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header) {
   std::string text = header ? SweepCsvHeader(plan) : "";
-  for (const SweepPoint& point : points) text += SweepCsvRow(point);
+  for (const SweepPoint& point : points) text += SweepCsvRow(plan, point);
   return text;
 }
 
@@ -372,6 +397,11 @@ std::string SweepJsonWriter::Row(const SweepPoint& point) {
   for (const ResultQuantityInfo& quantity : ResultQuantities()) {
     object[std::string(quantity.name)] =
         point.status == PointStatus::Converged ? Json(point.Value(quantity.quantity)) : Json(nullptr);
+  }
+  if (Thermal(plan_)) {
+    for (std::size_t k = 0; k < std::size(kThermalColumns); ++k) {
+      object[std::string(kThermalColumns[k])] = k < point.heat.size() ? Json(point.heat[k]) : Json(nullptr);
+    }
   }
   object["passes"] = point.passes;
   object["warnings"] = WarningsJson(point.warnings);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ struct SweepPoint {
   double flowRate = 0;          // cm3/s
   double coatingThickness = 0;  // cm
   double wireTension = 0;       // N, positive when the melt holds the wire back
+  // The thermal method's, as ThermalColumns() names them.
+  std::vector<double> heat;
   // The result's pressure and shear extremes (model/calculation_result.h).
   double peakPressure = 0;         // Pa, relative to the exit
   double maxShearRate = 0;         // 1/s
@@ -80,6 +83,11 @@ struct SweepPoint {
   // Any quantity of the table, by its name's owner.
   double Value(ResultQuantity quantity) const;
 };
+
+// The columns a thermal sweep adds after the results: the names of
+// ThermalResults' outlet mean and largest temperatures (degC), the place of
+// the largest (cm) and the dissipated power (W).
+std::span<const std::string_view> ThermalColumns();
 
 // The number of points: the product of the axes' sizes.
 std::size_t SweepPointCount(const SweepPlan& plan);
@@ -116,7 +124,7 @@ std::vector<SweepPoint> RunSweep(const SweepPlan& plan, std::size_t first, std::
 // passes, warnings (their kinds joined by ';'), error; one row per point. Split runs' outputs (the later ones without
 // the header) concatenate to the whole.
 std::string SweepCsvHeader(const SweepPlan& plan);
-std::string SweepCsvRow(const SweepPoint& point);
+std::string SweepCsvRow(const SweepPlan& plan, const SweepPoint& point);
 std::string SweepCsv(const SweepPlan& plan, const std::vector<SweepPoint>& points, bool header = true);
 
 // The sweep as a JSON array of one object per point, written in parts: the

@@ -154,14 +154,19 @@ def materials():
     return [{"key": key, **json.loads(text)} for key, text in _materials()]
 
 
-def solve(method="classic", tolerance=None, melt=None, melt_temperature=None, **inputs):
+def solve(method="classic", tolerance=None, melt=None, melt_temperature=None, die_temperature=None,
+          wire_temperature=None, **inputs):
     """Solves one die and returns its Result.
 
     melt: a Melt, a description dict, a description file or a library name;
     it replaces the melt constants eta0, gamma0, gammacr and n (which may
     then not be given). melt_temperature in degC (default: the melt's
     reference temperature). The classic method knows only the truncated
-    power law at its reference temperature.
+    power law at its reference temperature. The thermal method (a melt
+    with its thermal properties) takes die_temperature and wire_temperature:
+    degC or "adiabatic", default the melt temperature; its result's
+    ``thermal`` holds the temperatures, heat flows and power, and
+    ``temperature_field`` the field as numpy arrays.
 
     Raises InvalidInput for inputs no die can have (TypeError for a value
     that is not a real number), NotConverged when the method finds no
@@ -169,7 +174,8 @@ def solve(method="classic", tolerance=None, melt=None, melt_temperature=None, **
     ``result``), CalculationError for any other failure. Ctrl+C stops it
     within a fraction of a second (KeyboardInterrupt).
     """
-    result = _solve(inputs, method, tolerance, _melt_text(melt, inputs), melt_temperature)
+    result = _solve(inputs, method, tolerance, _melt_text(melt, inputs), melt_temperature, die_temperature,
+                    wire_temperature)
     if not result.converged:
         error = NotConverged(result.error)
         error.result = result
@@ -190,9 +196,10 @@ def _melt_text(melt, inputs, varied=()):
 def profile(result, z, points=101):
     """Velocity, shear stress, shear rate and viscosity across the gap at z (cm).
 
-    Needs a converged result of the precise method, which can be sampled
-    anywhere. Returns a dict of numpy arrays: r (cm), u (cm/s), tau (Pa),
-    shear_rate (1/s), viscosity (Pa.s).
+    Needs a converged result of the precise or thermal method, which can be
+    sampled anywhere. Returns a dict of numpy arrays: r (cm), u (cm/s), tau
+    (Pa), shear_rate (1/s), viscosity (Pa.s), and for the thermal method
+    temperature (degC).
     """
     return _profile(result, z, points)
 

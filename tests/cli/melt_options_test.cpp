@@ -37,6 +37,10 @@ class MeltOptionsTest : public testing::CommandLineRunTest {
       "parameters": {"eta0": 5000, "eta_inf": 0, "lambda": 0.5, "n": 0.35, "a": 0.8},
       "temperature_shift": {"kind": "arrhenius", "activation_energy": 45000, "reference_temperature": 200},
       "critical_shear_stress": 140000})";
+    std::ofstream(dir / "heated.json") << R"({"name": "heated", "model": "carreau-yasuda",
+      "parameters": {"eta0": 5000, "eta_inf": 0, "lambda": 0.5, "n": 0.35, "a": 0.8},
+      "temperature_shift": {"kind": "arrhenius", "activation_energy": 45000, "reference_temperature": 200},
+      "density": 760, "heat_capacity": 2500, "thermal_conductivity": 0.25, "max_temperature": 201})";
     std::ofstream(dir / "bad.json") << R"({"name": "bad", "model": "cross", "parameters": {"eta0": 100, "n": 0.4}})";
   }
   std::string File(const char* name) const { return (dir / name).string(); }
@@ -68,6 +72,16 @@ TEST_F(MeltOptionsTest, RefusalsAndTheirStatuses) {
       {{"--melt", File("carreau.json"), "--method", "precise", "--melt-temperature", "-300", "--output", report},
        kExitInvalidInput,
        "The melt temperature T = -300 degC is not above absolute zero"},
+      {{"--melt", File("heated.json"), "--method", "precise", "--die-temperature", "210"},
+       kExitUsage,
+       "veltrano-cli: The die and wire temperatures are for the thermal method alone"},
+      {{"--melt", File("heated.json"), "--method", "thermal", "--wire-temperature", "warm"},
+       kExitUsage,
+       "veltrano-cli: --wire-temperature takes a temperature in degC or \"adiabatic\""},
+      {{"--melt", File("carreau.json"), "--method", "thermal", "--output", report},
+       kExitInvalidInput,
+       "The thermal method needs the melt's thermal properties: the melt \"carreau\" has no density, "
+       "heat_capacity, thermal_conductivity."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
@@ -164,6 +178,28 @@ TEST_F(MeltOptionsTest, MeltFractureWarningNamesBothStresses) {
 
 // A sweep and a target vary the melt temperature like any input, and meet
 // the single calculation at the same temperature.
+// The thermal method's results in the JSON and CSV, its warning, and the
+// wall temperatures echoed as given.
+TEST_F(MeltOptionsTest, ThermalMethodWritesItsTemperatures) {
+  const Json result = RunJson({"--melt", File("heated.json"), "--method", "thermal", "--die-temperature", "adiabatic",
+                               "--wire-temperature", "190"});
+  EXPECT_EQ(result["method"], "thermal");
+  EXPECT_EQ(result["thermal"]["die_temperature"], "adiabatic");
+  EXPECT_EQ(result["thermal"]["wire_temperature"], 190.0);
+  EXPECT_EQ(result["results"]["die_heat_flow"], 0.0);
+  const double mean = result["results"]["outlet_mean_temperature"].get<double>();
+  EXPECT_EQ(result["stations"].back()["t_wire"], 190.0);
+  // The station table's mean is Simpson's rule over its 21 nodes, which
+  // resolve the thin layers by the wire only roughly: 0.48 K off here.
+  EXPECT_NEAR(result["stations"].back()["t_mean"].get<double>(), mean, 1.0);
+  ASSERT_EQ(result["warnings"].size(), 1u);
+  EXPECT_EQ(result["warnings"][0]["kind"], "max_temperature");
+  out.str("");
+  ASSERT_EQ(Run({"--melt", File("heated.json"), "--method", "thermal", "--no-report", "--csv", "-"}), kExitConverged);
+  const std::string header = out.str().substr(0, out.str().find('\n'));
+  EXPECT_TRUE(header.ends_with(",tau_wall (Pa),T_wire (degC),T_mean (degC),T_wall (degC)")) << header;
+}
+
 TEST_F(MeltOptionsTest, StudiesVaryTheMeltTemperature) {
   const Json single = RunJson({"--melt", File("carreau.json"), "--method", "precise", "--melt-temperature", "220"});
   const double tension = single["results"]["wire_tension"].get<double>();

@@ -10,7 +10,7 @@
 
 #include "calculation/solve.h"
 #include "calculation/station_table.h"
-#include "precise/die_solution.h"
+#include "continuum/die_solution.h"
 #include "tests/fixture_dies.h"
 #include "tests/precise/closed_forms.h"
 #include "tests/precise/test_melt.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "calculation/solve.h"
+#include "continuum/cross_section.h"
 #include "model/melt_json.h"
 #include "model/melt_law.h"
 #include "model/temperature_shift.h"
-#include "precise/cross_section.h"
 #include "tests/precise/closed_forms.h"
 #include "tests/precise/independent_die.h"
 #include "tests/precise/test_melt.h"
@@ -114,18 +114,18 @@ TEST(PreciseMelts, MeltTemperatureShiftsTheLawByItsFactor) {
 // factor given radius by radius integrates exactly as the uniform one.
 TEST(PreciseMelts, SectionIntegralsTakeAShiftFactorPerRadius) {
   const MeltLaw law(*Melt(ViscosityModel::Cross, {{"eta0", 2000}, {"n", 0.3}, {"tau_star", 3e4}}));
-  const precise::Gap gap{0.05, 0.2, 2000};
-  const precise::StressConstants constants{-2e5, 4e3};
+  const continuum::Gap gap{0.05, 0.2, 2000};
+  const continuum::StressConstants constants{-2e5, 4e3};
   std::uint64_t evaluations = 0;
-  const precise::SectionMelt uniform(law, 0.6);
-  const precise::SectionMelt byRadius(law, 0.6, [](double) { return 0.6; });
-  const precise::SectionSums a = precise::IntegrateSection(uniform, gap, constants, evaluations);
-  const precise::SectionSums b = precise::IntegrateSection(byRadius, gap, constants, evaluations);
+  const continuum::SectionMelt uniform(law, 0.6);
+  const continuum::SectionMelt byRadius(law, 0.6, [](double) { return 0.6; });
+  const continuum::SectionSums a = continuum::IntegrateSection(uniform, gap, constants, evaluations);
+  const continuum::SectionSums b = continuum::IntegrateSection(byRadius, gap, constants, evaluations);
   EXPECT_EQ(a.rateIntegral, b.rateIntegral);
   EXPECT_EQ(a.dI2dC1, b.dI2dC1);
   // A warmer wall half: a smaller factor there, a larger integral.
-  const precise::SectionMelt warmerWall(law, 0.6, [](double r) { return r > 0.125 ? 0.3 : 0.6; });
-  EXPECT_GT(std::fabs(precise::IntegrateSection(warmerWall, gap, constants, evaluations).rateIntegral),
+  const continuum::SectionMelt warmerWall(law, 0.6, [](double r) { return r > 0.125 ? 0.3 : 0.6; });
+  EXPECT_GT(std::fabs(continuum::IntegrateSection(warmerWall, gap, constants, evaluations).rateIntegral),
             std::fabs(a.rateIntegral));
 }
 

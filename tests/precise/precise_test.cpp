@@ -11,8 +11,8 @@
 
 #include "calculation/solve.h"
 #include "calculation/station_table.h"
+#include "continuum/cross_section.h"
 #include "model/errors.h"
-#include "precise/cross_section.h"
 #include "precise/precise_method.h"
 #include "tests/precise/closed_forms.h"
 
@@ -127,18 +127,18 @@ TEST(PreciseMethod, PowerLawDragFlowInClosedForm) {
 }
 
 TEST(PreciseMethod, SectionSafeguardAgreesWithNewton) {
-  const precise::Gap gap{0.05, 0.2, 2000};
+  const continuum::Gap gap{0.05, 0.2, 2000};
   for (double n : {0.3, 0.5, 1.0, 1.5}) {
     ParameterSet p = DefaultParameters();
     p.PowerIndex = n;
     const MeltLaw law(p);
-    const precise::SectionMelt melt(law, 1);
+    const continuum::SectionMelt melt(law, 1);
     for (double Q : {0.0, 30.0, 200.0}) {
       SCOPED_TRACE(std::to_string(n) + " " + std::to_string(Q));
       std::uint64_t evaluations = 0;
-      const precise::StressConstants start = precise::NewtonianConstants(gap, Q, 5);
-      const auto newton = precise::SolveSection(melt, gap, Q, start, evaluations, true);
-      const auto bracketed = precise::SolveSection(melt, gap, Q, start, evaluations, false);
+      const continuum::StressConstants start = continuum::NewtonianConstants(gap, Q, 5);
+      const auto newton = continuum::SolveSection(melt, gap, Q, start, evaluations, true);
+      const auto bracketed = continuum::SolveSection(melt, gap, Q, start, evaluations, false);
       EXPECT_TRUE(bracketed.bracketed);
       const double scale = std::fabs(newton.constants.constant) / gap.wireRadius / gap.boreRadius;
       EXPECT_NEAR(newton.constants.gradient, bracketed.constants.gradient, 1e-11 * scale);

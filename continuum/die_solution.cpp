@@ -1,10 +1,10 @@
-#include "precise/die_solution.h"
+#include "continuum/die_solution.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 double BoreRadiusAt(const ParameterSet& params, double z) {
   const double L1 = params.DieLength1, L2 = params.DieLength2;
@@ -14,11 +14,10 @@ double BoreRadiusAt(const ParameterSet& params, double z) {
   return params.DieRadius2 + (params.DieRadius3 - params.DieRadius2) * t;
 }
 
-DieSolution::DieSolution(const ParameterSet& params, std::shared_ptr<const MeltLaw> law, double shiftFactor,
-                         double flowRate, std::vector<AxialInterval> intervals)
+DieSolution::DieSolution(const ParameterSet& params, std::shared_ptr<const MeltAlongDie> melt, double flowRate,
+                         std::vector<AxialInterval> intervals)
     : params_(params),
-      law_(std::move(law)),
-      melt_(*law_, shiftFactor),
+      melt_(std::move(melt)),
       flowRate_(flowRate),
       length_(params.DieLength1 + params.DieLength2),
       intervals_(std::move(intervals)) {}
@@ -53,7 +52,7 @@ StressConstants DieSolution::GuessAt(double z) const {
 
 SectionSolution DieSolution::SectionAt(double z, std::uint64_t& evaluations) const {
   z = Clamp(z);
-  return SolveSection(melt_, GapAt(z), flowRate_, GuessAt(z), evaluations);
+  return SolveSection(melt_->At(z), GapAt(z), flowRate_, GuessAt(z), evaluations);
 }
 
 double DieSolution::Pressure(double z) const {
@@ -74,15 +73,16 @@ LocalFlow DieSolution::At(double r, double z) const {
   const Gap gap = GapAt(z);
   r = std::min(std::max(r, gap.wireRadius), gap.boreRadius);
   const StressConstants constants = SectionAt(z, evaluations).constants;
+  const SectionMelt melt = MeltAt(z);
   LocalFlow flow;
   flow.tau = Stress(constants, r);
-  flow.shearRate = melt_.At(flow.tau, r).rate;
-  flow.viscosity = melt_.ViscosityAt(flow.tau, r);
+  flow.shearRate = melt.At(flow.tau, r).rate;
+  flow.viscosity = melt.ViscosityAt(flow.tau, r);
   // From the nearer boundary, where the velocity is known exactly.
   if (r - gap.wireRadius <= gap.boreRadius - r) {
-    flow.u = gap.wireSpeed + IntegrateRate(melt_, constants, gap.wireRadius, r, evaluations);
+    flow.u = gap.wireSpeed + IntegrateRate(melt, constants, gap.wireRadius, r, evaluations);
   } else {
-    flow.u = -IntegrateRate(melt_, constants, r, gap.boreRadius, evaluations);
+    flow.u = -IntegrateRate(melt, constants, r, gap.boreRadius, evaluations);
   }
   return flow;
 }
@@ -96,10 +96,10 @@ Station DieSolution::StationAt(double z, std::uint64_t& evaluations) const {
   station.rd = gap.boreRadius;
   station.p = Pressure(z);
   station.dpdz = constants.gradient;
-  station.u = VelocityProfile(melt_, gap, constants, evaluations);
+  station.u = VelocityProfile(MeltAt(z), gap, constants, evaluations);
   station.tauWire = Stress(constants, gap.wireRadius);
   station.tauWall = Stress(constants, gap.boreRadius);
   return station;
 }
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

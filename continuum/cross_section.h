@@ -7,10 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "model/melt_law.h"
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 // The melt across one section: its law at the reference temperature and
 // the shift factor aT. The isothermal methods give every radius one factor;
@@ -24,6 +28,13 @@ class SectionMelt {
   SectionMelt(const MeltLaw& law, double shiftFactor, std::function<double(double r)> shiftAt)
       : SectionMelt(law, shiftFactor) {
     shiftAt_ = std::move(shiftAt);
+  }
+  // With the radii (increasing) where shiftAt is not analytic, so that the
+  // integrals across the gap split there too.
+  SectionMelt(const MeltLaw& law, double shiftFactor, std::function<double(double r)> shiftAt,
+              std::shared_ptr<const std::vector<double>> breaks)
+      : SectionMelt(law, shiftFactor, std::move(shiftAt)) {
+    breaks_ = std::move(breaks);
   }
 
   const MeltLaw& Law() const { return *law_; }
@@ -40,12 +51,35 @@ class SectionMelt {
   // The stress at a shear rate with the section's one (or typical) factor,
   // for scales and first guesses.
   double StressAt(double rate) const { return law_->StressAt(shiftFactor_ * rate); }
+  std::span<const double> Breaks() const {
+    return breaks_ ? std::span<const double>(*breaks_) : std::span<const double>();
+  }
 
  private:
   const MeltLaw* law_;
   double shiftFactor_;
   double fluidity_;
   std::function<double(double)> shiftAt_;
+  std::shared_ptr<const std::vector<double>> breaks_;
+};
+
+// The melt across the gap at each z of the die.
+class MeltAlongDie {
+ public:
+  virtual ~MeltAlongDie() = default;
+  virtual SectionMelt At(double z) const = 0;
+};
+
+// One law at one shift factor everywhere: the isothermal melt.
+class UniformMelt final : public MeltAlongDie {
+ public:
+  UniformMelt(std::shared_ptr<const MeltLaw> law, double shiftFactor)
+      : law_(std::move(law)), shiftFactor_(shiftFactor) {}
+  SectionMelt At(double /*z*/) const override { return {*law_, shiftFactor_}; }
+
+ private:
+  std::shared_ptr<const MeltLaw> law_;
+  double shiftFactor_;
 };
 
 struct Gap {
@@ -75,12 +109,16 @@ class Partition {
   // A subinterval is at most `grading` times as long as its distance from
   // the nearest singular point.
   Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading);
+  // Split at `breaks` (increasing) too: where the melt changes across the gap.
+  Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
+            std::span<const double> breaks);
 
   int Count() const { return count_ - 1; }
   double Start(int i) const { return point_[i]; }
   double End(int i) const { return point_[i + 1]; }
 
  private:
+  void AddSegment(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading);
   void AddPiece(const MeltLaw& law, const StressConstants& s, double a, double b, double grading);
   void Add(double x);
 
@@ -99,6 +137,15 @@ struct SectionSums {
 
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                              std::uint64_t& evaluations);
+
+// Integrals over one ring a < r < b of a section.
+struct RingSums {
+  double rate = 0;        // int rate dr: the change of u
+  double rateMoment = 0;  // int r^2 rate dr
+  double power = 0;       // int tau rate r dr: the power dissipated, over 2 pi, per unit length
+};
+RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double a, double b,
+                       std::uint64_t& evaluations);
 
 // int_a^b rate dr, R <= a <= b <= Rd.
 double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b, std::uint64_t& evaluations);
@@ -128,4 +175,4 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
 // for the searches.
 StressConstants NewtonianConstants(const Gap& gap, double flowRate, double viscosity);
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

@@ -1,4 +1,4 @@
-#include "precise/cross_section.h"
+#include "continuum/cross_section.h"
 
 #include <algorithm>
 #include <boost/math/tools/roots.hpp>
@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "continuum/quadrature_rules.h"
 #include "model/arithmetic.h"
 #include "model/errors.h"
-#include "precise/quadrature_rules.h"
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 namespace {
 
@@ -63,6 +63,23 @@ int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* 
 
 Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading) {
   Add(lo);
+  AddSegment(law, s, lo, hi, grading);
+}
+
+Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
+                     std::span<const double> breaks) {
+  Add(lo);
+  double a = lo;
+  for (double b : breaks) {
+    if (b <= a) continue;
+    if (b >= hi) break;
+    AddSegment(law, s, a, b, grading);
+    a = b;
+  }
+  AddSegment(law, s, a, hi, grading);
+}
+
+void Partition::AddSegment(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading) {
   if (!(hi > lo)) return;
   // tau = c where (G/2) r^2 - c r - C1 = 0.
   double kinks[6];
@@ -127,7 +144,7 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
 
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                              std::uint64_t& evaluations) {
-  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading);
+  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, melt.Breaks());
   const auto& rule = Gauss<kSectionOrder>();
   const double R = gap.wireRadius;
   SectionSums sums;
@@ -153,9 +170,31 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
   return sums;
 }
 
+RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double a, double b,
+                       std::uint64_t& evaluations) {
+  const Partition partition(melt.Law(), s, a, b, kSectionGrading, melt.Breaks());
+  const auto& rule = Gauss<kSectionOrder>();
+  RingSums sums;
+  for (int i = 0; i < partition.Count(); ++i) {
+    const double center = 0.5 * (partition.Start(i) + partition.End(i));
+    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+    for (std::size_t k = 0; k < kSectionOrder; ++k) {
+      const double r = center + half * rule.node[k];
+      const double w = half * rule.weight[k];
+      const double tau = Stress(s, r);
+      const double rate = melt.At(tau, r).rate;
+      sums.rate += w * rate;
+      sums.rateMoment += w * r * r * rate;
+      sums.power += w * tau * rate * r;
+    }
+    evaluations += kSectionOrder;
+  }
+  return sums;
+}
+
 double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b,
                      std::uint64_t& evaluations) {
-  const Partition partition(melt.Law(), s, a, b, kProfileGrading);
+  const Partition partition(melt.Law(), s, a, b, kProfileGrading, melt.Breaks());
   const auto& rule = Gauss<kProfileOrder>();
   double sum = 0;
   for (int i = 0; i < partition.Count(); ++i) {
@@ -353,4 +392,4 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
   return solution;
 }
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

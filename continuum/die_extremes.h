@@ -1,14 +1,14 @@
 #pragma once
-// The precise method's peak pressure and largest shear: the extremes of the
+// The peak pressure and largest shear: the extremes of the
 // solved die along its length, found from the solution itself (its series
 // and a few sections solved again), never from the station table, which a
 // sweep point does not pay for.
 
 #include <cstdint>
 
-#include "precise/die_solution.h"
+#include "continuum/die_solution.h"
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 struct DieExtremes {
   double peakPressure = 0;         // Pa, relative to the exit
@@ -24,4 +24,4 @@ struct DieExtremes {
 // at the places found. Adds the law evaluations made to `evaluations`.
 DieExtremes FindDieExtremes(const DieSolution& die, std::uint64_t& evaluations);
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "continuum/cross_section.h"
+#include "continuum/quadrature_rules.h"
 #include "model/calculation_result.h"
 #include "model/melt_law.h"
 #include "model/parameters.h"
-#include "precise/cross_section.h"
-#include "precise/quadrature_rules.h"
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 // The bore radius along the die: linear from R1 to R2 over L1, then to R3 over L2.
 double BoreRadiusAt(const ParameterSet& params, double z);
@@ -28,13 +28,13 @@ struct AxialInterval {
 
 class DieSolution final : public FlowField {
  public:
-  DieSolution(const ParameterSet& params, std::shared_ptr<const MeltLaw> law, double shiftFactor, double flowRate,
+  DieSolution(const ParameterSet& params, std::shared_ptr<const MeltAlongDie> melt, double flowRate,
               std::vector<AxialInterval> intervals);
 
   double FlowRate() const { return flowRate_; }
+  SectionMelt MeltAt(double z) const { return melt_->At(Clamp(z)); }
   // In order from the inlet; the solution is smooth on each.
   const std::vector<AxialInterval>& Intervals() const { return intervals_; }
-  const SectionMelt& Melt() const { return melt_; }
   Gap GapAt(double z) const;
 
   // The constants at z from the series, a start for solving the section.
@@ -53,11 +53,10 @@ class DieSolution final : public FlowField {
   double Clamp(double z) const;
 
   ParameterSet params_;
-  std::shared_ptr<const MeltLaw> law_;
-  SectionMelt melt_;
+  std::shared_ptr<const MeltAlongDie> melt_;
   double flowRate_;
   double length_;
   std::vector<AxialInterval> intervals_;
 };
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

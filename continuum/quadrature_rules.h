@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 template <std::size_t N>
 struct GaussRule {
@@ -171,4 +171,4 @@ inline const KronrodRule& Kronrod() {
   return rule;
 }
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

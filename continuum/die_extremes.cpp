@@ -1,4 +1,4 @@
-#include "precise/die_extremes.h"
+#include "continuum/die_extremes.h"
 
 #include <algorithm>
 #include <boost/math/tools/minima.hpp>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace veltrano::precise {
+namespace veltrano::continuum {
 
 namespace {
 
@@ -94,9 +94,10 @@ DieExtremes FindDieExtremes(const DieSolution& die, std::uint64_t& evaluations) 
   const double wireLargest = solvedStress(wire.z, wireRadius);
   const bool atWire = wireLargest > extremes.maxWallShearStress;
   const double largest = atWire ? wireLargest : extremes.maxWallShearStress;
-  const double r = atWire ? wireRadius : die.BoreRadius(extremes.maxWallShearStressZ);
-  extremes.maxShearRate = std::fabs(die.Melt().At(largest, r).rate);
+  const double at = atWire ? wire.z : extremes.maxWallShearStressZ;
+  const double r = atWire ? wireRadius : die.BoreRadius(at);
+  extremes.maxShearRate = std::fabs(die.MeltAt(at).At(largest, r).rate);
   return extremes;
 }
 
-}  // namespace veltrano::precise
+}  // namespace veltrano::continuum

@@ -1,0 +1,67 @@
+#pragma once
+// The die's lubrication flow to a relative tolerance with no fixed grid,
+// for any melt along the die: each cross-section is solved exactly for its
+// two stress constants at the current flow rate; the axial integrals are
+// Gauss-Kronrod sums refined until their error estimate meets the
+// tolerance, cut where the flow pattern changes; the flow rate is the root
+// of inlet pressure minus Pin. The precise method runs it once on a melt
+// at one temperature; the thermal method again and again on the melt at
+// the temperatures its energy equation finds.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "continuum/cross_section.h"
+#include "continuum/die_solution.h"
+#include "model/calculation_context.h"
+#include "model/calculation_view.h"
+
+namespace veltrano::continuum {
+
+// The die's integrals at one flow rate.
+struct DieSums {
+  double inletPressure = 0;       // -int G dz
+  double inletPressureSlope = 0;  // d/dQ of it
+  double wireStressIntegral = 0;  // int tau(R) dz
+  double wireStressSize = 0;      // int |tau(R)| dz, its scale
+};
+
+// One node of the axial rule: int f dz = sum weight * f(z).
+struct FlowNode {
+  double z = 0;       // cm
+  double weight = 0;  // cm
+  StressConstants constants;
+};
+
+class DieFlow {
+ public:
+  // `cuts` (cm) start the axial rule's intervals at those places too,
+  // besides the ends of the tapers: where the melt changes along the die
+  // in a way that is not smooth.
+  DieFlow(CalculationContext& context, CalculationView& view, double tolerance,
+          std::shared_ptr<const MeltAlongDie> melt, const std::vector<double>& cuts = {});
+  ~DieFlow();
+  DieFlow(const DieFlow&) = delete;
+  DieFlow& operator=(const DieFlow&) = delete;
+
+  // The melt of the next Solve; its intervals and sections start from the last.
+  void SetMelt(std::shared_ptr<const MeltAlongDie> melt);
+  // The flow rate at which the pressure falls from Pin to 0, with the
+  // integrals refined to the tolerance. Throws NoSolution when no flow rate
+  // gives a coating; CalculationError (or its kinds) when a search fails.
+  DieSums Solve();
+
+  double FlowRate() const;
+  int Passes() const;                 // over the die so far, as the view has shown them
+  std::uint64_t Evaluations() const;  // of the law so far
+  std::vector<FlowNode> Nodes() const;
+  // The solved flow, to be sampled anywhere.
+  std::shared_ptr<const DieSolution> Field() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace veltrano::continuum

@@ -1,0 +1,105 @@
+// The thermal method: the isothermal limit against the precise method,
+// fully developed Couette flow with viscous heating in closed form, and the
+// inputs it refuses. (The laws on several dies and its grid's order:
+// thermal_laws_test.cpp, seconds each.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/errors.h"
+#include "tests/thermal/annular_heating.h"
+#include "tests/thermal/thermal_cases.h"
+
+namespace veltrano {
+namespace {
+
+using namespace testing;  // NOLINT: the shared test helpers
+
+TEST(ThermalMethod, WithoutATemperatureShiftGivesThePreciseFlow) {
+  // Without a shift the flow is the precise method's own; with a shift too
+  // small to matter it is solved on the heated melt's per-slab rule.
+  struct Row {
+    const char* what;
+    TemperatureShift shift;
+    ParameterSet die;
+  };
+  ParameterSet fast = DefaultParameters();
+  fast.WireSpeed = 2000;
+  ParameterSet taper = DefaultParameters();
+  taper.InletPressure = 3e6;
+  const Row rows[] = {{"no shift, default die", {}, DefaultParameters()},
+                      {"no shift, fast wire", {}, fast},
+                      {"a negligible shift, default die", Arrhenius(1e-5), DefaultParameters()},
+                      {"a negligible shift, high pressure", Arrhenius(1e-5), taper}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const CaseInputs inputs(row.die, CarreauLdpe(row.shift), 200.0);
+    const CalculationResult precise = SolveWith(inputs, Method::Precise, 1e-11);
+    const CalculationResult thermal = SolveWith(inputs, Method::Thermal, 1e-11);
+    ASSERT_TRUE(precise.converged && thermal.converged) << thermal.failure;
+    EXPECT_LT(Relative(thermal.flowRate, precise.flowRate), 1e-9);
+    EXPECT_LT(Relative(thermal.coatingThickness, precise.coatingThickness), 1e-9);
+    EXPECT_LT(Relative(thermal.wireTension, precise.wireTension), 1e-9);
+    ASSERT_TRUE(thermal.thermal);
+  }
+}
+
+// A long straight die in drag flow (no pressure at either end) ends in
+// fully developed Couette flow; with a Newtonian melt and both walls at the
+// melt temperature the profile is the closed form of docs/thermal.md.
+ParameterSet LongStraightDie() {
+  ParameterSet p = DefaultParameters();
+  p.WireRadius = 0.05;
+  p.DieRadius1 = p.DieRadius2 = p.DieRadius3 = 0.15;
+  p.DieLength1 = 40;
+  p.DieLength2 = 20;
+  p.WireSpeed = 10;
+  p.InletPressure = 0;
+  return p;
+}
+
+TEST(ThermalMethod, LongStraightDieEndsInCouetteFlowWithViscousHeating) {
+  const auto newtonian = HeatedMelt(ViscosityModel::PowerLaw, {{"K", 1000.0}, {"n", 1.0}});
+  const CaseInputs inputs(LongStraightDie(), newtonian, 200.0);
+  const thermal::AnnularHeating exact{0.05, 0.15, 10, 0, 1000, 0.25e-2, 200};
+  const double rise = 1000 * 0.1 * 0.1 / (8 * 0.25);  // eta U^2 / (8 k), K
+  std::vector<double> errors;
+  for (int cells : {8, 16, 32}) {
+    const CalculationResult r = Thermal(inputs, {cells, 48, 0.8});
+    ASSERT_TRUE(r.converged) << r.failure;
+    double error = 0;
+    for (int j = 0; j <= 20; ++j) {
+      const double radius = 0.05 + 0.1 * j / 20;
+      error = std::max(error, std::fabs(r.thermal->field->At(radius, 60) - exact.Temperature(radius)));
+    }
+    errors.push_back(error / rise);
+    if (cells == 32) EXPECT_NEAR(r.thermal->maxTemperature - 200, rise, 0.01 * rise);
+  }
+  EXPECT_LT(errors.back(), 5e-3);
+  // Linear interpolation between cell centres is second order as well.
+  for (std::size_t i = 1; i < errors.size(); ++i) EXPECT_GT(std::log2(errors[i - 1] / errors[i]), 1.7);
+}
+
+TEST(ThermalMethod, RefusesAMeltWithoutThermalProperties) {
+  auto melt = std::make_shared<MeltDescription>(*CarreauLdpe());
+  melt->heatCapacity.reset();
+  melt->thermalConductivity.reset();
+  try {
+    SolveWith(CaseInputs(DefaultParameters(), melt, 200.0), Method::Thermal, 1e-8);
+    FAIL() << "no error";
+  } catch (const InvalidInputError& error) {
+    EXPECT_NE(std::string(error.what()).find("heat_capacity, thermal_conductivity"), std::string::npos) << error.what();
+  }
+  // The melt constants alone have none.
+  EXPECT_THROW(SolveWith(CaseInputs(DefaultParameters()), Method::Thermal, 1e-8), InvalidInputError);
+  CaseInputs precise(DefaultParameters(), CarreauLdpe(), 200.0);
+  precise.dieTemperature = BoundaryTemperature{false, 210};
+  EXPECT_THROW(SolveWith(precise, Method::Precise, 1e-10), MethodMismatch);
+}
+
+}  // namespace
+}  // namespace veltrano

@@ -1,0 +1,494 @@
+#include "thermal/thermal_method.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "continuum/cross_section.h"
+#include "continuum/die_extremes.h"
+#include "continuum/die_flow.h"
+#include "continuum/die_solution.h"
+#include "model/arithmetic.h"
+#include "model/errors.h"
+#include "model/input_rules.h"
+#include "model/method.h"
+#include "model/temperature_shift.h"
+#include "thermal/energy_march.h"
+
+namespace veltrano {
+
+namespace {
+
+using continuum::DieFlow;
+using continuum::DieSolution;
+using continuum::DieSums;
+using continuum::SectionMelt;
+using continuum::StressConstants;
+
+constexpr double kPi = 3.141592653589793238462643383279502884;
+constexpr double kMaxStations = 200000;  // 1000 cm of die, as the station table allows
+// Coupling iterations: a melt whose viscosity halves every few kelvin
+// settles in some five to fifteen; more means the heating runs away.
+constexpr int kCouplingCap = 100;
+// The cells' fluxes of a section add up to its flow rate to the
+// quadrature's round-off; more than this is a fault, not round-off.
+constexpr double kFluxMismatch = 1e-7;
+
+void Require(bool ok, const std::string& message) {
+  if (!ok) throw CalculationError(message);
+}
+
+void ValidateInputs(const ParameterSet& p, double tolerance) {
+  Require(p.DieLength1 + p.DieLength2 > 0,
+          "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
+  Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
+          "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
+              " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
+  const std::optional<std::string> toleranceProblem = ToleranceProblem(Method::Thermal, tolerance);
+  Require(!toleranceProblem, toleranceProblem.value_or(""));
+}
+
+// The energy grid: cell faces and centres in xi = (r - R) / (Rd - R), and
+// the stations along the die.
+struct EnergyGrid {
+  double wireRadius = 0;
+  std::vector<double> faces;
+  std::vector<double> centres;
+  std::vector<double> z;
+  std::vector<double> bore;
+
+  int Cells() const { return static_cast<int>(centres.size()); }
+  int Slabs() const { return static_cast<int>(z.size()) - 1; }
+  // The slab holding z and z's place in it, 0 to 1.
+  std::pair<int, double> Locate(double z0) const {
+    const auto it = std::upper_bound(z.begin(), z.end(), z0);
+    int k = static_cast<int>(it - z.begin()) - 1;
+    k = std::clamp(k, 0, Slabs() - 1);
+    const double t = std::clamp((z0 - z[k]) / (z[k + 1] - z[k]), 0.0, 1.0);
+    return {k, t};
+  }
+};
+
+EnergyGrid MakeGrid(const ParameterSet& params, const ThermalGrid& settings) {
+  Require(settings.cells >= 2 && settings.cells <= 2000 && settings.slabs >= 2 && settings.slabs <= 100000 &&
+              settings.grading >= 0 && settings.grading < 1,
+          "The thermal method's grid must have 2 to 2000 cells, 2 to 100000 slabs and a grading from 0 to below 1.");
+  EnergyGrid grid;
+  grid.wireRadius = params.WireRadius;
+  grid.faces = thermal::GradedFaces(settings.cells, settings.grading);
+  for (int i = 0; i < settings.cells; ++i) grid.centres.push_back(0.5 * (grid.faces[i] + grid.faces[i + 1]));
+  // The slabs shared among the tapers by their lengths, at least two each.
+  const double lengths[2] = {std::max(params.DieLength1, 0.0), std::max(params.DieLength2, 0.0)};
+  const double total = lengths[0] + lengths[1];
+  grid.z.push_back(0);
+  double start = 0;
+  for (double length : lengths) {
+    if (length <= 0) continue;
+    const int slabs = std::max(2, static_cast<int>(std::lround(settings.slabs * length / total)));
+    for (int k = 1; k <= slabs; ++k) grid.z.push_back(k == slabs ? start + length : start + length * k / slabs);
+    start += length;
+  }
+  for (double z : grid.z) grid.bore.push_back(continuum::BoreRadiusAt(params, z));
+  return grid;
+}
+
+struct Boundaries {
+  thermal::WallCondition wire, wall;
+};
+
+// The temperatures the march carried through each station, and between
+// the stations linear in z, across the gap linear in xi through the cell
+// centres and the held walls (an adiabatic wall takes its cell's value).
+class GridTemperatures final : public TemperatureField {
+ public:
+  GridTemperatures(std::shared_ptr<const EnergyGrid> grid, std::vector<double> station, Boundaries boundaries)
+      : grid_(std::move(grid)), station_(std::move(station)), boundaries_(boundaries) {
+    nodes_.push_back(0);
+    nodes_.insert(nodes_.end(), grid_->centres.begin(), grid_->centres.end());
+    nodes_.push_back(1);
+  }
+
+  const EnergyGrid& Grid() const { return *grid_; }
+  const std::vector<double>& Nodes() const { return nodes_; }
+
+  // The temperatures at the nodes at z.
+  std::vector<double> Profile(double z) const {
+    const auto [k, t] = grid_->Locate(z);
+    const int n = grid_->Cells();
+    std::vector<double> values(static_cast<std::size_t>(n) + 2);
+    for (int i = 0; i < n; ++i) {
+      const double a = station_[static_cast<std::size_t>(k) * n + i];
+      const double b = station_[static_cast<std::size_t>(k + 1) * n + i];
+      values[i + 1] = a + t * (b - a);
+    }
+    values.front() = boundaries_.wire.adiabatic ? values[1] : boundaries_.wire.temperature;
+    values.back() = boundaries_.wall.adiabatic ? values[n] : boundaries_.wall.temperature;
+    return values;
+  }
+
+  double At(double r, double z) const override { return Interpolate(Profile(z), Xi(r, z)); }
+  const std::vector<double>& Stations() const { return station_; }
+
+  double Xi(double r, double z) const {
+    const auto [k, t] = grid_->Locate(z);
+    const double bore = grid_->bore[k] + t * (grid_->bore[k + 1] - grid_->bore[k]);
+    return std::clamp((r - grid_->wireRadius) / (bore - grid_->wireRadius), 0.0, 1.0);
+  }
+
+  double Interpolate(const std::vector<double>& values, double xi) const {
+    const auto it = std::upper_bound(nodes_.begin(), nodes_.end(), xi);
+    const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(it - nodes_.begin()), 1, nodes_.size() - 1);
+    const double t = (xi - nodes_[j - 1]) / (nodes_[j] - nodes_[j - 1]);
+    return values[j - 1] + t * (values[j] - values[j - 1]);
+  }
+
+ private:
+  std::shared_ptr<const EnergyGrid> grid_;
+  std::vector<double> station_;
+  Boundaries boundaries_;
+  std::vector<double> nodes_;
+};
+
+// The shift factor across one section: ln aT linear in xi between the
+// temperature nodes.
+struct SectionShift {
+  double wireRadius = 0, width = 0;
+  const std::vector<double>* nodes = nullptr;
+  std::vector<double> logShift;
+
+  double operator()(double r) const {
+    const double xi = std::clamp((r - wireRadius) / width, 0.0, 1.0);
+    const auto it = std::upper_bound(nodes->begin(), nodes->end(), xi);
+    const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(it - nodes->begin()), 1, nodes->size() - 1);
+    const double t = (xi - (*nodes)[j - 1]) / ((*nodes)[j] - (*nodes)[j - 1]);
+    return std::exp(logShift[j - 1] + t * (logShift[j] - logShift[j - 1]));
+  }
+};
+
+// The melt at the temperatures of the field: aT(T(r, z)).
+class HeatedMelt final : public continuum::MeltAlongDie {
+ public:
+  HeatedMelt(std::shared_ptr<const MeltLaw> law, TemperatureShift shift,
+             std::shared_ptr<const GridTemperatures> temperatures)
+      : law_(std::move(law)), shift_(std::move(shift)), temperatures_(std::move(temperatures)) {}
+
+  SectionMelt At(double z) const override {
+    const EnergyGrid& grid = temperatures_->Grid();
+    const auto [k, t] = grid.Locate(z);
+    const double bore = grid.bore[k] + t * (grid.bore[k + 1] - grid.bore[k]);
+    auto shift = std::make_shared<SectionShift>();
+    shift->wireRadius = grid.wireRadius;
+    shift->width = bore - grid.wireRadius;
+    shift->nodes = &temperatures_->Nodes();
+    const std::vector<double> values = temperatures_->Profile(z);
+    shift->logShift.reserve(values.size());
+    double typical = 0;
+    for (double T : values) {
+      const double factor = ShiftFactor(shift_, T);
+      if (!(std::isfinite(factor) && factor > 0)) {
+        const std::optional<std::string> why = ShiftProblemAt(shift_, T, "temperature of the melt");
+        throw CalculationError("The thermal method reached a temperature of " + SixDigitText(T) +
+                               " degC at z = " + SixDigitText(z) + " cm, where the melt's viscosity has no shift: " +
+                               why.value_or("its shift factor leaves the range of a double") + ".");
+      }
+      shift->logShift.push_back(std::log(factor));
+      typical += std::log(factor);
+    }
+    auto breaks = std::make_shared<std::vector<double>>();
+    for (std::size_t j = 1; j + 1 < temperatures_->Nodes().size(); ++j) {
+      breaks->push_back(grid.wireRadius + temperatures_->Nodes()[j] * shift->width);
+    }
+    typical = std::exp(typical / static_cast<double>(values.size()));
+    return {*law_, typical, [shift](double r) { return (*shift)(r); }, std::move(breaks)};
+  }
+
+ private:
+  std::shared_ptr<const MeltLaw> law_;
+  TemperatureShift shift_;
+  std::shared_ptr<const GridTemperatures> temperatures_;
+};
+
+class Coupling {
+ public:
+  Coupling(CalculationContext& context, CalculationView& view, const ThermalGrid& settings)
+      : context_(context),
+        view_(view),
+        params_(context.Params()),
+        melt_(*context.Melt()),
+        tolerance_(context.Tolerance()),
+        grid_(std::make_shared<EnergyGrid>(MakeGrid(context.Params(), settings))) {
+    inlet_ = *context.MeltTemperature();
+    auto boundary = [this](const std::optional<BoundaryTemperature>& given) {
+      thermal::WallCondition condition{false, inlet_};
+      if (given) condition = {given->adiabatic, given->adiabatic ? 0.0 : given->temperature};
+      return condition;
+    };
+    boundaries_ = {boundary(context.Inputs().wireTemperature), boundary(context.Inputs().dieTemperature)};
+    // SI to the die's units: J/(m3.K) to J/(cm3.K), W/(m.K) to W/(cm.K).
+    heatCapacity_ = *melt_.density * *melt_.heatCapacity * 1e-6;
+    conductivity_ = *melt_.thermalConductivity * 1e-2;
+    shifted_ = melt_.shift.kind != ShiftKind::None;
+  }
+
+  CalculationResult Run();
+  int Passes() const { return flow_ ? flow_->Passes() : 0; }
+
+ private:
+  std::shared_ptr<const continuum::MeltAlongDie> MeltAt(const std::shared_ptr<const GridTemperatures>& t) const {
+    if (!shifted_) return std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor());
+    return std::make_shared<HeatedMelt>(context_.Law(), melt_.shift, t);
+  }
+  thermal::EnergyProblem Problem(const DieSolution& field);
+  // The largest departure of the field from the inlet temperature, K.
+  double Rise() const {
+    double rise = 0;
+    for (double T : temperatures_->Stations()) rise = std::max(rise, std::fabs(T - inlet_));
+    return rise;
+  }
+  void CheckBudget() {
+    context_.Charge(evaluations_ - charged_);
+    charged_ = evaluations_;
+    context_.CheckBudget();
+  }
+  CalculationResult Result(const DieSums& sums, const thermal::EnergySolution& energy,
+                           const thermal::EnergyProblem& problem);
+
+  CalculationContext& context_;
+  CalculationView& view_;
+  const ParameterSet& params_;
+  const MeltDescription& melt_;
+  double tolerance_;
+  std::shared_ptr<const EnergyGrid> grid_;
+  double inlet_ = 0;
+  Boundaries boundaries_;
+  double heatCapacity_ = 0, conductivity_ = 0;
+  bool shifted_ = false;
+  std::unique_ptr<DieFlow> flow_;
+  std::shared_ptr<const GridTemperatures> temperatures_;
+  std::uint64_t evaluations_ = 0;
+  std::uint64_t charged_ = 0;
+  int iterations_ = 0;
+};
+
+// The cells' axial fluxes at every station and the power dissipated in
+// every cell of every slab, from the flow: the rings' integrals at the
+// stations and the slabs' middles, Simpson's rule along each slab.
+thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
+  const EnergyGrid& grid = *grid_;
+  const int n = grid.Cells(), m = grid.Slabs();
+  const double R = grid.wireRadius, U = params_.WireSpeed, Q = field.FlowRate();
+  thermal::EnergyProblem problem;
+  problem.wireRadius = R;
+  problem.faces = grid.faces;
+  problem.z = grid.z;
+  problem.boreRadius = grid.bore;
+  problem.flux.resize(static_cast<std::size_t>(m + 1) * n);
+  problem.dissipation.assign(static_cast<std::size_t>(m) * n, 0.0);
+  problem.heatCapacity = heatCapacity_;
+  problem.conductivity = conductivity_;
+  problem.inletTemperature = inlet_;
+  problem.wire = boundaries_.wire;
+  problem.wall = boundaries_.wall;
+  problem.settle = 0.01 * tolerance_ * std::max(1.0, Rise());
+
+  std::vector<double> power(static_cast<std::size_t>(n)), before(static_cast<std::size_t>(n));
+  // The rings of the section at z: each cell's flux (into `flux`, when
+  // given) and its power per unit length (into `power`), Pa.cm2/s.
+  auto rings = [&](double z, double* flux) {
+    const continuum::SectionSolution section = field.SectionAt(z, evaluations_);
+    const SectionMelt melt = field.MeltAt(z);
+    const double h = field.BoreRadius(z) - R;
+    double u = U, total = 0, size = 0;
+    for (int i = 0; i < n; ++i) {
+      const double a = R + grid.faces[i] * h, b = i + 1 == n ? R + h : R + grid.faces[i + 1] * h;
+      const continuum::RingSums s = continuum::IntegrateRing(melt, section.constants, a, b, evaluations_);
+      // 2 pi int r u dr with u(r) = u(a) + int_a^r rate.
+      const double q = kPi * ((b - a) * (b + a) * u + b * b * s.rate - s.rateMoment);
+      power[i] = 2 * kPi * s.power;
+      u += s.rate;
+      if (flux != nullptr) flux[i] = q;
+      total += q;
+      size += std::fabs(q);
+    }
+    if (flux != nullptr) {
+      // The sections are solved to about 1e-12: the sum's last digits are
+      // the quadrature's, shared out so that continuity holds exactly.
+      Require(std::fabs(total - Q) <= kFluxMismatch * std::max(size, std::fabs(Q)),
+              "The thermal method's rings at z = " + SixDigitText(z) + " cm carry " + SixDigitText(total) +
+                  " cm3/s, not the flow rate " + SixDigitText(Q) + " cm3/s.");
+      for (int i = 0; i < n; ++i) flux[i] += (Q - total) * std::fabs(flux[i]) / size;
+    }
+  };
+  rings(grid.z[0], &problem.flux[0]);
+  for (int k = 0; k < m; ++k) {
+    CheckBudget();
+    before = power;
+    const double dz = grid.z[k + 1] - grid.z[k];
+    rings(0.5 * (grid.z[k] + grid.z[k + 1]), nullptr);
+    std::vector<double> middle = power;
+    rings(grid.z[k + 1], &problem.flux[static_cast<std::size_t>(k + 1) * n]);
+    for (int i = 0; i < n; ++i) {
+      // Pa.cm3/s to W.
+      problem.dissipation[static_cast<std::size_t>(k) * n + i] = 1e-6 * dz * (before[i] + 4 * middle[i] + power[i]) / 6;
+    }
+  }
+  return problem;
+}
+
+CalculationResult Coupling::Run() {
+  const EnergyGrid& grid = *grid_;
+  temperatures_ = std::make_shared<GridTemperatures>(
+      grid_, std::vector<double>(static_cast<std::size_t>(grid.Slabs() + 1) * grid.Cells(), inlet_), boundaries_);
+  // A melt whose viscosity follows the temperature changes along the die
+  // only as smoothly as the field, linear between stations: the flow's
+  // axial rule starts with an interval per slab.
+  std::vector<double> cuts;
+  if (shifted_) cuts.assign(grid.z.begin() + 1, grid.z.end() - 1);
+  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_, MeltAt(temperatures_), cuts);
+  thermal::EnergySolution energy;
+  thermal::EnergyProblem problem;
+  double lastFlowRate = std::numeric_limits<double>::quiet_NaN();
+  DieSums sums;
+  for (iterations_ = 1;; ++iterations_) {
+    if (iterations_ > kCouplingCap) {
+      throw SearchLimitReached("The thermal method's flow and temperatures did not settle within " +
+                               std::to_string(kCouplingCap) + " iterations; the heating runs away.");
+    }
+    sums = flow_->Solve();
+    const std::shared_ptr<const DieSolution> field = flow_->Field();
+    problem = Problem(*field);
+    energy = thermal::MarchEnergy(problem, iterations_ > 1 ? &energy : nullptr);
+    CheckBudget();
+    double change = 0;
+    for (std::size_t j = 0; j < energy.station.size(); ++j) {
+      change = std::max(change, std::fabs(energy.station[j] - temperatures_->Stations()[j]));
+    }
+    temperatures_ = std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_);
+    // Without a temperature shift the flow does not feel the heat.
+    if (!shifted_) break;
+    const double flowRate = flow_->FlowRate();
+    if (std::fabs(flowRate - lastFlowRate) <= tolerance_ * flowRate && change <= tolerance_ * std::max(1.0, Rise())) {
+      break;
+    }
+    lastFlowRate = flowRate;
+    flow_->SetMelt(MeltAt(temperatures_));
+  }
+  return Result(sums, energy, problem);
+}
+
+CalculationResult Coupling::Result(const DieSums& sums, const thermal::EnergySolution& energy,
+                                   const thermal::EnergyProblem& problem) {
+  const EnergyGrid& grid = *grid_;
+  CalculationResult result;
+  result.inputs = params_;
+  result.method = Method::Thermal;
+  result.tolerance = tolerance_;
+  result.converged = true;
+  result.passes = flow_->Passes();
+  const double R = params_.WireRadius, U = params_.WireSpeed;
+  result.flowRate = flow_->FlowRate();
+  const double area = result.flowRate / (kPi * U);
+  result.coatingThickness = area / (std::sqrt(R * R + area) + R);
+  result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
+  result.inletPressure = sums.inletPressure;
+  {
+    std::shared_ptr<const DieSolution> die = flow_->Field();
+    const continuum::DieExtremes extremes = continuum::FindDieExtremes(*die, evaluations_);
+    result.peakPressure = extremes.peakPressure;
+    result.maxShearRate = extremes.maxShearRate;
+    result.exitWallShearStress = extremes.exitWallShearStress;
+    result.maxWallShearStress = extremes.maxWallShearStress;
+    result.maxWallShearStressZ = extremes.maxWallShearStressZ;
+    result.field = std::move(die);
+  }
+
+  ThermalResults heat;
+  heat.inletTemperature = inlet_;
+  heat.wire = {boundaries_.wire.adiabatic, boundaries_.wire.temperature};
+  heat.die = {boundaries_.wall.adiabatic, boundaries_.wall.temperature};
+  heat.cells = grid.Cells();
+  heat.slabs = grid.Slabs();
+  heat.couplingIterations = iterations_;
+  const int n = grid.Cells(), m = grid.Slabs();
+  double carried = 0;
+  for (int i = 0; i < n; ++i) carried += problem.flux[static_cast<std::size_t>(m) * n + i] * energy.Station(m, i);
+  heat.outletMeanTemperature = carried / result.flowRate;
+  for (double w : problem.dissipation) heat.dissipatedPower += w;
+  for (double w : energy.wireHeat) heat.wireHeatFlow += w;
+  for (double w : energy.wallHeat) heat.dieHeatFlow += w;
+  // The hottest melt, at the stations and the slabs' centres.
+  heat.maxTemperature = -std::numeric_limits<double>::infinity();
+  auto consider = [&](double T, double z, double xi) {
+    if (T > heat.maxTemperature) {
+      heat.maxTemperature = T;
+      heat.maxTemperatureZ = z;
+      heat.maxTemperatureR = R + xi * (continuum::BoreRadiusAt(params_, z) - R);
+    }
+  };
+  for (int k = 0; k <= m; ++k) {
+    for (int i = 0; i < n; ++i) {
+      consider(energy.Station(k, i), grid.z[k], grid.centres[i]);
+      if (k < m) consider(energy.Centre(k, i), 0.5 * (grid.z[k] + grid.z[k + 1]), grid.centres[i]);
+    }
+  }
+  // Br = eta_c U^2 / (k dT) with dT = 1 K: the viscosity at the exit's
+  // nominal shear rate U / (R3 - R) and the inlet temperature.
+  const double rate = U / (params_.DieRadius3 - R);
+  const double viscosity = ShiftedViscosity(*context_.Law(), context_.ShiftFactor(), rate);
+  heat.brinkmanNumber = viscosity * (U * 1e-2) * (U * 1e-2) / (conductivity_ * 1e2);
+  // Gz = rho c_p Q / (k L).
+  heat.graetzNumber = heatCapacity_ * result.flowRate / (conductivity_ * (params_.DieLength1 + params_.DieLength2));
+  if (energy.backflow.present) {
+    heat.backflow = true;
+    heat.backflowZStart = energy.backflow.zStart;
+    heat.backflowZEnd = energy.backflow.zEnd;
+    heat.backflowGapStart = energy.backflow.xiStart;
+    heat.backflowGapEnd = energy.backflow.xiEnd;
+  }
+  heat.field = temperatures_;
+  result.thermal = heat;
+  result.viscosityEvaluations = flow_->Evaluations() + evaluations_;
+
+  const double values[] = {result.flowRate,      result.coatingThickness,    result.wireTension,
+                           result.inletPressure, heat.outletMeanTemperature, heat.maxTemperature,
+                           heat.dissipatedPower, heat.dieHeatFlow,           heat.wireHeatFlow};
+  for (double v : values) {
+    if (!std::isfinite(v)) throw CalculationError("The thermal method's results left the range of double precision.");
+  }
+  return result;
+}
+
+}  // namespace
+
+CalculationResult SolveThermal(CalculationContext& context, CalculationView& view) {
+  return SolveThermal(context, view, ThermalGrid{});
+}
+
+CalculationResult SolveThermal(CalculationContext& context, CalculationView& view, const ThermalGrid& grid) {
+  const double tolerance = context.Tolerance();
+  ValidateInputs(context.Params(), tolerance);
+  if (const std::optional<InputProblem> problem = ThermalInputProblem(context.Inputs())) {
+    throw InvalidInputError(problem->message);
+  }
+  Coupling coupling(context, view, grid);
+  try {
+    return coupling.Run();
+  } catch (const NoSolution& none) {
+    CalculationResult result;
+    result.inputs = context.Params();
+    result.method = Method::Thermal;
+    result.tolerance = tolerance;
+    result.converged = false;
+    result.failure = none.what();
+    result.passes = coupling.Passes();
+    return result;
+  }
+}
+
+}  // namespace veltrano
