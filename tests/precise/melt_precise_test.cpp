@@ -144,7 +144,7 @@ TEST(PreciseMelts, SectionSumsBesideTheZeroStressOfAnAnalyticLaw) {
   for (double a : {1.0, 2.0, 3.0}) {
     const MeltLaw law(
         *Melt(ViscosityModel::CarreauYasuda, {{"eta0", 3000}, {"eta_inf", 5}, {"lambda", 0.3}, {"n", 0.4}, {"a", a}}));
-    const precise::SectionMelt melt(law, 1);
+    const continuum::SectionMelt melt(law, 1);
     // Where the bore widens (zero stress mid-gap) and at the thin exit (near the wire).
     for (double z : {0.75, 2.0}) {
       SCOPED_TRACE("a = " + std::to_string(a) + ", z = " + std::to_string(z));
@@ -156,10 +156,10 @@ TEST(PreciseMelts, SectionSumsBesideTheZeroStressOfAnAnalyticLaw) {
                             : thin.DieRadius3;
       const double zero = std::sqrt(2 * c.constant / c.gradient);
       ASSERT_TRUE(zero > R && zero < Rd) << "the zero of the stress lies in the gap";
-      ASSERT_GT(std::fabs(precise::Stress({c.gradient, c.constant}, R)), 1e5) << "far past the transition";
+      ASSERT_GT(std::fabs(continuum::Stress({c.gradient, c.constant}, R)), 1e5) << "far past the transition";
       std::uint64_t evaluations = 0;
-      const precise::SectionSums sums =
-          precise::IntegrateSection(melt, {R, Rd, U}, {c.gradient, c.constant}, evaluations);
+      const continuum::SectionSums sums =
+          continuum::IntegrateSection(melt, {R, Rd, U}, {c.gradient, c.constant}, evaluations);
       EXPECT_LT(std::fabs(sums.rateIntegral + U) / U, 1e-11);
       EXPECT_LT(std::fabs(-kPi * sums.rateMoment - flowRate) / (kPi * U * (Rd - R) * (Rd + R)), 1e-11);
     }
