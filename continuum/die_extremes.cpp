@@ -4,6 +4,7 @@
 #include <boost/math/tools/minima.hpp>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace veltrano::continuum {
@@ -98,6 +99,16 @@ DieExtremes FindDieExtremes(const DieSolution& die, std::uint64_t& evaluations) 
   const double r = atWire ? wireRadius : die.BoreRadius(at);
   extremes.maxShearRate = std::fabs(die.MeltAt(at).At(largest, r).rate);
   return extremes;
+}
+
+void StoreDieExtremes(std::shared_ptr<const DieSolution> die, CalculationResult& result, std::uint64_t& evaluations) {
+  const DieExtremes extremes = FindDieExtremes(*die, evaluations);
+  result.peakPressure = extremes.peakPressure;
+  result.maxShearRate = extremes.maxShearRate;
+  result.exitWallShearStress = extremes.exitWallShearStress;
+  result.maxWallShearStress = extremes.maxWallShearStress;
+  result.maxWallShearStressZ = extremes.maxWallShearStressZ;
+  result.field = std::move(die);
 }
 
 }  // namespace veltrano::continuum

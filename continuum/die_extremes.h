@@ -5,8 +5,10 @@
 // sweep point does not pay for.
 
 #include <cstdint>
+#include <memory>
 
 #include "continuum/die_solution.h"
+#include "model/calculation_result.h"
 
 namespace veltrano::continuum {
 
@@ -23,5 +25,9 @@ struct DieExtremes {
 // Brent's method), their stresses then taken from sections solved exactly
 // at the places found. Adds the law evaluations made to `evaluations`.
 DieExtremes FindDieExtremes(const DieSolution& die, std::uint64_t& evaluations);
+
+// Finds the extremes of `die` and stores them, with the die as the result's
+// flow field, in `result`: what every continuum method returns alike.
+void StoreDieExtremes(std::shared_ptr<const DieSolution> die, CalculationResult& result, std::uint64_t& evaluations);
 
 }  // namespace veltrano::continuum

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/case_inputs.h"
@@ -137,5 +138,18 @@ struct CalculationResult {
 
   std::uint64_t viscosityEvaluations = 0;
 };
+
+// The result of a method that found no solution, saying why.
+inline CalculationResult UnconvergedResult(const ParameterSet& inputs, Method method, double tolerance,
+                                           std::string failure, int passes) {
+  CalculationResult result;
+  result.inputs = inputs;
+  result.method = method;
+  result.tolerance = tolerance;
+  result.converged = false;
+  result.failure = std::move(failure);
+  result.passes = passes;
+  return result;
+}
 
 }  // namespace veltrano

@@ -52,15 +52,8 @@ CalculationResult Result(const ParameterSet& params, double tolerance, const con
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
 
-  std::shared_ptr<const continuum::DieSolution> die = flow.Field();
   std::uint64_t evaluations = flow.Evaluations();
-  const continuum::DieExtremes extremes = continuum::FindDieExtremes(*die, evaluations);
-  result.peakPressure = extremes.peakPressure;
-  result.maxShearRate = extremes.maxShearRate;
-  result.exitWallShearStress = extremes.exitWallShearStress;
-  result.maxWallShearStress = extremes.maxWallShearStress;
-  result.maxWallShearStressZ = extremes.maxWallShearStressZ;
-  result.field = std::move(die);
+  continuum::StoreDieExtremes(flow.Field(), result, evaluations);
   result.viscosityEvaluations = evaluations;
 
   const double values[] = {
@@ -83,14 +76,7 @@ CalculationResult SolvePrecise(CalculationContext& context, CalculationView& vie
     const continuum::DieSums sums = flow.Solve();
     return Result(context.Params(), tolerance, flow, sums);
   } catch (const NoSolution& none) {
-    CalculationResult result;
-    result.inputs = context.Params();
-    result.method = Method::Precise;
-    result.tolerance = tolerance;
-    result.converged = false;
-    result.failure = none.what();
-    result.passes = flow.Passes();
-    return result;
+    return UnconvergedResult(context.Params(), Method::Precise, tolerance, none.what(), flow.Passes());
   }
 }
 

@@ -397,16 +397,7 @@ CalculationResult Coupling::Result(const DieSums& sums, const thermal::EnergySol
   result.coatingThickness = area / (std::sqrt(R * R + area) + R);
   result.wireTension = -2 * kPi * R * sums.wireStressIntegral * 1e-4;
   result.inletPressure = sums.inletPressure;
-  {
-    std::shared_ptr<const DieSolution> die = flow_->Field();
-    const continuum::DieExtremes extremes = continuum::FindDieExtremes(*die, evaluations_);
-    result.peakPressure = extremes.peakPressure;
-    result.maxShearRate = extremes.maxShearRate;
-    result.exitWallShearStress = extremes.exitWallShearStress;
-    result.maxWallShearStress = extremes.maxWallShearStress;
-    result.maxWallShearStressZ = extremes.maxWallShearStressZ;
-    result.field = std::move(die);
-  }
+  continuum::StoreDieExtremes(flow_->Field(), result, evaluations_);
 
   ThermalResults heat;
   heat.inletTemperature = inlet_;
@@ -480,14 +471,7 @@ CalculationResult SolveThermal(CalculationContext& context, CalculationView& vie
   try {
     return coupling.Run();
   } catch (const NoSolution& none) {
-    CalculationResult result;
-    result.inputs = context.Params();
-    result.method = Method::Thermal;
-    result.tolerance = tolerance;
-    result.converged = false;
-    result.failure = none.what();
-    result.passes = coupling.Passes();
-    return result;
+    return UnconvergedResult(context.Params(), Method::Thermal, tolerance, none.what(), coupling.Passes());
   }
 }
 

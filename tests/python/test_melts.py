@@ -88,10 +88,16 @@ def table_rows(table):
 
 
 def cli_rows(points):
-    """The command line's sweep rows with the numbers of points that did not converge as None, as the table has them."""
-    numbers = ("flow_rate", "coating_thickness", "wire_tension")
-    return [{name: None if name in numbers and point["status"] != "converged" else value
-             for name, value in point.items()} for point in points]
+    """The command line's sweep rows as the table has them: the numbers of points that did not converge as None,
+    and the warnings as their kinds joined by ';'."""
+    numbers = set(veltrano._QUANTITY_NAMES)
+
+    def cell(point, name, value):
+        if name == "warnings":
+            return ";".join(warning["kind"] for warning in value)
+        return None if name in numbers and point["status"] != "converged" else value
+
+    return [{name: cell(point, name, value) for name, value in point.items()} for point in points]
 
 
 @pytest.mark.parametrize("vary, options, keywords", [
