@@ -1,5 +1,6 @@
 """Renders docs/thermal_field.png: the temperature field of the default die
-with the example LDPE of docs/melts.md at 2000 cm/s, by the thermal method.
+with the example description of docs/melts.md at 2000 cm/s (its numbers show
+the form only; they are no material's), by the thermal method.
 
     PYTHONPATH=build/python /usr/bin/python3 docs/thermal_field.py
 """
@@ -29,6 +30,6 @@ mesh = ax.pcolormesh(z, field["r"] * 10, field["T"], shading="gouraud", cmap="in
 fig.colorbar(mesh, ax=ax, label="T (°C)")
 ax.set_xlabel("z (cm from the inlet)")
 ax.set_ylabel("r (mm)")
-ax.set_title("Default die, example LDPE (Carreau–Yasuda, Arrhenius), U = 2000 cm/s, walls at 200 °C", fontsize=9)
+ax.set_title("Default die, example description (Carreau–Yasuda, Arrhenius; no material), U = 2000 cm/s, walls at 200 °C", fontsize=9)
 fig.tight_layout()
 fig.savefig(pathlib.Path(__file__).with_name("thermal_field.png"))
