@@ -51,11 +51,13 @@ ParameterSet InputsFrom(const py::dict& given);
 // text, whose characters would be swept).
 std::vector<double> AxisValues(const std::string& name, py::handle values);
 
-// Runs `work` on a worker thread with the interpreter lock released, while
-// this thread checks Python's signals every 50 ms: when a handler raises
-// (Ctrl+C's KeyboardInterrupt), the work's cancel flag is set and the work
-// awaited, `interrupted` is set and the Python error is left pending. The
-// work's own exceptions reach the caller.
+// Runs `work` with the interpreter lock released so that Ctrl+C can stop
+// it: when Python's SIGINT handler raises (KeyboardInterrupt), the work's
+// cancel flag is set and the work awaited, `interrupted` is set and the
+// Python error is left pending. The work's own exceptions reach the caller.
+// With Python's default handler on the main thread the work runs on this
+// thread under a SIGINT handler of its own; otherwise on a worker thread
+// while this one runs Python's handlers every 50 ms.
 void RunWatched(const std::function<void(const std::atomic<bool>* cancel)>& work, bool& interrupted);
 
 // The method and tolerance (None for the method's own), checked by the

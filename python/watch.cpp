@@ -1,7 +1,8 @@
-// Long calculations that Ctrl+C can stop: the work on a worker thread, the
-// caller's thread checking Python's signals.
+// Long calculations that Ctrl+C can stop.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -11,8 +12,65 @@
 
 namespace veltrano::python {
 
-void RunWatched(const std::function<void(const std::atomic<bool>* cancel)>& work, bool& interrupted) {
-  interrupted = false;
+namespace {
+
+// The cancel flag of the work that Ctrl+C should stop; read by a signal
+// handler, so a lock-free atomic.
+std::atomic<std::atomic<bool>*> interruptTarget{nullptr};
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+
+extern "C" void StopOnInterrupt(int /*signal*/) {
+  if (std::atomic<bool>* cancel = interruptTarget.load()) cancel->store(true);
+}
+
+// Whether Ctrl+C here would raise KeyboardInterrupt and nothing else: on
+// Python's main thread (the only one that runs signal handlers) with the
+// default handler in place. Only then may the work be stopped before Python
+// has seen the signal.
+bool DefaultInterruptHandling() {
+  const py::module_ threading = py::module_::import("threading");
+  if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return false;
+  const py::module_ signal = py::module_::import("signal");
+  return signal.attr("getsignal")(SIGINT).is(signal.attr("default_int_handler"));
+}
+
+// The work on this thread with the interpreter lock released, a SIGINT
+// handler of our own setting its cancel flag meanwhile; Python's handler then
+// runs as for a signal that came just after the work. This costs a few
+// microseconds, where a watching thread costs a tenth of a millisecond.
+void RunInterruptible(const std::function<void(const std::atomic<bool>* cancel)>& work, bool& interrupted) {
+  std::atomic<bool> cancel{false};
+  struct sigaction ours {};
+  struct sigaction previous {};
+  ours.sa_handler = StopOnInterrupt;
+  sigemptyset(&ours.sa_mask);
+  interruptTarget.store(&cancel);
+  sigaction(SIGINT, &ours, &previous);
+  std::exception_ptr failure;
+  {
+    py::gil_scoped_release release;
+    try {
+      work(&cancel);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  sigaction(SIGINT, &previous, nullptr);
+  interruptTarget.store(nullptr);
+  if (cancel.load()) {
+    PyErr_SetInterruptEx(SIGINT);
+    if (PyErr_CheckSignals() != 0) {
+      interrupted = true;
+      return;
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The work on a worker thread while this thread checks Python's signals every
+// 50 ms: any handler of the user's runs as Python would run it, and the work
+// is stopped only when it raises.
+void RunWatchedByThread(const std::function<void(const std::atomic<bool>* cancel)>& work, bool& interrupted) {
   std::atomic<bool> cancel{false};
   std::mutex mutex;
   std::condition_variable ended;
@@ -54,6 +112,17 @@ void RunWatched(const std::function<void(const std::atomic<bool>* cancel)>& work
   }
   if (interrupted) return;
   if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void RunWatched(const std::function<void(const std::atomic<bool>* cancel)>& work, bool& interrupted) {
+  interrupted = false;
+  if (DefaultInterruptHandling()) {
+    RunInterruptible(work, interrupted);
+  } else {
+    RunWatchedByThread(work, interrupted);
+  }
 }
 
 }  // namespace veltrano::python

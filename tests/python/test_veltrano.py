@@ -325,3 +325,29 @@ def test_ctrl_c_stops_a_calculation_at_once_and_a_sweep_keeps_its_rows(call):
     if "sweep" in call:
         # The fast points, in order, all of them converged; none of the slow ones.
         assert 1 <= int(rows) <= 3 and converged == rows
+
+
+OWN_HANDLER = r"""
+import signal, sys, threading, veltrano
+calls = []
+signal.signal(signal.SIGINT, lambda number, frame: calls.append(number))
+threading.Timer(0.5, signal.raise_signal, (signal.SIGINT,)).start()
+try:
+    veltrano.solve(Pin=1e6)
+except veltrano.NotConverged as error:
+    print(len(calls), "passes", error.result.passes)
+    sys.exit(0)
+print(len(calls), "converged", 0)
+"""
+
+
+def test_ctrl_c_with_a_handler_of_the_users_runs_it_and_lets_the_calculation_finish():
+    # Only Python's default handler turns Ctrl+C into a stop; a handler of the
+    # user's that does not raise leaves the calculation running to its end.
+    done = subprocess.run(["/usr/bin/python3", "-c", OWN_HANDLER], capture_output=True, text=True,
+                          env={**os.environ, "PYTHONPATH": str(pathlib.Path(veltrano.__file__).parents[1])},
+                          timeout=120, check=False)
+    assert done.returncode == 0, done.stderr
+    calls, outcome, passes = done.stdout.split()
+    assert calls == "1"
+    assert outcome == "converged" or int(passes) == 300  # every pass run, none cut short
