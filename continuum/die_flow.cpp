@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -554,5 +555,19 @@ int DieFlow::Passes() const { return impl_->iteration.Passes(); }
 std::uint64_t DieFlow::Evaluations() const { return impl_->iteration.Evaluations(); }
 std::vector<FlowNode> DieFlow::Nodes() const { return impl_->iteration.Nodes(); }
 std::shared_ptr<const DieSolution> DieFlow::Field() const { return impl_->iteration.Field(); }
+
+void ValidateDieInputs(const ParameterSet& p, Method method, double tolerance) {
+  constexpr double kMaxStations = 200000;  // 1000 cm of die
+  const auto require = [](bool ok, const std::string& message) {
+    if (!ok) throw CalculationError(message);
+  };
+  require(p.DieLength1 + p.DieLength2 > 0,
+          "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
+  require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
+          "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
+              " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
+  const std::optional<std::string> toleranceProblem = ToleranceProblem(method, tolerance);
+  require(!toleranceProblem, toleranceProblem.value_or(""));
+}
 
 }  // namespace veltrano::continuum

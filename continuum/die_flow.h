@@ -16,6 +16,8 @@
 #include "continuum/die_solution.h"
 #include "model/calculation_context.h"
 #include "model/calculation_view.h"
+#include "model/method.h"
+#include "model/parameters.h"
 
 namespace veltrano::continuum {
 
@@ -63,5 +65,10 @@ class DieFlow {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The limits of a continuum method beyond the inputs' own rules
+// (CaseProblem): a die of some length that fits the station table, and the
+// method's tolerance. Throws CalculationError naming the limit broken.
+void ValidateDieInputs(const ParameterSet& p, Method method, double tolerance);
 
 }  // namespace veltrano::continuum

@@ -17,23 +17,6 @@ namespace veltrano {
 namespace {
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
-constexpr double kMaxStations = 200000;  // 1000 cm of die
-
-void Require(bool ok, const std::string& message) {
-  if (!ok) throw CalculationError(message);
-}
-
-// The limits of this method beyond the inputs' own rules (CaseProblem):
-// a die of some length that fits the station table, and its tolerance.
-void ValidateInputs(const ParameterSet& p, double tolerance) {
-  Require(p.DieLength1 + p.DieLength2 > 0,
-          "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
-  Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
-          "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
-              " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
-  const std::optional<std::string> toleranceProblem = ToleranceProblem(Method::Precise, tolerance);
-  Require(!toleranceProblem, toleranceProblem.value_or(""));
-}
 
 CalculationResult Result(const ParameterSet& params, double tolerance, const continuum::DieFlow& flow,
                          const continuum::DieSums& sums) {
@@ -69,7 +52,7 @@ CalculationResult Result(const ParameterSet& params, double tolerance, const con
 
 CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view) {
   const double tolerance = context.Tolerance();
-  ValidateInputs(context.Params(), tolerance);
+  continuum::ValidateDieInputs(context.Params(), Method::Precise, tolerance);
   continuum::DieFlow flow(context, view, tolerance,
                           std::make_shared<continuum::UniformMelt>(context.Law(), context.ShiftFactor()));
   try {

@@ -32,7 +32,6 @@ using continuum::SectionMelt;
 using continuum::StressConstants;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
-constexpr double kMaxStations = 200000;  // 1000 cm of die, as the station table allows
 // Coupling iterations: a melt whose viscosity halves every few kelvin
 // settles in some five to fifteen; more means the heating runs away.
 constexpr int kCouplingCap = 100;
@@ -42,16 +41,6 @@ constexpr double kFluxMismatch = 1e-7;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
-}
-
-void ValidateInputs(const ParameterSet& p, double tolerance) {
-  Require(p.DieLength1 + p.DieLength2 > 0,
-          "The die has no length: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) + " cm.");
-  Require(RoundHalfEven((static_cast<Real>(p.DieLength1) + p.DieLength2) / kStationSpacing) <= kMaxStations,
-          "The die is too long for the station table: L1 + L2 = " + SixDigitText(p.DieLength1 + p.DieLength2) +
-              " cm, at most " + SixDigitText(static_cast<double>(kMaxStations * kStationSpacing)) + " cm.");
-  const std::optional<std::string> toleranceProblem = ToleranceProblem(Method::Thermal, tolerance);
-  Require(!toleranceProblem, toleranceProblem.value_or(""));
 }
 
 // The energy grid: cell faces and centres in xi = (r - R) / (Rd - R), and
@@ -463,7 +452,7 @@ CalculationResult SolveThermal(CalculationContext& context, CalculationView& vie
 
 CalculationResult SolveThermal(CalculationContext& context, CalculationView& view, const ThermalGrid& grid) {
   const double tolerance = context.Tolerance();
-  ValidateInputs(context.Params(), tolerance);
+  continuum::ValidateDieInputs(context.Params(), Method::Thermal, tolerance);
   if (const std::optional<InputProblem> problem = ThermalInputProblem(context.Inputs())) {
     throw InvalidInputError(problem->message);
   }
