@@ -1,12 +1,16 @@
 #include "command/session_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "model/result_quantity.h"
 #include "report/output_file.h"
 #include "report/result_data.h"
+#include "study/study_inputs.h"
+#include "study/sweep.h"
 
 namespace veltrano {
 
@@ -23,6 +27,22 @@ Json InputsJson(const ParameterTexts& texts) {
   Json inputs = Json::object();
   for (std::size_t row = 0; row < texts.size(); ++row) inputs[std::string(kParameters[row].name)] = texts[row];
   return inputs;
+}
+
+// A wall as the result documents write it: null for the melt temperature,
+// a number of degC, or "adiabatic".
+Json WallJson(const std::optional<BoundaryTemperature>& wall) {
+  if (!wall) return nullptr;
+  return wall->adiabatic ? Json("adiabatic") : Json(wall->temperature);
+}
+
+// Absent (files saved before the window had them) or null: the melt temperature.
+std::optional<BoundaryTemperature> ReadWall(const Json& object, const char* key, const char* where) {
+  if (!object.contains(key) || object.at(key).is_null()) return std::nullopt;
+  const Json& value = object.at(key);
+  if (value.is_number()) return BoundaryTemperature{false, value.get<double>()};
+  if (value.is_string() && value.get<std::string>() == "adiabatic") return BoundaryTemperature{true, 0};
+  Fail(std::string("\"") + key + "\" in " + where + " is neither a temperature, \"adiabatic\" nor null");
 }
 
 Json SweepJson(const SweepSetup& sweep) {
@@ -79,7 +99,7 @@ SweepSetup ReadSweep(const Json& object) {
   for (const Json& range : ranges) {
     SweepRangeSetup setup;
     setup.input = Text(range, "input", "a sweep range");
-    if (ParameterRow(setup.input) < 0) Fail("a sweep range varies an unknown input \"" + setup.input + "\"");
+    if (StudyInputIndex(setup.input) < 0) Fail("a sweep range varies an unknown input \"" + setup.input + "\"");
     setup.from = Text(range, "from", "a sweep range");
     setup.to = Text(range, "to", "a sweep range");
     const Json& count = At(range, "count", "a sweep range");
@@ -95,7 +115,11 @@ SweepSetup ReadSweep(const Json& object) {
   sweep.target = Text(object, "target", "the sweep");
   sweep.tolerance = Text(object, "tolerance", "the sweep");
   sweep.mapQuantity = Text(object, "map", "the sweep");
-  if (!sweep.mapQuantity.empty() && !ResultQuantityFromName(sweep.mapQuantity)) {
+  const auto thermalColumn = [&sweep] {
+    const std::span<const std::string_view> columns = ThermalColumns();
+    return std::find(columns.begin(), columns.end(), sweep.mapQuantity) != columns.end();
+  };
+  if (!sweep.mapQuantity.empty() && !ResultQuantityFromName(sweep.mapQuantity) && !thermalColumn()) {
     Fail("the sweep maps an unknown result \"" + sweep.mapQuantity + "\"");
   }
   sweep.showPoints = Flag(object, "points", "the sweep");
@@ -125,10 +149,15 @@ std::string SessionJson(const Session& session) {
     document["melt"] = std::move(melt);
   }
   document["melt_temperature"] = session.meltTemperature ? Json(*session.meltTemperature) : Json(nullptr);
+  document["die_temperature"] = WallJson(session.dieTemperature);
+  document["wire_temperature"] = WallJson(session.wireTemperature);
   document["sweep"] = session.sweep ? SweepJson(*session.sweep) : Json(nullptr);
   Json runs = Json::array();
   for (const SessionRun& run : session.runs) {
-    runs.push_back(Json{{"inputs", InputsJson(run.inputTexts)}, {"result", Json::parse(ResultJson(run.result))}});
+    runs.push_back(Json{{"inputs", InputsJson(run.inputTexts)},
+                        {"die_temperature", WallJson(run.dieTemperature)},
+                        {"wire_temperature", WallJson(run.wireTemperature)},
+                        {"result", Json::parse(ResultJson(run.result))}});
   }
   document["runs"] = std::move(runs);
   // A text that is not UTF-8 (a file name in another encoding) must not
@@ -166,6 +195,8 @@ Session SessionFromJson(std::string_view json) {
       Fail("\"melt_temperature\" is neither a number nor null");
     }
   }
+  session.dieTemperature = ReadWall(document, "die_temperature", "the file");
+  session.wireTemperature = ReadWall(document, "wire_temperature", "the file");
   const Json& sweep = At(document, "sweep", "the file");
   if (sweep.is_object()) {
     session.sweep = ReadSweep(sweep);
@@ -177,6 +208,8 @@ Session SessionFromJson(std::string_view json) {
   for (const Json& run : runs) {
     SessionRun read;
     read.inputTexts = ReadInputs(run, "a run");
+    read.dieTemperature = ReadWall(run, "die_temperature", "a run");
+    read.wireTemperature = ReadWall(run, "wire_temperature", "a run");
     try {
       read.result = ResultFromJson(At(run, "result", "a run").dump());
     } catch (const std::invalid_argument& e) {

@@ -19,7 +19,7 @@ namespace veltrano {
 // One varied input of a sweep as its window was set up: the input's name
 // (a command-line NAME) and its range as texts.
 struct SweepRangeSetup {
-  std::string input;
+  std::string input;  // a study input's name (study/study_inputs.h)
   std::string from, to;
   int count = 5;
   bool logarithmic = false;
@@ -30,14 +30,19 @@ struct SweepSetup {
   bool twoInputs = false;
   Method method = Method::Classic;
   std::string target, tolerance;  // the processing window's thickness band, cm
-  std::string mapQuantity;        // the result a map of two inputs shows (a ResultQuantity's name), or empty
-  bool showPoints = true;         // the map marks its sample points
+  // The result a map of two inputs shows (a ResultQuantity's name, or a
+  // thermal sweep's column such as "max_temperature"), or empty.
+  std::string mapQuantity;
+  bool showPoints = true;  // the map marks its sample points
 };
 
 // One run of the session: the inputs as they were typed, and its result.
 struct SessionRun {
   ParameterTexts inputTexts;
   CalculationResult result;
+  // The die wall and wire as they were set for the run (none: the melt
+  // temperature; absent from files saved before the window had them).
+  std::optional<BoundaryTemperature> dieTemperature, wireTemperature;
 };
 
 struct Session {
@@ -50,6 +55,9 @@ struct Session {
   // degC; none: the melt's reference temperature (and in files saved before
   // the window chose melts).
   std::optional<double> meltTemperature;
+  // The thermal method's die wall and wire; none: the melt temperature (and
+  // in files saved before the window had them).
+  std::optional<BoundaryTemperature> dieTemperature, wireTemperature;
   std::optional<SweepSetup> sweep;
   std::vector<SessionRun> runs;  // oldest first
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Undo and redo of the inputs: what the twelve boxes hold and the method,
-// as one state, with the melt and its temperature. Typing in one box is one step (its keystrokes merged);
+// as one state, with the melt, its temperature and the thermal method's
+// die wall and wire. Typing in one box is one step (its keystrokes merged);
 // an import, a target solve, a recalled run, the melt constants and a
 // method switch are one step each.
 
@@ -25,10 +26,13 @@ struct InputState {
   // None: the truncated power law of the four melt constants.
   std::shared_ptr<const MeltDescription> melt;
   std::optional<double> meltTemperature;  // degC; none: the melt's reference temperature
+  // The thermal method's die wall and wire; none: the melt temperature.
+  std::optional<BoundaryTemperature> dieTemperature, wireTemperature;
   // Melts compare by value: the same melt chosen twice is no change.
   bool operator==(const InputState& other) const {
     const bool sameMelt = melt == other.melt || (melt && other.melt && *melt == *other.melt);
-    return texts == other.texts && method == other.method && sameMelt && meltTemperature == other.meltTemperature;
+    return texts == other.texts && method == other.method && sameMelt && meltTemperature == other.meltTemperature &&
+           dieTemperature == other.dieTemperature && wireTemperature == other.wireTemperature;
   }
 };
 

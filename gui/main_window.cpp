@@ -292,11 +292,15 @@ void MainWindow::RunCalculation() {
         }
         request.melt = melt_;
         request.meltTemperature = meltTemperature_;
+        if (method_ == Method::Thermal) {
+          request.dieTemperature = dieTemperature_;
+          request.wireTemperature = wireTemperature_;
+        }
         // A melt that the method cannot calculate is refused before a
         // report is begun, with the core's reason.
         ParameterSet params;
         if (!ReadParameters(request.inputTexts, decimalSeparator_, params)) {
-          const CaseInputs inputs(params, melt_, meltTemperature_);
+          const CaseInputs inputs = CaseOf(params);
           if (!CaseProblem(inputs)) {
             if (const std::optional<std::string> problem = MethodProblem(method_, inputs)) {
               ErrorReport(QString::fromStdString(*problem));
@@ -339,7 +343,8 @@ void MainWindow::LockForCalculation(bool locked) {
     control->setEnabled(!locked);
   }
   for (QAction* command : {openAction_, saveInputsAction_, openSessionAction_, saveSessionAction_, saveSessionAsAction_,
-                           runAction_, classicAction_, preciseAction_, meltAction_, meltDialogAction_, targetAction_}) {
+                           runAction_, classicAction_, preciseAction_, thermalAction_, thermalConditionsAction_,
+                           meltAction_, meltDialogAction_, targetAction_}) {
     command->setEnabled(!locked);
   }
   recentMenu_->setEnabled(!locked);
@@ -362,13 +367,15 @@ void MainWindow::RecordRun(const std::shared_ptr<const CalculationResult>& resul
     run.inputTexts[row] = PointForm(runInputs_.texts[row].toStdString(), decimalSeparator_);
   }
   run.result = result;
+  run.dieTemperature = runInputs_.dieTemperature;
+  run.wireTemperature = runInputs_.wireTemperature;
   history_->Add(run, decimalSeparator_);
   resultsPanel_->SetResult(result, run.number, decimalSeparator_);
   latestRun_ = run.number;
   runsUnsaved_ = true;
   if (result->converged) {
     latest_ = result;
-    (latest_->method == Method::Classic ? lastClassic_ : lastPrecise_) = latest_;
+    lastResults_[latest_->method] = latest_;
     FeedProfiles();
   }
   UpdateStale();
@@ -453,7 +460,12 @@ SweepWindow* MainWindow::Sweep() {
                              {[this]() -> std::optional<CaseInputs> {
                                 const std::optional<ParameterSet> params = InputsFromBoxes();
                                 if (!params) return std::nullopt;
-                                return CaseInputs(*params, melt_, meltTemperature_);
+                                // The walls for the sweep to keep or vary; it
+                                // drops them for a method that takes none.
+                                CaseInputs inputs(*params, melt_, meltTemperature_);
+                                inputs.dieTemperature = dieTemperature_;
+                                inputs.wireTemperature = wireTemperature_;
+                                return inputs;
                               },
                               [this] { return decimalSeparator_; }, [this] { return method_; }},
                              this);
@@ -470,9 +482,18 @@ SweepWindow* MainWindow::Sweep() {
 
 void MainWindow::FeedProfiles() {
   if (profiles_ == nullptr || latest_ == nullptr) return;
-  // The other method's result is drawn beside only when it answers the same inputs.
-  const auto& other = latest_->method == Method::Classic ? lastPrecise_ : lastClassic_;
-  profiles_->SetResults({latest_, other && SameInputs(other->inputs, latest_->inputs) ? other : nullptr});
+  // Another method's latest result is drawn beside only when it answers the
+  // same inputs.
+  std::shared_ptr<const CalculationResult> other;
+  const std::vector<HistoryRun>& runs = history_->Runs();
+  for (auto run = runs.rbegin(); run != runs.rend() && !other; ++run) {
+    const std::shared_ptr<const CalculationResult>& result = run->result;
+    if (result->converged && result->method != latest_->method && result == LastResult(result->method) &&
+        SameInputs(result->inputs, latest_->inputs)) {
+      other = result;
+    }
+  }
+  profiles_->SetResults({latest_, other});
   profiles_->SetCaseName(reportNameEdit_->text());
   // A new result is drawn fresh; the mark follows the panel's.
   profiles_->SetStale(stale_ && LatestResult() == latest_);
@@ -483,7 +504,17 @@ std::shared_ptr<const CalculationResult> MainWindow::LatestResult() const {
 }
 
 std::shared_ptr<const CalculationResult> MainWindow::LastResult(Method method) const {
-  return method == Method::Classic ? lastClassic_ : lastPrecise_;
+  const auto found = lastResults_.find(method);
+  return found == lastResults_.end() ? nullptr : found->second;
+}
+
+CaseInputs MainWindow::CaseOf(const ParameterSet& params) const {
+  CaseInputs inputs(params, melt_, meltTemperature_);
+  if (method_ == Method::Thermal) {
+    inputs.dieTemperature = dieTemperature_;
+    inputs.wireTemperature = wireTemperature_;
+  }
+  return inputs;
 }
 
 void MainWindow::CompareRuns(int first, int second) {

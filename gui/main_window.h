@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -99,11 +100,21 @@ class MainWindow : public QMainWindow, public CalculationHost {
   // its temperature (none: the melt's reference temperature).
   std::shared_ptr<const MeltDescription> Melt() const { return melt_; }
   std::optional<double> MeltTemperature() const { return meltTemperature_; }
+  // Calculate > Thermal conditions: the thermal method's die wall and wire,
+  // through a checking dialog (one undo step).
+  void ChooseThermalConditions();
+  // The die wall's and the wire's temperatures (none: the melt temperature).
+  std::optional<BoundaryTemperature> DieTemperature() const { return dieTemperature_; }
+  std::optional<BoundaryTemperature> WireTemperature() const { return wireTemperature_; }
   // Calculate > Target thickness: solves for one input off the GUI thread,
   // writes the value found into its box (one undo step), says so and runs
   // the calculation: one run for IsCalculating, CancelCalculation and
   // calculationFinished.
   void SolveTargetThickness();
+
+  // The case as the boxes, the melt and the walls stand (the walls only for
+  // the thermal method, which alone takes them).
+  CaseInputs CaseOf(const ParameterSet& params) const;
 
   // Sessions: File > Open session, Save session, Save session as.
   bool OpenSession(const QString& path);
@@ -257,32 +268,36 @@ class MainWindow : public QMainWindow, public CalculationHost {
   RunHistory* history_;         // runHistory
 
   // The menu commands, by object name for tests and automation.
-  QAction* openAction_;           // actionOpenDataFile
-  QAction* saveInputsAction_;     // actionSaveInputs
-  QAction* openSessionAction_;    // actionOpenSession
-  QAction* saveSessionAction_;    // actionSaveSession
-  QAction* saveSessionAsAction_;  // actionSaveSessionAs
-  QMenu* recentMenu_;             // menuRecentSessions
-  QAction* exportCsvAction_;      // actionExportCsv
-  QAction* exportJsonAction_;     // actionExportJson
-  QAction* quitAction_;           // actionQuit
-  QAction* undoAction_;           // actionUndo
-  QAction* redoAction_;           // actionRedo
-  QAction* runAction_;            // actionRun
-  QAction* classicAction_;        // actionMethodClassic
-  QAction* preciseAction_;        // actionMethodPrecise
-  QAction* meltAction_;           // actionMeltConstants
-  QAction* meltDialogAction_;     // actionMelt
-  QAction* sweepAction_;          // actionSweep
-  QAction* targetAction_;         // actionTargetThickness
-  QAction* profilesAction_;       // actionProfiles
-  QAction* guideAction_;          // actionUserGuide
-  QAction* aboutAction_;          // actionAbout
+  QAction* openAction_;               // actionOpenDataFile
+  QAction* saveInputsAction_;         // actionSaveInputs
+  QAction* openSessionAction_;        // actionOpenSession
+  QAction* saveSessionAction_;        // actionSaveSession
+  QAction* saveSessionAsAction_;      // actionSaveSessionAs
+  QMenu* recentMenu_;                 // menuRecentSessions
+  QAction* exportCsvAction_;          // actionExportCsv
+  QAction* exportJsonAction_;         // actionExportJson
+  QAction* quitAction_;               // actionQuit
+  QAction* undoAction_;               // actionUndo
+  QAction* redoAction_;               // actionRedo
+  QAction* runAction_;                // actionRun
+  QAction* classicAction_;            // actionMethodClassic
+  QAction* preciseAction_;            // actionMethodPrecise
+  QAction* thermalAction_;            // actionMethodThermal
+  QAction* thermalConditionsAction_;  // actionThermalConditions
+  QAction* meltAction_;               // actionMeltConstants
+  QAction* meltDialogAction_;         // actionMelt
+  QAction* sweepAction_;              // actionSweep
+  QAction* targetAction_;             // actionTargetThickness
+  QAction* profilesAction_;           // actionProfiles
+  QAction* guideAction_;              // actionUserGuide
+  QAction* aboutAction_;              // actionAbout
   Method method_ = Method::Classic;
   QPointer<ProfilesWindow> profiles_;
   QPointer<SweepWindow> sweep_;
   QPointer<UserGuide> guide_;
-  std::shared_ptr<const CalculationResult> lastClassic_, lastPrecise_, latest_;
+  // The last converged result of each method, and the latest of all.
+  std::map<Method, std::shared_ptr<const CalculationResult>> lastResults_;
+  std::shared_ptr<const CalculationResult> latest_;
   int latestRun_ = 0;
   bool stale_ = false;
 
@@ -315,6 +330,8 @@ class MainWindow : public QMainWindow, public CalculationHost {
   std::shared_ptr<const MeltDescription> melt_;
   std::optional<double> meltTemperature_;
   std::array<QString, 4> meltConstantTexts_;
+  // The thermal method's die wall and wire; none: the melt temperature.
+  std::optional<BoundaryTemperature> dieTemperature_, wireTemperature_;
 
   // The session: its file, and whether runs came since it was saved.
   QString sessionPath_;

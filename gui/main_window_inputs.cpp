@@ -23,6 +23,7 @@
 #include "gui/run_history.h"
 #include "gui/sweep_window.h"
 #include "gui/target_dialog.h"
+#include "gui/thermal_dialog.h"
 #include "model/case_inputs.h"
 #include "model/errors.h"
 #include "model/input_rules.h"
@@ -61,6 +62,8 @@ InputState MainWindow::CurrentInputs() const {
   state.method = method_;
   state.melt = melt_;
   state.meltTemperature = meltTemperature_;
+  state.dieTemperature = dieTemperature_;
+  state.wireTemperature = wireTemperature_;
   return state;
 }
 
@@ -74,12 +77,15 @@ void MainWindow::ApplyInputs(const InputState& state) {
   for (int k = 0; k < 4; ++k) meltConstantTexts_[k] = state.texts[kEditableParameterCount + k];
   melt_ = state.melt;
   meltTemperature_ = state.meltTemperature;
+  dieTemperature_ = state.dieTemperature;
+  wireTemperature_ = state.wireTemperature;
   ShowMelt();
   // The sweep follows the method chosen here.
   if (sweep_ != nullptr && method_ != state.method) sweep_->TakeMethod(state.method);
   method_ = state.method;
   classicAction_->setChecked(method_ == Method::Classic);
   preciseAction_->setChecked(method_ == Method::Precise);
+  thermalAction_->setChecked(method_ == Method::Thermal);
   shownInputs_ = state;
   applyingInputs_ = false;
   UpdateStale();
@@ -119,6 +125,10 @@ void MainWindow::UpdateStale() {
       } else {
         stale = stale || melt_ != nullptr;  // a result that does not echo its melt: the window's constants
       }
+      // The thermal method's walls, as they were set for the run.
+      const HistoryRun& run = history_->Runs().back();
+      stale = stale || (method_ == Method::Thermal &&
+                        (run.dieTemperature != dieTemperature_ || run.wireTemperature != wireTemperature_));
     }
   }
   if (stale == stale_ && resultsPanel_->IsStale() == stale) return;
@@ -256,6 +266,30 @@ void MainWindow::ChooseMelt() {
       switched);
 }
 
+void MainWindow::ChooseThermalConditions() {
+  if (calculating_) return;
+  // The walls are checked against the melt a run would take, at its
+  // temperature; default constants when a box does not hold a number.
+  ParameterTexts texts;
+  for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
+  ParameterSet params = DefaultParameters();
+  if (ReadParameters(texts, decimalSeparator_, params)) params = DefaultParameters();
+  const CaseInputs inputs(params, melt_, meltTemperature_);
+  ThermalDialog dialog(modal_, title_, decimalSeparator_, {dieTemperature_, wireTemperature_}, EffectiveMelt(inputs),
+                       EffectiveMeltTemperature(inputs), this);
+  if (modal_.Exec(dialog) != QDialog::Accepted) return;
+  InputState after = CurrentInputs();
+  after.dieTemperature = dialog.Values().die;
+  after.wireTemperature = dialog.Values().wire;
+  ChangeInputs(after, QStringLiteral("Thermal conditions"));
+  statusMessage_->setText(
+      QStringLiteral("Thermal conditions: %1%2.")
+          .arg(WallsText(after.dieTemperature, after.wireTemperature, decimalSeparator_),
+               method_ == Method::Thermal
+                   ? QString()
+                   : QStringLiteral(" (used by the thermal method, Calculate > Method > Thermal)")));
+}
+
 void MainWindow::ShowMelt() {
   // The truncated law shows its four constants; another melt says which it
   // is, its model and temperature, in the same fixed boxes.
@@ -302,6 +336,14 @@ void MainWindow::RecallRun(int index) {
   after.melt = ownConstants ? nullptr : melt;
   after.meltTemperature =
       ownConstants || melt->shift.kind == ShiftKind::None ? std::nullopt : run.result->meltTemperature;
+  // A thermal run brings its walls back; another keeps the window's.
+  if (after.method == Method::Thermal) {
+    after.dieTemperature = run.dieTemperature;
+    after.wireTemperature = run.wireTemperature;
+  } else {
+    after.dieTemperature = dieTemperature_;
+    after.wireTemperature = wireTemperature_;
+  }
   ChangeInputs(after, QStringLiteral("Recall run %1").arg(run.number));
   statusMessage_->setText(
       QStringLiteral("Run %1's inputs and method recalled (Edit > Undo takes them back).").arg(run.number));

@@ -126,13 +126,18 @@ void MainWindow::BuildMenus() {
   methods->setExclusive(true);
   classicAction_ = action(method, QStringLiteral("&Classic (report-exact)"), "actionMethodClassic");
   preciseAction_ = action(method, QStringLiteral("&Precise"), "actionMethodPrecise");
-  for (QAction* choice : {classicAction_, preciseAction_}) {
+  thermalAction_ = action(method, QStringLiteral("&Thermal (heat in the melt)"), "actionMethodThermal");
+  const std::pair<QAction*, Method> choices[] = {
+      {classicAction_, Method::Classic}, {preciseAction_, Method::Precise}, {thermalAction_, Method::Thermal}};
+  for (const auto& [choice, chosen] : choices) {
     choice->setCheckable(true);
+    choice->setData(int(chosen));
     methods->addAction(choice);
   }
   classicAction_->setChecked(true);
   meltDialogAction_ = action(calculate, QStringLiteral("M&elt..."), "actionMelt");
   meltAction_ = action(calculate, QStringLiteral("Melt &constants..."), "actionMeltConstants");
+  thermalConditionsAction_ = action(calculate, QStringLiteral("T&hermal conditions..."), "actionThermalConditions");
   calculate->addSeparator();
   sweepAction_ = action(calculate, QStringLiteral("&Sweep..."), "actionSweep");
   targetAction_ = action(calculate, QStringLiteral("&Target thickness..."), "actionTargetThickness");
@@ -175,12 +180,14 @@ void MainWindow::BuildMenus() {
   connect(&undo_, &QUndoStack::indexChanged, this, &MainWindow::UpdateTitle);
   connect(&undo_, &QUndoStack::cleanChanged, this, &MainWindow::UpdateTitle);
   connect(runAction_, &QAction::triggered, this, &MainWindow::RunCalculation);
-  connect(preciseAction_, &QAction::toggled, this, [this](bool precise) {
+  // A method chosen is one undo step, named by the method's own name.
+  connect(methods, &QActionGroup::triggered, this, [this](QAction* choice) {
     if (applyingInputs_) return;
     InputState after = CurrentInputs();
-    after.method = precise ? Method::Precise : Method::Classic;
-    ChangeInputs(after, precise ? QStringLiteral("Method: precise") : QStringLiteral("Method: classic"));
+    after.method = Method(choice->data().toInt());
+    ChangeInputs(after, QStringLiteral("Method: %1").arg(QString::fromLatin1(MethodName(after.method).data())));
   });
+  connect(thermalConditionsAction_, &QAction::triggered, this, &MainWindow::ChooseThermalConditions);
   connect(meltAction_, &QAction::triggered, this, &MainWindow::EditMeltConstants);
   connect(meltDialogAction_, &QAction::triggered, this, &MainWindow::ChooseMelt);
   connect(profilesAction_, &QAction::triggered, this, [this] {

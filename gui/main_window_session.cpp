@@ -84,12 +84,16 @@ Session MainWindow::CurrentSession() const {
   session.reportName = reportNameEdit_->text().toStdString();
   if (melt_) session.melt = MeltDescriptionText(*melt_);
   session.meltTemperature = meltTemperature_;
+  session.dieTemperature = dieTemperature_;
+  session.wireTemperature = wireTemperature_;
   if (sweep_ != nullptr) {
     session.sweep = sweep_->Setup();
   } else {
     session.sweep = pendingSweep_;
   }
-  for (const HistoryRun& run : history_->Runs()) session.runs.push_back({run.inputTexts, *run.result});
+  for (const HistoryRun& run : history_->Runs()) {
+    session.runs.push_back({run.inputTexts, *run.result, run.dieTemperature, run.wireTemperature});
+  }
   return session;
 }
 
@@ -145,6 +149,8 @@ bool MainWindow::OpenSession(const QString& path) {
   inputs.method = session.method;
   inputs.melt = melt;
   inputs.meltTemperature = session.meltTemperature;
+  inputs.dieTemperature = session.dieTemperature;
+  inputs.wireTemperature = session.wireTemperature;
   ApplyInputs(inputs);
   reportNameEdit_->setText(QString::fromStdString(session.reportName));
   if (session.sweep) {
@@ -158,13 +164,14 @@ bool MainWindow::OpenSession(const QString& path) {
   // The runs, the panel on the last one and the profiles on the last of
   // each method.
   std::vector<HistoryRun> runs;
-  latest_ = lastClassic_ = lastPrecise_ = nullptr;
+  latest_ = nullptr;
+  lastResults_.clear();
   for (SessionRun& run : session.runs) {
     auto result = std::make_shared<const CalculationResult>(std::move(run.result));
-    runs.push_back({int(runs.size()) + 1, run.inputTexts, result});
+    runs.push_back({int(runs.size()) + 1, run.inputTexts, result, run.dieTemperature, run.wireTemperature});
     if (result->converged) {
       latest_ = result;
-      (result->method == Method::Classic ? lastClassic_ : lastPrecise_) = result;
+      lastResults_[result->method] = result;
     }
   }
   history_->SetRuns(std::move(runs), decimalSeparator_);

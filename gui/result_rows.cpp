@@ -22,6 +22,12 @@ QString NumberText(double value, char decimalSeparator, int digits) {
   return number;
 }
 
+QString MethodTitle(Method method) {
+  QString name = QString::fromLatin1(MethodName(method).data(), qsizetype(MethodName(method).size()));
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return name;
+}
+
 QString ModelTitle(ViscosityModel model) {
   switch (model) {
     case ViscosityModel::TruncatedPowerLaw:
@@ -52,13 +58,16 @@ QString MeltSummary(const MeltDescription& melt, std::optional<double> temperatu
 
 std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator) {
   std::vector<ResultRow> rows;
-  const bool precise = result.method == Method::Precise;
+  // A method that solves to a tolerance says which; it counts iterations,
+  // the classic method passes.
+  const bool tolerance = InfoOf(result.method).tolerance.has_value();
   rows.push_back({QStringLiteral("Method"),
-                  precise ? QStringLiteral("Precise (tolerance %1)").arg(NumberText(result.tolerance, decimalSeparator))
-                          : QStringLiteral("Classic"),
+                  tolerance ? QStringLiteral("%1 (tolerance %2)")
+                                  .arg(MethodTitle(result.method), NumberText(result.tolerance, decimalSeparator))
+                            : MethodTitle(result.method),
                   {},
                   std::nullopt});
-  rows.push_back({precise ? QStringLiteral("Iterations") : QStringLiteral("Passes"),
+  rows.push_back({result.method == Method::Classic ? QStringLiteral("Passes") : QStringLiteral("Iterations"),
                   QString::number(result.passes),
                   {},
                   double(result.passes)});
@@ -84,6 +93,29 @@ std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalS
   number(QStringLiteral("Exit Wall Shear Stress"), result.exitWallShearStress, "Pa");
   number(QStringLiteral("Largest Wall Shear Stress"), result.maxWallShearStress, "Pa");
   number(QStringLiteral("  at z"), result.maxWallShearStressZ, "cm");
+  if (result.thermal) {
+    const ThermalResults& heat = *result.thermal;
+    number(QStringLiteral("Outlet Mean Temperature"), heat.outletMeanTemperature, "\u00B0C");
+    number(QStringLiteral("Largest Temperature"), heat.maxTemperature, "\u00B0C");
+    number(QStringLiteral("  at z"), heat.maxTemperatureZ, "cm");
+    number(QStringLiteral("  at r"), heat.maxTemperatureR, "cm");
+    number(QStringLiteral("Heat Flow into Die"), heat.dieHeatFlow, "W");
+    number(QStringLiteral("Heat Flow into Wire"), heat.wireHeatFlow, "W");
+    number(QStringLiteral("Dissipated Power"), heat.dissipatedPower, "W");
+    number(QStringLiteral("Brinkman Number"), heat.brinkmanNumber, "");
+    number(QStringLiteral("Graetz Number"), heat.graetzNumber, "");
+    if (heat.backflow) {
+      // Where the march met melt flowing back, which it settles by upwind sweeps.
+      rows.push_back(
+          {QStringLiteral("Backflow"),
+           QStringLiteral("z %1 to %2 cm, gap %3 to %4 (0 wire, 1 wall)")
+               .arg(NumberText(heat.backflowZStart, decimalSeparator), NumberText(heat.backflowZEnd, decimalSeparator),
+                    NumberText(heat.backflowGapStart, decimalSeparator, 3),
+                    NumberText(heat.backflowGapEnd, decimalSeparator, 3)),
+           {},
+           std::nullopt});
+    }
+  }
   // What the user should know, in the core's words; the panel marks them.
   for (const ResultWarning& warning : result.warnings) {
     ResultRow row{QStringLiteral("Warning"), QString::fromStdString(warning.message), {}, std::nullopt};

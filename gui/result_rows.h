@@ -23,6 +23,9 @@ struct ResultRow {
 // window's decimal symbol, no grouping, no trailing zeros.
 QString NumberText(double value, char decimalSeparator, int digits = 6);
 
+// A method as the window names it: the core's name, capitalised ("Thermal").
+QString MethodTitle(Method method);
+
 // The melt's model as the window names it: "Carreau-Yasuda".
 QString ModelTitle(ViscosityModel model);
 // A melt's name and model: "LDPE, example grade (Carreau-Yasuda)"; the
@@ -36,9 +39,10 @@ QString MeltSummary(const MeltDescription& melt, std::optional<double> temperatu
 // The rows in order: the method and its passes, the melt and its
 // temperature (when the result has them), then, when converged, Q, δ,
 // T, the peak pressure, the largest shear rate, the die-wall shear stress at
-// the exit, the largest one and where it is, and the result's warnings;
-// otherwise why it did not converge. (The temperatures of the thermal
-// method, once a result carries them, come after the wall shear stress.)
+// the exit, the largest one and where it is, the thermal method's
+// temperatures, heat flows and numbers (and where the melt flows
+// backwards) when the result has them, and the result's warnings;
+// otherwise why it did not converge.
 std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalSeparator);
 
 }  // namespace veltrano::gui

@@ -18,6 +18,10 @@ namespace veltrano::gui {
 
 namespace {
 
+// A warning's cells: red and bold while the results stand.
+constexpr int kWarningRole = Qt::UserRole + 1;
+const QColor kWarningInk(0xB0, 0x10, 0x10);
+
 // Copy with the table's keys, and from its context menu.
 QAction* CopyAction(QWidget* owner, const QString& text, const QKeySequence& keys) {
   auto* action = new QAction(text, owner);
@@ -60,6 +64,11 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
   tensionNote_->setObjectName(QStringLiteral("tensionNote"));
   tensionNote_->setWordWrap(true);
   layout->addWidget(tensionNote_);
+  heatNote_ = new QLabel(QStringLiteral("Heat flows are positive out of the melt, into the die or the wire."), this);
+  heatNote_->setObjectName(QStringLiteral("heatFlowNote"));
+  heatNote_->setWordWrap(true);
+  heatNote_->hide();
+  layout->addWidget(heatNote_);
 
   // The table would copy only its current cell itself: Ctrl+C copies the selection.
   table_->installEventFilter(this);
@@ -89,7 +98,7 @@ void ResultsPanel::SetResult(std::shared_ptr<const CalculationResult> result, in
           QFont font = item->font();
           font.setBold(true);
           item->setFont(font);
-          item->setForeground(QColor(0xB0, 0x10, 0x10));
+          item->setData(true, kWarningRole);
           item->setToolTip(row.value);
         }
       }
@@ -99,6 +108,7 @@ void ResultsPanel::SetResult(std::shared_ptr<const CalculationResult> result, in
   table_->resizeColumnToContents(0);
   table_->resizeColumnToContents(2);
   tensionNote_->setVisible(result_ && result_->converged);
+  heatNote_->setVisible(result_ && result_->converged && result_->thermal);
   stale_ = false;
   ShowHeading();
 }
@@ -125,7 +135,10 @@ void ResultsPanel::ShowHeading() {
                                  : QString());
   const QBrush ink = stale_ ? QBrush(QColor(0x90, 0x90, 0x90)) : QBrush();
   for (int row = 0; row < model_->rowCount(); ++row) {
-    for (int column = 0; column < model_->columnCount(); ++column) model_->item(row, column)->setForeground(ink);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+      QStandardItem* item = model_->item(row, column);
+      item->setForeground(!stale_ && item->data(kWarningRole).toBool() ? QBrush(kWarningInk) : ink);
+    }
   }
 }
 

@@ -45,6 +45,7 @@ class ResultsPanel : public QWidget {
   QLabel* heading_;      // resultsHeading
   QTableView* table_;    // resultsTable
   QLabel* tensionNote_;  // tensionNote
+  QLabel* heatNote_;     // heatFlowNote, under a thermal result
   QStandardItemModel* model_;
   std::shared_ptr<const CalculationResult> result_;
   int run_ = 0;

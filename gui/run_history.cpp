@@ -44,18 +44,29 @@ QStandardItem* NumberItem(const QString& text, std::optional<double> number) {
 
 }  // namespace
 
+QString WallsText(const std::optional<BoundaryTemperature>& die, const std::optional<BoundaryTemperature>& wire,
+                  char decimalSeparator) {
+  const auto wall = [decimalSeparator](const std::optional<BoundaryTemperature>& boundary) {
+    if (!boundary) return QStringLiteral("melt T");
+    if (boundary->adiabatic) return QStringLiteral("adiabatic");
+    return QStringLiteral("%1 \u00B0C").arg(NumberText(boundary->temperature, decimalSeparator));
+  };
+  return QStringLiteral("die %1, wire %2").arg(wall(die), wall(wire));
+}
+
 RunHistory::RunHistory(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("runHistory"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 4);
   layout->setSpacing(3);
 
-  model_ = new QStandardItemModel(0, kFirstResultColumn + 5, this);
+  model_ = new QStandardItemModel(0, kFirstResultColumn + 6, this);
   QStringList headers = {QStringLiteral("Run"), QStringLiteral("Method")};
   for (int row = 0; row < kParameterCount; ++row) headers << Header(InputSymbol(row), InputUnit(row));
   headers << Header(QStringLiteral("Q"), QStringLiteral("cm3/s"))
           << Header(QString::fromUtf8("\xCE\xB4"), QStringLiteral("cm"))
-          << Header(QStringLiteral("T"), QStringLiteral("N")) << QStringLiteral("Passes") << QStringLiteral("Melt");
+          << Header(QStringLiteral("T"), QStringLiteral("N")) << QStringLiteral("Passes")
+          << QStringLiteral("Die / Wire") << QStringLiteral("Melt");
   model_->setHorizontalHeaderLabels(headers);
 
   table_ = new QTableView(this);
@@ -120,8 +131,7 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
   QList<QStandardItem*> items;
   items << NumberItem(QString::number(run.number), run.number);
   const HistoryRun* previous = index > 0 ? &runs_[std::size_t(index) - 1] : nullptr;
-  auto* method =
-      new QStandardItem(result.method == Method::Precise ? QStringLiteral("Precise") : QStringLiteral("Classic"));
+  auto* method = new QStandardItem(MethodTitle(result.method));
   if (previous != nullptr && previous->result->method != result.method) MarkChanged(*method);
   items << method;
   // Another law than the truncated one leaves the four melt constants unused.
@@ -151,6 +161,15 @@ void RunHistory::AppendRow(int index, char decimalSeparator) {
     items << failed << new QStandardItem << new QStandardItem;
   }
   items << NumberItem(QString::number(result.passes), result.passes);
+  // The walls count for the thermal method alone.
+  const bool thermal = result.method == Method::Thermal;
+  auto* walls =
+      new QStandardItem(thermal ? WallsText(run.dieTemperature, run.wireTemperature, decimalSeparator) : QString());
+  if (previous != nullptr && thermal && previous->result->method == Method::Thermal &&
+      (previous->dieTemperature != run.dieTemperature || previous->wireTemperature != run.wireTemperature)) {
+    MarkChanged(*walls);
+  }
+  items << walls;
   // The melt and its temperature, marked when another than the run's above.
   auto* melt =
       new QStandardItem(result.melt ? MeltSummary(*result.melt, result.meltTemperature, decimalSeparator) : QString());

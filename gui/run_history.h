@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/calculation_result.h"
@@ -21,7 +22,15 @@ struct HistoryRun {
   // The inputs as they were typed, "." as the decimal symbol (PointForm).
   ParameterTexts inputTexts;
   std::shared_ptr<const CalculationResult> result;
+  // The thermal method's die wall and wire as they were set (none: the
+  // melt temperature); recalled with the run.
+  std::optional<BoundaryTemperature> dieTemperature, wireTemperature;
 };
+
+// "die 210 °C, wire adiabatic": a thermal run's walls as the history shows
+// them, "melt T" for a wall at the melt temperature.
+QString WallsText(const std::optional<BoundaryTemperature>& die, const std::optional<BoundaryTemperature>& wire,
+                  char decimalSeparator);
 
 class RunHistory : public QWidget {
   Q_OBJECT
@@ -38,7 +47,8 @@ class RunHistory : public QWidget {
   void SelectRuns(const std::vector<int>& indexes);
 
   // Column 0 the run's number, 1 the method, then the twelve inputs, then Q,
-  // δ, T and the passes; Qt::UserRole holds the numbers. A method or input
+  // δ, T, the passes, a thermal run's die wall and wire, and the melt;
+  // Qt::UserRole holds the numbers. A method or input
   // that differs from the run above is bold on a light ground.
   const QStandardItemModel& Model() const { return *model_; }
   QTableView* Table() const { return table_; }

@@ -37,8 +37,10 @@
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
 #include "gui/plot_view.h"
+#include "gui/result_rows.h"
 #include "gui/window_settings.h"
 #include "model/errors.h"
+#include "model/input_rules.h"
 #include "report/output_file.h"
 #include "study/study_inputs.h"
 
@@ -80,9 +82,35 @@ const SweepQuantity kQuantities[5] = {
 };
 constexpr std::size_t kLineQuantities = 3;
 const QColor kMeltFractureColour(0xD0, 0x10, 0x10);
+const QColor kDegradationColour(0x70, 0x40, 0x10);
 
 double ValueOf(const SweepPoint& point, const SweepQuantity& quantity) {
   return point.status == PointStatus::Converged ? point.Value(quantity.quantity) : kNaN;
+}
+
+// The largest temperature in the melt: a thermal sweep's own column, mapped
+// after the quantities above.
+constexpr std::string_view kMaxTemperatureColumn = "max_temperature";
+const char* const kMaxTemperatureSymbol = "T max";
+const char* const kMaxTemperatureUnit =
+    "\xC2\xB0"
+    "C";
+
+double MaxTemperatureOf(const SweepPoint& point) {
+  const std::span<const std::string_view> columns = ThermalColumns();
+  const auto column = std::size_t(std::find(columns.begin(), columns.end(), kMaxTemperatureColumn) - columns.begin());
+  return point.status == PointStatus::Converged && column < point.heat.size() ? point.heat[column] : kNaN;
+}
+
+// The smallest value past a limit: a region's lower bound when the
+// limit itself is no warning (the results warn above it, not at it).
+double Above(double limit) { return std::nextafter(limit, std::numeric_limits<double>::infinity()); }
+
+// The die wall's and the wire's temperatures, by their index in the study
+// layer's table.
+bool IsWallTemperature(int input) {
+  const std::string_view name = StudyInputs()[std::size_t(input)].name;
+  return name == "die_temperature" || name == "wire_temperature";
 }
 
 QString Failure(const SweepPoint& point) {
@@ -158,8 +186,7 @@ QHBoxLayout* SweepWindow::BuildOptions(QWidget* central) {
   options->addWidget(new QLabel(QStringLiteral("Method:"), central));
   method_ = new QComboBox(central);
   method_->setObjectName(QStringLiteral("methodCombo"));
-  method_->addItem(QStringLiteral("Classic"), int(Method::Classic));
-  method_->addItem(QStringLiteral("Precise"), int(Method::Precise));
+  for (const MethodInfo& info : Methods()) method_->addItem(MethodTitle(info.method), int(info.method));
   options->addWidget(method_);
   options->addSpacing(16);
   options->addWidget(new QLabel(QString::fromUtf8("Target \xCE\xB4 (cm):"), central));
@@ -175,7 +202,16 @@ QHBoxLayout* SweepWindow::BuildOptions(QWidget* central) {
   quantity_ = new QComboBox(central);
   quantity_->setObjectName(QStringLiteral("mapQuantityCombo"));
   for (const SweepQuantity& q : kQuantities) quantity_->addItem(QString::fromUtf8(q.symbol));
-  quantity_->setToolTip(QStringLiteral("The result the map of two inputs shows"));
+  quantity_->setToolTip(
+      QStringLiteral("The result the map of two inputs shows (the largest temperature with the "
+                     "thermal method)"));
+  // The largest temperature is there only for the thermal method.
+  connect(method_, &QComboBox::currentIndexChanged, this, [this] {
+    const bool thermal = Method(method_->currentData().toInt()) == Method::Thermal;
+    const int item = int(std::size(kQuantities));
+    if (thermal && quantity_->count() == item) quantity_->addItem(QString::fromUtf8(kMaxTemperatureSymbol));
+    if (!thermal && quantity_->count() > item) quantity_->removeItem(item);
+  });
   options->addWidget(quantity_);
   pointsCheck_ = new QCheckBox(QStringLiteral("Points"), central);
   pointsCheck_->setObjectName(QStringLiteral("pointsCheck"));
@@ -256,8 +292,14 @@ SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, co
   QWidget* parent = grid->parentWidget();
   AxisControls axis;
   axis.input = new QComboBox(parent);
-  for (int k = 0; k < kParameterCount; ++k) axis.input->addItem(InputCaption(k), k);
+  for (int k = 0; k < int(StudyInputs().size()); ++k) {
+    if (StudyInputs()[std::size_t(k)].sweep) axis.input->addItem(InputCaption(k), k);
+  }
   axis.input->setCurrentIndex(input);
+  // The longest captions (the thermal method's walls) must not widen the
+  // window past a small screen: the list shows them whole.
+  axis.input->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  axis.input->setMinimumContentsLength(28);
   axis.from = new QLineEdit(from, parent);
   axis.to = new QLineEdit(to, parent);
   axis.count = new QSpinBox(parent);
@@ -303,6 +345,22 @@ bool SweepWindow::Run() {
   SweepPlan spec;
   static_cast<CaseInputs&>(spec.base) = *base;
   spec.base.solve.method = Method(method_->currentData().toInt());
+  // The die wall and wire belong to the thermal method: another keeps the
+  // melt at one temperature, and may not vary them.
+  if (spec.base.solve.method != Method::Thermal) {
+    for (const AxisControls* axis : {&first_, &second_}) {
+      if (axis == &second_ && !twoInputs_->isChecked()) break;
+      if (!IsWallTemperature(axis->input->currentData().toInt())) continue;
+      CaseInputs walls = spec.base;
+      walls.dieTemperature = BoundaryTemperature{};
+      ShowMessageBox(modal_, this, windowTitle(),
+                     QString::fromStdString(MethodProblem(spec.base.solve.method, walls).value_or("")));
+      axis->input->setFocus();
+      return false;
+    }
+    spec.base.dieTemperature.reset();
+    spec.base.wireTemperature.reset();
+  }
   std::vector<bool> logAxes;
   for (const AxisControls* axis : {&first_, &second_}) {
     if (axis == &second_ && !twoInputs_->isChecked()) break;
@@ -480,6 +538,14 @@ void SweepWindow::DrawMap() {
     for (const SweepPoint& point : points_) q.values.push_back(ValueOf(point, quantity));
     data.quantities.push_back(std::move(q));
   }
+  if (plan_.base.solve.method == Method::Thermal) {
+    MapQuantity q{QStringLiteral("Largest temperature"),
+                  QString::fromUtf8(kMaxTemperatureSymbol),
+                  QString::fromUtf8(kMaxTemperatureUnit),
+                  {}};
+    for (const SweepPoint& point : points_) q.values.push_back(MaxTemperatureOf(point));
+    data.quantities.push_back(std::move(q));
+  }
   for (const SweepPoint& point : points_) data.failures.push_back(Failure(point));
   // The processing window: the thickness within the tolerance of the target.
   const QChar symbol = Symbol();
@@ -497,22 +563,33 @@ void SweepWindow::DrawMap() {
 
 std::vector<MapOverlay> SweepWindow::MeltLimits() const {
   // The sweep's melt: melt fracture where the die-wall shear stress at the
-  // exit passes its critical shear stress, the same judgement as a result's
-  // warning. (Degradation needs the melt's temperature in the die, which no
-  // sweep result carries yet.)
+  // exit passes its critical shear stress, degradation where the melt
+  // passes its max temperature somewhere (the thermal method's largest
+  // temperature): the same judgements as a result's warnings.
   std::vector<MapOverlay> limits;
   const std::shared_ptr<const MeltDescription> melt = EffectiveMelt(plan_.base);
   if (melt && melt->criticalShearStress) {
     MapOverlay fracture{QString::fromUtf8("melt fracture: \xCF\x84w exit > %1 Pa")
                             .arg(DisplayNumber(*melt->criticalShearStress, Symbol(), 6)),
                         {},
-                        *melt->criticalShearStress,
+                        Above(*melt->criticalShearStress),
                         1e300,
                         kMeltFractureColour};
     for (const SweepPoint& point : points_) {
       fracture.values.push_back(point.status == PointStatus::Converged ? point.exitWallShearStress : kNaN);
     }
     limits.push_back(std::move(fracture));
+  }
+  if (melt && melt->maxTemperature && plan_.base.solve.method == Method::Thermal) {
+    MapOverlay degradation{QString::fromUtf8("degradation: T max > %1 \xC2\xB0"
+                                             "C")
+                               .arg(DisplayNumber(*melt->maxTemperature, Symbol(), 6)),
+                           {},
+                           Above(*melt->maxTemperature),
+                           1e300,
+                           kDegradationColour};
+    for (const SweepPoint& point : points_) degradation.values.push_back(MaxTemperatureOf(point));
+    limits.push_back(std::move(degradation));
   }
   return limits;
 }
@@ -564,6 +641,8 @@ QString SweepWindow::TitleBlock() const {
   for (int input = 0; input < int(StudyInputs().size()); ++input) {
     if (std::any_of(plan_.axes.begin(), plan_.axes.end(), [input](const SweepAxis& a) { return a.input == input; }))
       continue;
+    // The walls count for the thermal method alone.
+    if (IsWallTemperature(input) && plan_.base.solve.method != Method::Thermal) continue;
     // A pure number ("-") has no unit to show.
     const QString unit = InputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(input);
     fixed << QStringLiteral("%1 = %2%3")
@@ -649,7 +728,7 @@ SweepSetup SweepWindow::Setup() const {
   auto text = [separator](const QLineEdit* edit) { return PointForm(edit->text().toStdString(), separator); };
   SweepSetup setup;
   for (const AxisControls* axis : {&first_, &second_}) {
-    const ParameterInfo& info = kParameters[std::size_t(axis->input->currentData().toInt())];
+    const StudyInput& info = StudyInputs()[std::size_t(axis->input->currentData().toInt())];
     setup.ranges.push_back(
         {std::string(info.name), text(axis->from), text(axis->to), axis->count->value(), axis->log->isChecked()});
   }
@@ -657,7 +736,9 @@ SweepSetup SweepWindow::Setup() const {
   setup.method = Method(method_->currentData().toInt());
   setup.target = text(targetEdit_);
   setup.tolerance = text(toleranceEdit_);
-  setup.mapQuantity = std::string(InfoOf(kQuantities[std::size_t(quantity_->currentIndex())].quantity).name);
+  const auto mapped = std::size_t(quantity_->currentIndex());
+  setup.mapQuantity = mapped < std::size(kQuantities) ? std::string(InfoOf(kQuantities[mapped].quantity).name)
+                                                      : std::string(kMaxTemperatureColumn);
   setup.showPoints = pointsCheck_->isChecked();
   return setup;
 }
@@ -670,8 +751,8 @@ void SweepWindow::ApplySetup(const SweepSetup& setup) {
   const AxisControls* axes[2] = {&first_, &second_};
   for (std::size_t k = 0; k < setup.ranges.size() && k < 2; ++k) {
     const SweepRangeSetup& range = setup.ranges[k];
-    const int row = ParameterRow(range.input);
-    if (row >= 0) axes[k]->input->setCurrentIndex(axes[k]->input->findData(row));
+    const int input = StudyInputIndex(range.input);
+    if (input >= 0) axes[k]->input->setCurrentIndex(axes[k]->input->findData(input));
     show(axes[k]->from, range.from);
     show(axes[k]->to, range.to);
     axes[k]->count->setValue(range.count);
@@ -684,6 +765,10 @@ void SweepWindow::ApplySetup(const SweepSetup& setup) {
   show(toleranceEdit_, setup.tolerance);
   for (std::size_t k = 0; k < std::size(kQuantities); ++k) {
     if (InfoOf(kQuantities[k].quantity).name == setup.mapQuantity) quantity_->setCurrentIndex(int(k));
+  }
+  // Offered once the method above is the thermal one.
+  if (setup.mapQuantity == kMaxTemperatureColumn && quantity_->count() > int(std::size(kQuantities))) {
+    quantity_->setCurrentIndex(int(std::size(kQuantities)));
   }
   pointsCheck_->setChecked(setup.showPoints);
 }

@@ -96,17 +96,23 @@ std::optional<InputProblem> ThermalInputProblem(const CaseInputs& inputs) {
   const std::pair<const std::optional<BoundaryTemperature>*, const char*> walls[] = {
       {&inputs.dieTemperature, "die temperature"}, {&inputs.wireTemperature, "wire temperature"}};
   for (const auto& [wall, what] : walls) {
-    if (!wall->has_value() || (*wall)->adiabatic) continue;
-    const double value = (*wall)->temperature;
-    if (!(std::isfinite(value) && value > kAbsoluteZero)) {
-      return InputProblem{-1, "The " + std::string(what) + " " + SixDigitText(value) +
-                                  " degC is not a finite temperature above absolute zero."};
-    }
-    if (std::optional<std::string> message = ShiftProblemAt(melt->shift, value, what)) {
+    if (!wall->has_value()) continue;
+    if (std::optional<std::string> message = WallTemperatureProblem(*melt, **wall, what)) {
       return InputProblem{-1, *message};
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> WallTemperatureProblem(const MeltDescription& melt, const BoundaryTemperature& wall,
+                                                  std::string_view what) {
+  if (wall.adiabatic) return std::nullopt;
+  const double value = wall.temperature;
+  if (!(std::isfinite(value) && value > kAbsoluteZero)) {
+    return "The " + std::string(what) + " " + SixDigitText(value) +
+           " degC is not a finite temperature above absolute zero.";
+  }
+  return ShiftProblemAt(melt.shift, value, what);
 }
 
 std::optional<std::string> MethodProblem(Method method, const CaseInputs& inputs) {

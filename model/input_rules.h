@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/case_inputs.h"
 #include "model/method.h"
@@ -40,6 +41,13 @@ std::optional<InputProblem> CaseProblem(const CaseInputs& inputs);
 // temperature to start from, a wall or wire temperature below absolute zero
 // or where the melt's shift has no factor. Nothing when they can.
 std::optional<InputProblem> ThermalInputProblem(const CaseInputs& inputs);
+
+// Why a wall held at a temperature cannot be calculated with `melt`: a
+// temperature that is not finite or not above absolute zero, or one where
+// the melt's shift has no factor. `what` names the wall ("die
+// temperature"). Nothing for an adiabatic wall or one that can be.
+std::optional<std::string> WallTemperatureProblem(const MeltDescription& melt, const BoundaryTemperature& wall,
+                                                  std::string_view what);
 
 // Why `method` cannot calculate valid inputs: the classic method knows
 // only the truncated power law at its reference temperature; the die and

@@ -93,6 +93,8 @@ void MenuTest::menusHoldEveryCommandAboveTheUnchangedClientArea() {
       {"C&alculate", "actionRun", QKeySequence(Qt::CTRL | Qt::Key_R)},
       {"&Method", "actionMethodClassic", {}},
       {"&Method", "actionMethodPrecise", {}},
+      {"&Method", "actionMethodThermal", {}},
+      {"C&alculate", "actionThermalConditions", {}},
       {"C&alculate", "actionMeltConstants", {}},
       {"&View", "actionProfiles", QKeySequence(Qt::CTRL | Qt::Key_G)},
       {"&View", "actionShowResults", {}},
@@ -125,6 +127,9 @@ void MenuTest::menusHoldEveryCommandAboveTheUnchangedClientArea() {
   s.Action("actionMethodPrecise")->trigger();
   QVERIFY(!s.Action("actionMethodClassic")->isChecked());
   QCOMPARE(s.form->CalculationMethod(), Method::Precise);
+  s.Action("actionMethodThermal")->trigger();
+  QVERIFY(!s.Action("actionMethodPrecise")->isChecked());
+  QCOMPARE(s.form->CalculationMethod(), Method::Thermal);
 }
 
 void MenuTest::methodSwitchRunsThePreciseMethodIntoTheReportAndDialog() {
