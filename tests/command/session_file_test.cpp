@@ -38,7 +38,9 @@ Session FullSession() {
   session.reportName = "runs/Result.txt";
   session.melt = R"({"law":"cross","eta0":1200.5,"shift":{"kind":"arrhenius","Ea":42000}})";
   session.meltTemperature = 212.75;
-  session.sweep = SweepSetup{{{"Pin", "50000", "200000", 7, false}, {"U", "500", "4000", 9, true}},
+  session.dieTemperature = BoundaryTemperature{false, 205.5};
+  session.wireTemperature = BoundaryTemperature{true, 0};
+  session.sweep = SweepSetup{{{"die_temperature", "50000", "200000", 7, false}, {"U", "500", "4000", 9, true}},
                              true,
                              Method::Precise,
                              "0.045",
@@ -46,7 +48,8 @@ Session FullSession() {
                              "wire_tension",
                              false};
   session.runs.push_back({DefaultParameterTexts(), Solved(Method::Classic, 100000)});
-  session.runs.push_back({session.inputTexts, Solved(Method::Precise, 150000)});
+  session.runs.push_back(
+      {session.inputTexts, Solved(Method::Precise, 150000), BoundaryTemperature{false, 190}, std::nullopt});
   // A run that did not converge, as the classic method leaves one at
   // Pin = 1e6 Pa after all its passes (made here: that run takes seconds).
   CalculationResult failed;
@@ -74,7 +77,10 @@ TEST_F(SessionFileTest, ASavedSessionOpensAsItWas) {
   EXPECT_EQ(opened.reportName, saved.reportName);
   EXPECT_EQ(nlohmann::json::parse(opened.melt), nlohmann::json::parse(saved.melt));
   EXPECT_EQ(opened.meltTemperature, saved.meltTemperature);
+  EXPECT_EQ(opened.dieTemperature, saved.dieTemperature);
+  EXPECT_EQ(opened.wireTemperature, saved.wireTemperature);
   ASSERT_TRUE(opened.sweep.has_value());
+  EXPECT_EQ(opened.sweep->ranges[0].input, "die_temperature");
   ASSERT_EQ(opened.sweep->ranges.size(), 2u);
   EXPECT_EQ(opened.sweep->ranges[1].input, "U");
   EXPECT_EQ(opened.sweep->ranges[1].count, 9);
@@ -89,6 +95,8 @@ TEST_F(SessionFileTest, ASavedSessionOpensAsItWas) {
     const CalculationResult& a = saved.runs[k].result;
     const CalculationResult& b = opened.runs[k].result;
     EXPECT_EQ(opened.runs[k].inputTexts, saved.runs[k].inputTexts);
+    EXPECT_EQ(opened.runs[k].dieTemperature, saved.runs[k].dieTemperature) << "run " << k;
+    EXPECT_EQ(opened.runs[k].wireTemperature, saved.runs[k].wireTemperature) << "run " << k;
     // The result writer is the judge: the same document, number for number.
     EXPECT_EQ(ResultJson(b), ResultJson(a)) << "run " << k;
     EXPECT_EQ(b.converged, a.converged);
@@ -116,10 +124,20 @@ TEST_F(SessionFileTest, AnEmptySessionHasNoMeltNoSweepAndNoRuns) {
 
 TEST_F(SessionFileTest, ASessionSavedBeforeMeltTemperaturesOpensWithNone) {
   nlohmann::json document = nlohmann::json::parse(SessionJson(FullSession()));
-  document.erase("melt_temperature");
+  for (const char* key : {"melt_temperature", "die_temperature", "wire_temperature"}) document.erase(key);
+  for (auto& run : document["runs"]) run.erase("die_temperature");
   const Session opened = SessionFromJson(document.dump());
   EXPECT_FALSE(opened.meltTemperature.has_value());
-  EXPECT_EQ(opened.runs.size(), 3u);
+  EXPECT_FALSE(opened.dieTemperature.has_value());
+  EXPECT_FALSE(opened.wireTemperature.has_value());
+  ASSERT_EQ(opened.runs.size(), 3u);
+  EXPECT_FALSE(opened.runs[1].dieTemperature.has_value());
+}
+
+TEST_F(SessionFileTest, AThermalSweepMapsItsLargestTemperature) {
+  nlohmann::json document = nlohmann::json::parse(SessionJson(FullSession()));
+  document["sweep"]["map"] = "max_temperature";
+  EXPECT_EQ(SessionFromJson(document.dump()).sweep->mapQuantity, "max_temperature");
 }
 
 TEST_F(SessionFileTest, WhatIsNotASessionIsRefusedWithItsReason) {
@@ -140,6 +158,8 @@ TEST_F(SessionFileTest, WhatIsNotASessionIsRefusedWithItsReason) {
       {edited([](auto& d) { d["inputs"]["R"] = 0.05; }), "\"R\" in the inputs is not a text"},
       {edited([](auto& d) { d["melt"] = "cross"; }), "\"melt\""},
       {edited([](auto& d) { d["melt_temperature"] = "hot"; }), "\"melt_temperature\""},
+      {edited([](auto& d) { d["die_temperature"] = "hot"; }), "\"die_temperature\" in the file"},
+      {edited([](auto& d) { d["runs"][0]["wire_temperature"] = true; }), "\"wire_temperature\" in a run"},
       {edited([](auto& d) { d["sweep"]["ranges"][0]["input"] = "Q"; }), "unknown input \"Q\""},
       {edited([](auto& d) { d["sweep"]["ranges"][0]["count"] = -3; }), "\"count\""},
       {edited([](auto& d) { d["sweep"]["map"] = "viscosity"; }), "unknown result \"viscosity\""},
