@@ -367,8 +367,11 @@ void MainWindow::RecordRun(const std::shared_ptr<const CalculationResult>& resul
     run.inputTexts[row] = PointForm(runInputs_.texts[row].toStdString(), decimalSeparator_);
   }
   run.result = result;
-  run.dieTemperature = runInputs_.dieTemperature;
-  run.wireTemperature = runInputs_.wireTemperature;
+  // The walls belong to the thermal method's runs alone.
+  if (result->method == Method::Thermal) {
+    run.dieTemperature = runInputs_.dieTemperature;
+    run.wireTemperature = runInputs_.wireTemperature;
+  }
   history_->Add(run, decimalSeparator_);
   resultsPanel_->SetResult(result, run.number, decimalSeparator_);
   latestRun_ = run.number;
