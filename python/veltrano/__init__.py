@@ -238,13 +238,22 @@ _COLUMNS = ("status", *_QUANTITY_NAMES, "passes", "warnings", "error")
 _ALWAYS = ("status", "passes", "warnings", "error")  # the others only when converged
 
 
-def _table(axes, rows):
-    """The rows as a pandas DataFrame, or a dict of lists without pandas."""
+def _table(axes, chunks):
+    """The core's chunks of rows, in order, as a pandas DataFrame, or a dict of lists without pandas."""
     names = [name for name, _ in axes]
-    table = {name: [row[a] for row in rows] for a, name in enumerate(names)}
-    for c, column in enumerate(_COLUMNS, start=len(names)):
-        table[column] = [row[c] if row[len(names)] == "converged" or column in _ALWAYS else None
-                         for row in rows]
+    width = len(names) + len(_QUANTITY_NAMES)
+    # The numbers are the core's native doubles, row after row; one strided view per column.
+    numbers = memoryview(b"".join(chunk[0] for chunk in chunks)).cast("d")
+    status = [status for chunk in chunks for status in chunk[1]]
+    converged = [value == "converged" for value in status]
+    table = {name: numbers[a::width].tolist() for a, name in enumerate(names)}
+    table["status"] = status
+    for q, column in enumerate(_QUANTITY_NAMES, start=len(names)):
+        table[column] = [value if ok else None for value, ok in zip(numbers[q::width].tolist(), converged)]
+    table["passes"] = memoryview(b"".join(chunk[2] for chunk in chunks)).cast("i").tolist()
+    table["warnings"] = [text for chunk in chunks for text in chunk[3]]
+    table["error"] = [text for chunk in chunks for text in chunk[4]]
+    table = {column: table[column] for column in (*names, *_COLUMNS)}
     try:
         import pandas
     except ImportError:
@@ -284,19 +293,31 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     if executor is None:
         rows, interruption = _sweep(inputs, axes, method, tolerance, melt, melt_temperature, 0, 1 << 62, jobs)
         if interruption is not None:
-            interruption.partial = _table(axes, rows)
+            interruption.partial = _table(axes, [rows])
             raise interruption
-        return _table(axes, rows)
+        return _table(axes, [rows])
     total = 1
     for name, values in axes:
         total *= len(values)
-    size = max(1, -(-total // 16)) if chunk is None else chunk
+    size = -(-total // _default_chunks(executor)) if chunk is None else chunk
     chunks = [(inputs, axes, method, tolerance, melt, melt_temperature, first, min(first + size, total))
               for first in range(0, total, size)]
-    rows = []
-    for _, part in sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0]):
-        rows.extend(part)
-    return _table(axes, rows)
+    parts = sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0])
+    return _table(axes, [part for _, part in parts])
+
+
+def _default_chunks(executor):
+    """How many chunks a sweep is split into when chunk_size is not given.
+
+    A chunk's round trip through a process pool costs about as much as one
+    or two precise points, so a pool gets few chunks: four per worker, which
+    still lets the workers even out points of unequal cost. An executor that
+    does not tell its size (a dask or MPI one) gets 16.
+    """
+    workers = getattr(executor, "_max_workers", None)
+    if isinstance(workers, int) and not isinstance(workers, bool) and workers > 0:
+        return 4 * workers
+    return 16
 
 
 def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, peak_pressure=None, max_shear_rate=None,
