@@ -11,9 +11,12 @@ R, R1, R2, R3, L1, L2, U, Pin, eta0, gamma0, gammacr, n; those not given keep
 the defaults (``DEFAULTS``).
 """
 
-import json
 import numbers
 import os
+
+# json is imported by the functions that use it: it costs a fresh process (a
+# process pool's worker, which needs only the sweep) more than the rest of
+# the package's own Python.
 
 from ._veltrano import (  # noqa: F401  (re-exported)
     DEFAULTS,
@@ -42,13 +45,14 @@ except ImportError:  # pragma: no cover
     __version__ = "unknown"
 
 __all__ = [
-    "solve", "profile", "Melt", "materials", "sweep", "target", "fit", "Result", "CalculationError", "InvalidInput",
-    "NotConverged",
+    "solve", "profile", "Melt", "materials", "sweep", "warm_worker", "target", "fit", "Result", "CalculationError",
+    "InvalidInput", "NotConverged",
     "DEFAULTS", "INPUT_NAMES", "RESULT_NAMES", "METHODS",
 ]
 
 
 def _to_dict(result):
+    import json
     return json.loads(result.to_json())
 
 
@@ -64,6 +68,7 @@ class Melt:
     """
 
     def __init__(self, description):
+        import json
         self._json = _melt_json(json.dumps(description))
         self._law = None
 
@@ -73,12 +78,14 @@ class Melt:
 
     @classmethod
     def from_file(cls, path):
+        import json
         with open(path, encoding="utf-8") as file:
             return cls(json.load(file))
 
     @classmethod
     def from_library(cls, name):
         """The library's material by its key or its name (see materials())."""
+        import json
         for key, text in _materials():
             description = json.loads(text)
             if name in (key, description["name"]):
@@ -99,6 +106,7 @@ class Melt:
         raise TypeError("melt must be a Melt, a dict, a description file or a library name")
 
     def to_dict(self):
+        import json
         return json.loads(self._json)
 
     def to_json(self):
@@ -151,6 +159,7 @@ class Melt:
 
 def materials():
     """The materials library: one dict per material, its key and its whole description."""
+    import json
     return [{"key": key, **json.loads(text)} for key, text in _materials()]
 
 
@@ -320,6 +329,22 @@ def _default_chunks(executor):
     return 16
 
 
+def warm_worker():
+    """Readies a process pool's worker for sweeps; give it as the pool's ``initializer``.
+
+    A worker that the pool starts imports veltrano and solves the default die
+    once by the precise method, so that the pool's first sweep runs at the
+    speed of the later ones::
+
+        pool = concurrent.futures.ProcessPoolExecutor(2, initializer=veltrano.warm_worker)
+
+    Keep such a pool for all the sweeps of a session: starting worker
+    processes (and the imports of a spawned worker) costs more than the
+    solver work of a few hundred precise points.
+    """
+    _solve({}, "precise", None, None, None, None, None)
+
+
 def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, peak_pressure=None, max_shear_rate=None,
            exit_wall_shear_stress=None, max_wall_shear_stress=None, method="precise", tolerance=None, melt=None,
            melt_temperature=None, **inputs):
@@ -406,6 +431,7 @@ def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_in
     text, notes = _fit(file, *columns, str(model), None if shift is None else str(shift),
                        None if reference_temperature is None else float(reference_temperature),
                        None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source, progress)
+    import json
     melt = json.loads(text)
     return {"melt": melt, "standard_errors": dict(melt["fit"]["standard_errors"]),
             "rms_log_error": melt["fit"]["rms_log_error"], "points": melt["fit"]["points"], "notes": list(notes)}
