@@ -332,9 +332,9 @@ def _default_chunks(executor):
 def warm_worker():
     """Readies a process pool's worker for sweeps; give it as the pool's ``initializer``.
 
-    A worker that the pool starts imports veltrano and solves the default die
-    once by the precise method, so that the pool's first sweep runs at the
-    speed of the later ones::
+    A worker that the pool starts imports veltrano and sweeps one point of
+    the default die by the precise method, so that the pool's first sweep
+    runs at the speed of the later ones::
 
         pool = concurrent.futures.ProcessPoolExecutor(2, initializer=veltrano.warm_worker)
 
@@ -342,7 +342,7 @@ def warm_worker():
     processes (and the imports of a spawned worker) costs more than the
     solver work of a few hundred precise points.
     """
-    _solve({}, "precise", None, None, None, None, None)
+    _sweep_chunk(({}, [("U", [DEFAULTS["U"]])], "precise", None, None, None, 0, 1))
 
 
 def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, peak_pressure=None, max_shear_rate=None,
