@@ -113,14 +113,14 @@ class _TimingExecutor:
             yield result
 
 
-def timed_sweep(pool, make_pool=None):
+def timed_sweep(pool, make_pool=None, chunk_size=None):
     """One sweep through the pool (made inside the timing when make_pool is given): CPU figures."""
     start_cpu, start_wall = own_cpu(), time.perf_counter()
     if make_pool is not None:
         pool = make_pool()
     workers_before = {pid: process_cpu(pid) for pid in pool._processes} if make_pool is None else {}
     executor = _TimingExecutor(pool)
-    frame = veltrano.sweep(VARY, method="precise", executor=executor)
+    frame = veltrano.sweep(VARY, method="precise", executor=executor, chunk_size=chunk_size)
     workers = sum(process_cpu(pid) - workers_before.get(pid, 0.0) for pid in pool._processes)
     if make_pool is not None:
         pool.shutdown()
@@ -152,6 +152,8 @@ def sweep_in_process_pools(reference):
             veltrano.sweep(VARY, method="precise", executor=pool)  # starts and warms every worker
             warm_cpu, warm_solver = report(f"warm ProcessPoolExecutor({workers})",
                                            [timed_sweep(pool) for _ in range(REPEATS)], reference)
+            report("  the same in 16 chunks (chunk_size=25)",
+                   [timed_sweep(pool, chunk_size=25) for _ in range(REPEATS)], reference)
         make = functools.partial(concurrent.futures.ProcessPoolExecutor, workers)
         fresh_cpu, fresh_solver = report(f"fresh ProcessPoolExecutor({workers})",
                                          [timed_sweep(None, make) for _ in range(REPEATS)], reference)

@@ -283,7 +283,11 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     core; at most four per core) with the interpreter lock released; with any
     ``concurrent.futures.Executor`` (a thread or process pool, a
     ``dask.distributed`` Client, an MPI or Ray executor) the sweep is split
-    into chunks of ``chunk_size`` points mapped over it.
+    into chunks of ``chunk_size`` points mapped over it (by default four
+    chunks per worker of a pool that tells its size, as concurrent.futures'
+    pools do, else 16). Starting a process pool's workers costs more than
+    the solver work of a few hundred precise points: for many sweeps, make
+    one pool, with ``initializer=warm_worker``, and pass it to each.
 
     Returns a pandas DataFrame when pandas is importable, else a dict of
     lists, with the varied inputs, status (converged, not_converged, error),
