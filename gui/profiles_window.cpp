@@ -91,15 +91,38 @@ bool SameBore(const CalculationResult& a, const CalculationResult& b) {
 }
 
 // "R = 0.05 cm, R1 = 0.3 cm, ...": the inputs of a run, for a title block.
-QString InputsLine(const ParameterSet& inputs, QChar symbol) {
+// A melt other than the truncated power law is named with its temperature
+// in place of the four melt constants, which it does not use; a thermal
+// run adds its boundaries' temperatures.
+QString InputsLine(const CalculationResult& result, QChar symbol) {
+  const ParameterSet& inputs = result.inputs;
+  const bool otherMelt = result.melt && result.melt->model != ViscosityModel::TruncatedPowerLaw;
   QStringList parts;
-  for (const ParameterInfo& info : kParameters) {
+  for (int k = 0; k < kParameterCount; ++k) {
+    if (otherMelt && k >= kEditableParameterCount) break;
+    const ParameterInfo& info = kParameters[std::size_t(k)];
     const QString unit = QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size()));
     QString part = QStringLiteral("%1 = %2").arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
                                                  DisplayNumber(inputs.*info.field, symbol, 6));
     // A pure number ("-") has no unit to show.
     if (unit != QLatin1String("-")) part += QLatin1Char(' ') + unit;
     parts << part;
+  }
+  const QString degrees = Utf8(
+      " \xC2\xB0"
+      "C");
+  if (otherMelt) {
+    QString melt = QStringLiteral("melt: ") + QString::fromStdString(result.melt->name);
+    if (result.meltTemperature)
+      melt += QStringLiteral(" at ") + DisplayNumber(*result.meltTemperature, symbol) + degrees;
+    parts << melt;
+  }
+  if (result.thermal) {
+    auto boundary = [&](const BoundaryTemperature& b) {
+      return b.adiabatic ? QStringLiteral("adiabatic") : DisplayNumber(b.temperature, symbol) + degrees;
+    };
+    parts << QStringLiteral("die wall ") + boundary(result.thermal->die)
+          << QStringLiteral("wire ") + boundary(result.thermal->wire);
   }
   return parts.join(QStringLiteral(", ")).toHtmlEscaped();
 }
@@ -111,6 +134,21 @@ QString RunLine(const CalculationResult& result, QChar symbol) {
            DisplayNumber(result.wireTension, symbol, 4), MethodLabel(result.method))
       .arg(result.passes)
       .arg(result.method == Method::Classic ? QStringLiteral("passes") : QStringLiteral("iterations"))
+      .toHtmlEscaped();
+}
+
+// "mean exit temperature 204.3 degC, largest 215.2 degC at z = 2 cm": a
+// thermal run's temperatures; empty for other methods.
+QString TemperatureLine(const CalculationResult& result, QChar symbol) {
+  if (!result.thermal || !result.converged) return {};
+  const QString degrees = Utf8(
+      " \xC2\xB0"
+      "C");
+  const ThermalResults& heat = *result.thermal;
+  return QStringLiteral("mean exit temperature %1, largest %2 at z = %3 cm, r = %4 cm")
+      .arg(DisplayNumber(heat.outletMeanTemperature, symbol, 4) + degrees,
+           DisplayNumber(heat.maxTemperature, symbol, 4) + degrees, DisplayNumber(heat.maxTemperatureZ, symbol, 4),
+           DisplayNumber(heat.maxTemperatureR, symbol, 4))
       .toHtmlEscaped();
 }
 
@@ -634,6 +672,13 @@ class ProfilesPlots : public QWidget {
       }
       plot.view->SetRange(r, rLow, rHigh, false);
       const auto [yLow, yHigh] = plot.view->DataSpan(y);
+      if (plot.view == temperature_) {
+        // Degrees Celsius have no zero to show; a uniform melt (the inlet's)
+        // gets a degree either side.
+        const double pad = yHigh - yLow < 1e-6 ? 1.0 : 0.0;
+        plot.view->SetRange(y, yLow - pad, yHigh + pad, true);
+        continue;
+      }
       plot.view->SetRange(y, log || plot.view == shear_ ? yLow : std::min(0.0, yLow), yHigh, true);
     }
   }
@@ -790,8 +835,11 @@ bool ProfilesWindow::SavePlots(const QString& path, const PictureSize& size) con
   html += QStringLiteral(" &mdash; ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
   if (stale_) html += QStringLiteral(" &mdash; <b>stale: the inputs have changed since this run</b>");
   for (const DrawnRun& run : plots_->Runs()) {
-    html += QStringLiteral("<br><b>%1</b>: %2<br><small>%3</small>")
-                .arg(run.label.toHtmlEscaped(), RunLine(*run.result, symbol), InputsLine(run.result->inputs, symbol));
+    const QString temperatures = TemperatureLine(*run.result, symbol);
+    html += QStringLiteral("<br><b>%1</b>: %2%3<br><small>%4</small>")
+                .arg(run.label.toHtmlEscaped(), RunLine(*run.result, symbol),
+                     temperatures.isEmpty() ? QString() : QStringLiteral("; ") + temperatures,
+                     InputsLine(*run.result, symbol));
   }
   return WritePicture(path, size, windowTitle(), [&](QPainter& painter, QSize layout) {
     ProfilesPlots picture(ProfilesPlots::Use::Picture, nullptr);

@@ -187,6 +187,14 @@ void ThermalProfilesTest::temperatureAcrossTheGapIsTheFieldsAtTheStation() {
     // Its ends are the station table's wire and wall temperatures.
     QVERIFY(std::fabs(points.front().y() - (*station.temperatures)[0]) < 1e-9);
     QVERIFY(std::fabs(points.back().y() - (*station.temperatures)[2]) < 1e-9);
+    // Its axis spans the temperatures, not down to 0 degC, with round ticks
+    // even where the melt is uniform (the inlet).
+    const auto [low, high] = chart.Range(1);
+    const auto [coolest, hottest] =
+        std::minmax_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    QVERIFY(low <= coolest->y() && hottest->y() <= high);
+    QVERIFY2(high - low < 10 * std::max(1.0, hottest->y() - coolest->y()), qPrintable(QString::number(low)));
+    QVERIFY(chart.Ticks(1).size() >= 2);
     // The velocity beside it is at the same station.
     QCOMPARE(w.Plot("velocityChart").CurvePoints("thermal").size(), points.size());
     stationX << w.window.TemperatureMap()->property("stationX").toInt();
@@ -330,6 +338,21 @@ void ThermalProfilesTest::copiesAndPicturesCarryTheTemperatures() {
                                       "C) over z")));
   QVERIFY(text.contains(map.LevelLabels().back()));
   QVERIFY(text.contains("stale"));
+  // The title block names the melt and the boundaries in place of the four
+  // constants it does not use, and the run's temperatures.
+  const QString degrees = QString::fromUtf8(
+      " \xC2\xB0"
+      "C");
+  for (const QString& part :
+       {QStringLiteral("melt: LDPE, example grade at 200") + degrees, QStringLiteral("die wall 200") + degrees,
+        QStringLiteral("wire 200") + degrees,
+        QStringLiteral("mean exit temperature ") +
+            veltrano::gui::DisplayNumber(thermal_->thermal->outletMeanTemperature, QLatin1Char(','), 4) + degrees,
+        QStringLiteral("largest ") +
+            veltrano::gui::DisplayNumber(thermal_->thermal->maxTemperature, QLatin1Char(','), 4) + degrees}) {
+    QVERIFY2(text.contains(part), qPrintable(part));
+  }
+  QVERIFY(!text.contains("eta0 ="));
   QCOMPARE(QImage(png).size(), QSize(1400, 1300));
 }
 
