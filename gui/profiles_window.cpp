@@ -34,6 +34,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QColor kBoreColour(0x70, 0x70, 0x70);
 const QColor kCriticalColour(0xD0, 0x10, 0x10);
+const QColor kBackflowColour(0x30, 0x30, 0x30);
 const QString kSettingsKey = QStringLiteral("profilesWindow");
 
 // How a run looks. The precise method (or the first run of an overlay)
@@ -345,7 +346,7 @@ class SectionTemperatureMap : public SweepMap {
   }
 
   // The run drawn (none: nothing), named in the title when `named`.
-  void SetRun(const std::shared_ptr<const CalculationResult>& result, const QString& label, bool named) {
+  void SetRun(const std::shared_ptr<const CalculationResult>& result, const QString& label, bool named, QChar symbol) {
     result_ = result;
     nodes_ = result ? TemperatureNodesOf(*result) : TemperatureNodes();
     MapData data;
@@ -361,11 +362,11 @@ class SectionTemperatureMap : public SweepMap {
                                nodes_.temperature});
     // Named in the read-out beside T.
     data.quantities.push_back({QStringLiteral("Radius"), QStringLiteral("r"), QStringLiteral("cm"), nodes_.r});
+    if (result) AddRegions(*result, symbol, data);
     SetData(std::move(data));
     SetQuantity(0);
   }
   const std::shared_ptr<const CalculationResult>& Run() const { return result_; }
-  const TemperatureNodes& Nodes() const { return nodes_; }
   void SetStationZ(double z) {
     stationZ_ = z;
     update();
@@ -394,6 +395,32 @@ class SectionTemperatureMap : public SweepMap {
   }
 
  private:
+  // Hatched and labelled: where the melt passes its max temperature, and
+  // where it flows backwards (there the march takes T from downstream).
+  void AddRegions(const CalculationResult& result, QChar symbol, MapData& data) const {
+    if (result.melt && result.melt->maxTemperature) {
+      const double limit = *result.melt->maxTemperature;
+      data.overlays.push_back(
+          {QStringLiteral("above the melt's max temperature, %1").arg(DisplayNumber(limit, symbol)) + Utf8(" \xC2\xB0"
+                                                                                                           "C"),
+           nodes_.temperature, limit, 1e300, kCriticalColour});
+    }
+    const ThermalResults& heat = *result.thermal;
+    if (!heat.backflow) return;
+    // The region's ends are faces of the energy grid: a node on one is in it.
+    const double slack = 1e-9;
+    std::vector<double> inside;
+    for (const double z : nodes_.z) {
+      for (const double gap : nodes_.gap) {
+        const bool in = z >= heat.backflowZStart - slack && z <= heat.backflowZEnd + slack &&
+                        gap >= heat.backflowGapStart - slack && gap <= heat.backflowGapEnd + slack;
+        inside.push_back(in ? 1 : 0);
+      }
+    }
+    data.overlays.push_back(
+        {QStringLiteral("melt flows backwards (T from downstream)"), inside, 0.5, 1e300, kBackflowColour});
+  }
+
   std::shared_ptr<const CalculationResult> result_;
   TemperatureNodes nodes_;
   double stationZ_ = 0;
@@ -491,9 +518,9 @@ class ProfilesPlots : public QWidget {
     const auto thermal =
         std::find_if(runs_.begin(), runs_.end(), [](const DrawnRun& run) { return HasTemperatureField(*run.result); });
     if (thermal == runs_.end()) {
-      temperatureMap_->SetRun(nullptr, QString(), false);
+      temperatureMap_->SetRun(nullptr, QString(), false, symbol);
     } else {
-      temperatureMap_->SetRun(thermal->result, thermal->label, runs_.size() > 1);
+      temperatureMap_->SetRun(thermal->result, thermal->label, runs_.size() > 1, symbol);
     }
     temperatureMap_->setVisible(thermal != runs_.end());
     temperature_->setVisible(thermal != runs_.end());

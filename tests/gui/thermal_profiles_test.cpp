@@ -49,14 +49,19 @@ const char* const kMelt = R"({
   "density": 760.0, "heat_capacity": 2500.0, "thermal_conductivity": 0.25
 })";
 
-// The default die at a wire speed, by the method given, with its station table.
-Shared Solve(Method method, double wireSpeed, double dieTemperature = 200) {
+veltrano::ParameterSet DefaultDie(double wireSpeed) {
   veltrano::ParameterSet params = veltrano::DefaultParameters();
   params.WireSpeed = wireSpeed;
+  return params;
+}
+
+// A die by the method given, with its station table; the melt at 200 degC,
+// and by default the die wall too.
+Shared Solve(Method method, const veltrano::ParameterSet& params, double dieTemperature = 200,
+             const veltrano::MeltDescription& melt = veltrano::ParseMeltDescription(kMelt)) {
   veltrano::CaseInputs inputs(params);
   if (method != Method::Classic) {
-    inputs = veltrano::CaseInputs(
-        params, std::make_shared<const veltrano::MeltDescription>(veltrano::ParseMeltDescription(kMelt)), 200.0);
+    inputs = veltrano::CaseInputs(params, std::make_shared<const veltrano::MeltDescription>(melt), 200.0);
   }
   if (method == Method::Thermal) inputs.dieTemperature = veltrano::BoundaryTemperature{false, dieTemperature};
   veltrano::SilentView view;
@@ -105,6 +110,7 @@ class ThermalProfilesTest : public QObject {
   void overlaysTwoThermalRuns();
   void readoutAndClickNameTheNodeInTheWindowsNumbers();
   void copiesAndPicturesCarryTheTemperatures();
+  void regionsMarkTheMaxTemperatureAndBackflow();
 
  private:
   Shared thermal_, hotDie_, precise_, classic_;
@@ -113,10 +119,10 @@ class ThermalProfilesTest : public QObject {
 void ThermalProfilesTest::initTestCase() {
   veltrano::gui::testing::UseFreshTestSettings();
   // Slow enough that the heating shows, quick enough for the quick loop.
-  thermal_ = Solve(Method::Thermal, 600);
-  hotDie_ = Solve(Method::Thermal, 600, 230);
-  precise_ = Solve(Method::Precise, 600);
-  classic_ = Solve(Method::Classic, 600);
+  thermal_ = Solve(Method::Thermal, DefaultDie(600));
+  hotDie_ = Solve(Method::Thermal, DefaultDie(600), 230);
+  precise_ = Solve(Method::Precise, DefaultDie(600));
+  classic_ = Solve(Method::Classic, DefaultDie(600));
 }
 
 void ThermalProfilesTest::mapHoldsTheFieldAtTheStationsNodes() {
@@ -152,6 +158,8 @@ void ThermalProfilesTest::mapHoldsTheFieldAtTheStationsNodes() {
     QVERIFY(std::fabs(t[k * veltrano::kStationPoints] - edges[0]) < 1e-9);
     QVERIFY(std::fabs(t[k * veltrano::kStationPoints + veltrano::kStationPoints - 1] - edges[2]) < 1e-9);
   }
+  // A melt without a max temperature, flowing forwards everywhere: no region.
+  QVERIFY(data.overlays.empty());
   // The melt is heated, and enters at its temperature across the gap.
   QVERIFY2(high - low > 1, qPrintable(QString::number(high - low)));
   for (int j = 0; j < veltrano::kStationPoints; ++j) QVERIFY(std::fabs(t[std::size_t(j)] - 200) < 1e-6);
@@ -354,6 +362,57 @@ void ThermalProfilesTest::copiesAndPicturesCarryTheTemperatures() {
   }
   QVERIFY(!text.contains("eta0 ="));
   QCOMPARE(QImage(png).size(), QSize(1400, 1300));
+}
+
+void ThermalProfilesTest::regionsMarkTheMaxTemperatureAndBackflow() {
+  // A wide inlet and no inlet pressure: the pressure the taper builds drives
+  // the melt by the bore backwards; a low max temperature is passed by the wire.
+  veltrano::ParameterSet die = DefaultDie(600);
+  die.InletPressure = 0;
+  die.DieRadius1 = 0.6;
+  die.DieRadius2 = 0.3;
+  veltrano::MeltDescription melt = veltrano::ParseMeltDescription(kMelt);
+  melt.maxTemperature = 205;
+  const Shared result = Solve(Method::Thermal, die, 200, melt);
+  const veltrano::ThermalResults& heat = *result->thermal;
+  QVERIFY(heat.backflow && heat.maxTemperature > 205);
+  Window w(QLatin1Char(','));
+  w.window.SetResults(ResultPair{result, nullptr});
+  const veltrano::gui::MapData& data = w.Map().Data();
+  QCOMPARE(data.overlays.size(), std::size_t(2));
+  // Degradation: where T passes the limit, from the same values as the colours.
+  const veltrano::gui::MapOverlay& hot = data.overlays[0];
+  QCOMPARE(hot.label, QString::fromUtf8("above the melt's max temperature, 205 \xC2\xB0"
+                                        "C"));
+  QCOMPARE(hot.values, data.quantities[0].values);
+  QCOMPARE(hot.low, 205.0);
+  // Backflow: the region the march reported, which holds every node where
+  // the station table's velocity is clearly negative (beyond a quarter of
+  // its most negative value: the region's edges are the energy grid's).
+  const veltrano::gui::MapOverlay& back = data.overlays[1];
+  QVERIFY(back.label.startsWith("melt flows backwards"));
+  QCOMPARE(back.values.size(), data.quantities[0].values.size());
+  double slowest = 0;
+  for (const veltrano::Station& station : result->stations) {
+    slowest = std::min(slowest, *std::min_element(station.u.begin(), station.u.end()));
+  }
+  QVERIFY(slowest < 0);
+  int backwards = 0;
+  for (std::size_t k = 0; k < result->stations.size(); ++k) {
+    for (int j = 0; j < veltrano::kStationPoints; ++j) {
+      if (result->stations[k].u[std::size_t(j)] > 0.25 * slowest) continue;
+      ++backwards;
+      QCOMPARE(back.values[k * veltrano::kStationPoints + std::size_t(j)], 1.0);
+    }
+  }
+  QVERIFY(backwards > 5);
+  // The wire's nodes are never in it.
+  for (std::size_t k = 0; k < result->stations.size(); ++k) {
+    QCOMPARE(back.values[k * veltrano::kStationPoints], 0.0);
+  }
+  // Both in the legend.
+  const QStringList legend = w.Map().LegendEntries();
+  QVERIFY(legend.contains(hot.label) && legend.contains(back.label));
 }
 
 QTEST_MAIN(ThermalProfilesTest)
