@@ -36,6 +36,7 @@ const QColor kBoreColour(0x70, 0x70, 0x70);
 const QColor kCriticalColour(0xD0, 0x10, 0x10);
 const QColor kBackflowColour(0x30, 0x30, 0x30);
 const QString kSettingsKey = QStringLiteral("profilesWindow");
+const QString kCelsius = QStringLiteral("\u00B0C");
 
 // How a run looks. The precise method (or the first run of an overlay)
 // takes the first look, the classic method (or the second run) the other;
@@ -109,9 +110,7 @@ QString InputsLine(const CalculationResult& result, QChar symbol) {
     if (unit != QLatin1String("-")) part += QLatin1Char(' ') + unit;
     parts << part;
   }
-  const QString degrees = Utf8(
-      " \xC2\xB0"
-      "C");
+  const QString degrees = QLatin1Char(' ') + kCelsius;
   if (otherMelt) {
     QString melt = QStringLiteral("melt: ") + QString::fromStdString(result.melt->name);
     if (result.meltTemperature)
@@ -142,9 +141,7 @@ QString RunLine(const CalculationResult& result, QChar symbol) {
 // thermal run's temperatures; empty for other methods.
 QString TemperatureLine(const CalculationResult& result, QChar symbol) {
   if (!result.thermal || !result.converged) return {};
-  const QString degrees = Utf8(
-      " \xC2\xB0"
-      "C");
+  const QString degrees = QLatin1Char(' ') + kCelsius;
   const ThermalResults& heat = *result.thermal;
   return QStringLiteral("mean exit temperature %1, largest %2 at z = %3 cm, r = %4 cm")
       .arg(DisplayNumber(heat.outletMeanTemperature, symbol, 4) + degrees,
@@ -347,7 +344,6 @@ class SectionTemperatureMap : public SweepMap {
 
   // The run drawn (none: nothing), named in the title when `named`.
   void SetRun(const std::shared_ptr<const CalculationResult>& result, const QString& label, bool named, QChar symbol) {
-    result_ = result;
     nodes_ = result ? TemperatureNodesOf(*result) : TemperatureNodes();
     MapData data;
     data.xSymbol = QStringLiteral("z");
@@ -356,17 +352,13 @@ class SectionTemperatureMap : public SweepMap {
     data.xs = nodes_.z;
     data.ys = nodes_.gap;
     const QString name = named ? QStringLiteral("Temperature of %1:").arg(label) : QStringLiteral("Temperature");
-    data.quantities.push_back({name, QStringLiteral("T"),
-                               Utf8("\xC2\xB0"
-                                    "C"),
-                               nodes_.temperature});
+    data.quantities.push_back({name, QStringLiteral("T"), kCelsius, nodes_.temperature});
     // Named in the read-out beside T.
     data.quantities.push_back({QStringLiteral("Radius"), QStringLiteral("r"), QStringLiteral("cm"), nodes_.r});
     if (result) AddRegions(*result, symbol, data);
     SetData(std::move(data));
     SetQuantity(0);
   }
-  const std::shared_ptr<const CalculationResult>& Run() const { return result_; }
   void SetStationZ(double z) {
     stationZ_ = z;
     update();
@@ -401,8 +393,7 @@ class SectionTemperatureMap : public SweepMap {
     if (result.melt && result.melt->maxTemperature) {
       const double limit = *result.melt->maxTemperature;
       data.overlays.push_back(
-          {QStringLiteral("above the melt's max temperature, %1").arg(DisplayNumber(limit, symbol)) + Utf8(" \xC2\xB0"
-                                                                                                           "C"),
+          {QStringLiteral("above the melt's max temperature, %1 %2").arg(DisplayNumber(limit, symbol), kCelsius),
            nodes_.temperature, limit, 1e300, kCriticalColour});
     }
     const ThermalResults& heat = *result.thermal;
@@ -421,7 +412,6 @@ class SectionTemperatureMap : public SweepMap {
         {QStringLiteral("melt flows backwards (T from downstream)"), inside, 0.5, 1e300, kBackflowColour});
   }
 
-  std::shared_ptr<const CalculationResult> result_;
   TemperatureNodes nodes_;
   double stationZ_ = 0;
 };
@@ -656,10 +646,7 @@ class ProfilesPlots : public QWidget {
          QStringLiteral("1/s"), &AcrossGap::shearRate, true},
         {viscosity_, QStringLiteral("Viscosity"), Utf8("\xCE\xB7"), QStringLiteral("Pa.s"), &AcrossGap::viscosity,
          true},
-        {temperature_, QStringLiteral("Temperature"), QStringLiteral("T"),
-         Utf8("\xC2\xB0"
-              "C"),
-         &AcrossGap::temperature, false},
+        {temperature_, QStringLiteral("Temperature"), QStringLiteral("T"), kCelsius, &AcrossGap::temperature, false},
     };
     for (const Plot& plot : plots) {
       plot.view->Clear();
