@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "classic/viscosity.h"
+#include "report/result_data.h"
 
 namespace veltrano::gui {
 
@@ -48,7 +49,45 @@ double RateForStress(double stress, const ParameterSet& melt) {
   return std::copysign(rate, stress);
 }
 
+// z inside the temperature field's die: the last station may lie a rounding
+// past its end.
+double FieldZ(const CalculationResult& result, double z) {
+  return std::clamp(z, 0.0, result.inputs.DieLength1 + result.inputs.DieLength2);
+}
+
 }  // namespace
+
+bool HasTemperatureField(const CalculationResult& result) { return result.thermal && result.thermal->field; }
+
+TemperatureNodes TemperatureNodesOf(const CalculationResult& result) {
+  TemperatureNodes nodes;
+  if (!HasTemperatureField(result) || result.stations.empty()) return nodes;
+  const double R = result.inputs.WireRadius;
+  for (int j = 0; j < kStationPoints; ++j) nodes.gap.push_back(double(j) / (kStationPoints - 1));
+  for (const Station& station : result.stations) {
+    nodes.z.push_back(station.z);
+    for (const double f : nodes.gap) {
+      const double r = R + (station.rd - R) * f;
+      nodes.r.push_back(r);
+      nodes.temperature.push_back(result.thermal->field->At(r, FieldZ(result, station.z)));
+    }
+  }
+  return nodes;
+}
+
+QString TemperatureCsv(const TemperatureNodes& nodes) {
+  auto exact = [](double value) { return QString::fromStdString(RoundTripText(value)); };
+  QString csv = QStringLiteral("z (cm),r (cm),gap,T (degC)\n");
+  const std::size_t across = nodes.gap.size();
+  for (std::size_t k = 0; k < nodes.z.size(); ++k) {
+    for (std::size_t j = 0; j < across; ++j) {
+      const std::size_t node = k * across + j;
+      csv += QStringLiteral("%1,%2,%3,%4\n")
+                 .arg(exact(nodes.z[k]), exact(nodes.r[node]), exact(nodes.gap[j]), exact(nodes.temperature[node]));
+    }
+  }
+  return csv;
+}
 
 AcrossGap AcrossGapOf(const CalculationResult& result, double z, int samples) {
   AcrossGap across;
@@ -62,6 +101,7 @@ AcrossGap AcrossGapOf(const CalculationResult& result, double z, int samples) {
       across.velocity.append({r, flow.u});
       across.shearRate.append({r, flow.shearRate});
       across.viscosity.append({r, flow.viscosity});
+      if (HasTemperatureField(result)) across.temperature.append({r, result.thermal->field->At(r, FieldZ(result, z))});
     }
     return across;
   }

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QString>
 #include <QVector>
+#include <vector>
 
 #include "model/calculation_result.h"
 
@@ -30,13 +32,29 @@ AlongDie AlongDieOf(const CalculationResult& result);
 
 // Across the gap at axial position z (r in cm).
 struct AcrossGap {
-  QVector<QPointF> velocity;   // cm/s
-  QVector<QPointF> shearRate;  // du/dr, 1/s
-  QVector<QPointF> viscosity;  // Pa.s
+  QVector<QPointF> velocity;     // cm/s
+  QVector<QPointF> shearRate;    // du/dr, 1/s
+  QVector<QPointF> viscosity;    // Pa.s
+  QVector<QPointF> temperature;  // degC, the thermal method's only (else empty)
 };
 // A classic result gives the 21 nodes of its station nearest to z; a
-// precise one `samples` points sampled from its flow field at z.
+// precise or thermal one `samples` points sampled from its fields at z.
 AcrossGap AcrossGapOf(const CalculationResult& result, double z, int samples = 81);
+
+// The thermal method's temperature over the die section, at the stations'
+// 21 nodes: z the stations' (cm), the gap as a fraction from the wire (0)
+// to the bore (1), r (cm) and T (degC) at each node, the station varying
+// slowest. Empty for a result without a temperature field.
+struct TemperatureNodes {
+  std::vector<double> z, gap;
+  std::vector<double> r, temperature;  // z.size() * gap.size(), at k * gap.size() + j
+};
+TemperatureNodes TemperatureNodesOf(const CalculationResult& result);
+// Whether a result carries a temperature field to draw.
+bool HasTemperatureField(const CalculationResult& result);
+// The nodes as CSV: a header "z (cm),r (cm),gap,T (degC)", then a row a
+// node, numbers with "." in their shortest exact form.
+QString TemperatureCsv(const TemperatureNodes& nodes);
 
 // The station of `result` nearest to z.
 int NearestStation(const CalculationResult& result, double z);

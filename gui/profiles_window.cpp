@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -23,6 +24,7 @@
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
 #include "gui/plot_view.h"
+#include "gui/sweep_map.h"
 #include "gui/window_settings.h"
 
 namespace veltrano::gui {
@@ -32,7 +34,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QColor kBoreColour(0x70, 0x70, 0x70);
 const QColor kCriticalColour(0xD0, 0x10, 0x10);
+const QColor kBackflowColour(0x30, 0x30, 0x30);
 const QString kSettingsKey = QStringLiteral("profilesWindow");
+const QString kCelsius = QStringLiteral("\u00B0C");
 
 // How a run looks. The precise method (or the first run of an overlay)
 // takes the first look, the classic method (or the second run) the other;
@@ -89,15 +93,36 @@ bool SameBore(const CalculationResult& a, const CalculationResult& b) {
 }
 
 // "R = 0.05 cm, R1 = 0.3 cm, ...": the inputs of a run, for a title block.
-QString InputsLine(const ParameterSet& inputs, QChar symbol) {
+// A melt other than the truncated power law is named with its temperature
+// in place of the four melt constants, which it does not use; a thermal
+// run adds its boundaries' temperatures.
+QString InputsLine(const CalculationResult& result, QChar symbol) {
+  const ParameterSet& inputs = result.inputs;
+  const bool otherMelt = result.melt && result.melt->model != ViscosityModel::TruncatedPowerLaw;
   QStringList parts;
-  for (const ParameterInfo& info : kParameters) {
+  for (int k = 0; k < kParameterCount; ++k) {
+    if (otherMelt && k >= kEditableParameterCount) break;
+    const ParameterInfo& info = kParameters[std::size_t(k)];
     const QString unit = QString::fromLatin1(info.unit.data(), qsizetype(info.unit.size()));
     QString part = QStringLiteral("%1 = %2").arg(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())),
                                                  DisplayNumber(inputs.*info.field, symbol, 6));
     // A pure number ("-") has no unit to show.
     if (unit != QLatin1String("-")) part += QLatin1Char(' ') + unit;
     parts << part;
+  }
+  const QString degrees = QLatin1Char(' ') + kCelsius;
+  if (otherMelt) {
+    QString melt = QStringLiteral("melt: ") + QString::fromStdString(result.melt->name);
+    if (result.meltTemperature)
+      melt += QStringLiteral(" at ") + DisplayNumber(*result.meltTemperature, symbol) + degrees;
+    parts << melt;
+  }
+  if (result.thermal) {
+    auto boundary = [&](const BoundaryTemperature& b) {
+      return b.adiabatic ? QStringLiteral("adiabatic") : DisplayNumber(b.temperature, symbol) + degrees;
+    };
+    parts << QStringLiteral("die wall ") + boundary(result.thermal->die)
+          << QStringLiteral("wire ") + boundary(result.thermal->wire);
   }
   return parts.join(QStringLiteral(", ")).toHtmlEscaped();
 }
@@ -109,6 +134,19 @@ QString RunLine(const CalculationResult& result, QChar symbol) {
            DisplayNumber(result.wireTension, symbol, 4), MethodLabel(result.method))
       .arg(result.passes)
       .arg(result.method == Method::Classic ? QStringLiteral("passes") : QStringLiteral("iterations"))
+      .toHtmlEscaped();
+}
+
+// "mean exit temperature 204.3 degC, largest 215.2 degC at z = 2 cm": a
+// thermal run's temperatures; empty for other methods.
+QString TemperatureLine(const CalculationResult& result, QChar symbol) {
+  if (!result.thermal || !result.converged) return {};
+  const QString degrees = QLatin1Char(' ') + kCelsius;
+  const ThermalResults& heat = *result.thermal;
+  return QStringLiteral("mean exit temperature %1, largest %2 at z = %3 cm, r = %4 cm")
+      .arg(DisplayNumber(heat.outletMeanTemperature, symbol, 4) + degrees,
+           DisplayNumber(heat.maxTemperature, symbol, 4) + degrees, DisplayNumber(heat.maxTemperatureZ, symbol, 4),
+           DisplayNumber(heat.maxTemperatureR, symbol, 4))
       .toHtmlEscaped();
 }
 
@@ -268,6 +306,116 @@ class SectionPicture : public QWidget {
   double uMin_ = 0, uMax_ = 1, stationZ_ = 0;
 };
 
+// The thermal method's temperature over the die section as the sweep
+// window's colour map, with contours at round values: z along the die and
+// the gap from the wire (0) to the bore (1), so that the thin gap of the
+// land gets as much room as the wide one of the inlet; the section picture
+// above shows the die's true shape. The values are the field's at the
+// stations' 21 nodes; the read-out names the node nearest to the mouse
+// with its r, and a click picks its station. The chosen station is a line.
+class SectionTemperatureMap : public SweepMap {
+  Q_OBJECT
+  Q_PROPERTY(int stationX READ StationX)
+
+ public:
+  explicit SectionTemperatureMap(QWidget* parent) : SweepMap(parent) {
+    setObjectName(QStringLiteral("temperatureMap"));
+    setMinimumSize(200, 200);
+    // Six thousand nodes would hide the colours.
+    SetPointsShown(false);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyData = new QAction(QStringLiteral("Copy data as CSV"), this);
+    copyData->setObjectName(QStringLiteral("copyTemperatureDataAction"));
+    connect(copyData, &QAction::triggered, this, [this] {
+      auto* data = new QMimeData;
+      const QString csv = TemperatureCsv(nodes_);
+      data->setText(csv);
+      data->setData(QStringLiteral("text/csv"), csv.toUtf8());
+      QApplication::clipboard()->setMimeData(data);
+    });
+    auto* copyImage = new QAction(QStringLiteral("Copy image"), this);
+    copyImage->setObjectName(QStringLiteral("copyTemperatureImageAction"));
+    connect(copyImage, &QAction::triggered, this, [this] { QApplication::clipboard()->setImage(grab().toImage()); });
+    addActions({copyData, copyImage});
+    connect(this, &SweepMap::pointClicked, this, [this](std::size_t point) {
+      if (!nodes_.gap.empty()) emit zPicked(nodes_.z[point / nodes_.gap.size()]);
+    });
+  }
+
+  // The run drawn (none: nothing), named in the title when `named`.
+  void SetRun(const std::shared_ptr<const CalculationResult>& result, const QString& label, bool named, QChar symbol) {
+    nodes_ = result ? TemperatureNodesOf(*result) : TemperatureNodes();
+    MapData data;
+    data.xSymbol = QStringLiteral("z");
+    data.xUnit = QStringLiteral("cm");
+    data.ySymbol = Utf8("(r \xE2\x88\x92 R)/(Rd \xE2\x88\x92 R)");
+    data.xs = nodes_.z;
+    data.ys = nodes_.gap;
+    const QString name = named ? QStringLiteral("Temperature of %1:").arg(label) : QStringLiteral("Temperature");
+    data.quantities.push_back({name, QStringLiteral("T"), kCelsius, nodes_.temperature});
+    // Named in the read-out beside T.
+    data.quantities.push_back({QStringLiteral("Radius"), QStringLiteral("r"), QStringLiteral("cm"), nodes_.r});
+    if (result) AddRegions(*result, symbol, data);
+    SetData(std::move(data));
+    SetQuantity(0);
+  }
+  void SetStationZ(double z) {
+    stationZ_ = z;
+    update();
+  }
+  // The station line's place in the widget, or -1 without one.
+  int StationX() const {
+    if (nodes_.z.size() < 2 || nodes_.gap.empty()) return -1;
+    const auto next = std::lower_bound(nodes_.z.begin(), nodes_.z.end(), stationZ_);
+    std::size_t k = std::min<std::size_t>(std::size_t(next - nodes_.z.begin()), nodes_.z.size() - 1);
+    if (k > 0 && stationZ_ - nodes_.z[k - 1] < nodes_.z[k] - stationZ_) --k;
+    return PlaceOf(k * nodes_.gap.size()).x();
+  }
+
+ signals:
+  void zPicked(double z);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    SweepMap::paintEvent(event);
+    const int x = StationX();
+    if (x < 0) return;
+    const QRect frame = Frame();
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
+    painter.drawLine(x, frame.top(), x, frame.bottom());
+  }
+
+ private:
+  // Hatched and labelled: where the melt passes its max temperature, and
+  // where it flows backwards (there the march takes T from downstream).
+  void AddRegions(const CalculationResult& result, QChar symbol, MapData& data) const {
+    if (result.melt && result.melt->maxTemperature) {
+      const double limit = *result.melt->maxTemperature;
+      data.overlays.push_back(
+          {QStringLiteral("above the melt's max temperature, %1 %2").arg(DisplayNumber(limit, symbol), kCelsius),
+           nodes_.temperature, limit, 1e300, kCriticalColour});
+    }
+    const ThermalResults& heat = *result.thermal;
+    if (!heat.backflow) return;
+    // The region's ends are faces of the energy grid: a node on one is in it.
+    const double slack = 1e-9;
+    std::vector<double> inside;
+    for (const double z : nodes_.z) {
+      for (const double gap : nodes_.gap) {
+        const bool in = z >= heat.backflowZStart - slack && z <= heat.backflowZEnd + slack &&
+                        gap >= heat.backflowGapStart - slack && gap <= heat.backflowGapEnd + slack;
+        inside.push_back(in ? 1 : 0);
+      }
+    }
+    data.overlays.push_back(
+        {QStringLiteral("melt flows backwards (T from downstream)"), inside, 0.5, 1e300, kBackflowColour});
+  }
+
+  TemperatureNodes nodes_;
+  double stationZ_ = 0;
+};
+
 // The plots of the window, drawn in it with the station slider, and off
 // screen with a title block instead for a picture.
 class ProfilesPlots : public QWidget {
@@ -298,10 +446,16 @@ class ProfilesPlots : public QWidget {
     velocity_ = new PlotView("velocityChart", this);
     shear_ = new PlotView("shearRateChart", this);
     viscosity_ = new PlotView("viscosityChart", this);
+    temperature_ = new PlotView("temperatureChart", this);
+    temperatureMap_ = new SectionTemperatureMap(this);
+    // Shown for a thermal result only.
+    temperature_->setVisible(false);
+    temperatureMap_->setVisible(false);
     for (PlotView* view : Views()) view->setMinimumSize(200, 170);
-    grid->addWidget(title_, 0, 0, 1, 3);
-    grid->addWidget(along_, 1, 0, 1, 3);
-    grid->addWidget(section_, 2, 0, 1, 3);
+    grid->addWidget(title_, 0, 0, 1, 4);
+    grid->addWidget(along_, 1, 0, 1, 4);
+    grid->addWidget(section_, 2, 0, 1, 4);
+    grid->addWidget(temperatureMap_, 3, 0, 1, 4);
     auto* stationRow = new QWidget(this);
     auto* row = new QHBoxLayout(stationRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -309,19 +463,24 @@ class ProfilesPlots : public QWidget {
     row->addWidget(slider_, 1);
     row->addWidget(stationLabel_);
     stationRow->setVisible(use == Use::Window);
-    grid->addWidget(stationRow, 3, 0, 1, 3);
-    grid->addWidget(velocity_, 4, 0);
-    grid->addWidget(shear_, 4, 1);
-    grid->addWidget(viscosity_, 4, 2);
+    grid->addWidget(stationRow, 4, 0, 1, 4);
+    grid->addWidget(velocity_, 5, 0);
+    grid->addWidget(shear_, 5, 1);
+    grid->addWidget(viscosity_, 5, 2);
+    grid->addWidget(temperature_, 5, 3);
     grid->setRowStretch(1, 3);
     grid->setRowStretch(2, 2);
-    grid->setRowStretch(4, 3);
+    grid->setRowStretch(3, 3);
+    grid->setRowStretch(5, 3);
 
     for (PlotView* view : Views()) connect(view, &PlotView::readout, this, &ProfilesPlots::readout);
     connect(section_, &SectionPicture::readout, this, &ProfilesPlots::readout);
-    connect(section_, &SectionPicture::zPicked, this, [this](double z) {
+    connect(temperatureMap_, &SweepMap::readout, this, &ProfilesPlots::readout);
+    auto pick = [this](double z) {
       if (!runs_.isEmpty()) slider_->setValue(NearestStation(*First().result, z));
-    });
+    };
+    connect(section_, &SectionPicture::zPicked, this, pick);
+    connect(temperatureMap_, &SectionTemperatureMap::zPicked, this, pick);
     connect(slider_, &QSlider::valueChanged, this, [this](int index) {
       DrawAcrossGap();
       emit stationChanged(index);
@@ -331,7 +490,7 @@ class ProfilesPlots : public QWidget {
     slider_->setEnabled(false);
   }
 
-  QList<PlotView*> Views() const { return {along_, velocity_, shear_, viscosity_}; }
+  QList<PlotView*> Views() const { return {along_, velocity_, shear_, viscosity_, temperature_}; }
 
   // The runs to draw, the first one the slider's; the slider keeps its
   // place in the die.
@@ -344,6 +503,17 @@ class ProfilesPlots : public QWidget {
     for (PlotView* view : Views()) view->SetDecimalSymbol(symbol);
     section_->SetSymbol(symbol);
     section_->SetResult(runs_.isEmpty() ? nullptr : First().result.get(), runs_.isEmpty() ? QString() : First().label);
+    temperatureMap_->SetDecimalSymbol(symbol);
+    // The map of the first thermal run; T(r) of every thermal run.
+    const auto thermal =
+        std::find_if(runs_.begin(), runs_.end(), [](const DrawnRun& run) { return HasTemperatureField(*run.result); });
+    if (thermal == runs_.end()) {
+      temperatureMap_->SetRun(nullptr, QString(), false, symbol);
+    } else {
+      temperatureMap_->SetRun(thermal->result, thermal->label, runs_.size() > 1, symbol);
+    }
+    temperatureMap_->setVisible(thermal != runs_.end());
+    temperature_->setVisible(thermal != runs_.end());
     const int count = runs_.isEmpty() ? 0 : int(First().result->stations.size());
     {
       const QSignalBlocker quiet(slider_);
@@ -390,7 +560,7 @@ class ProfilesPlots : public QWidget {
   QList<DrawnRun> InDrawingOrder() const {
     QList<DrawnRun> runs = runs_;
     std::stable_sort(runs.begin(), runs.end(), [](const DrawnRun& a, const DrawnRun& b) {
-      return a.result->method == Method::Precise && b.result->method == Method::Classic;
+      return a.result->method != Method::Classic && b.result->method == Method::Classic;
     });
     return runs;
   }
@@ -459,6 +629,7 @@ class ProfilesPlots : public QWidget {
       stationLabel_->setText(QStringLiteral("no result"));
     }
     section_->SetStationZ(z);
+    temperatureMap_->SetStationZ(z);
     QList<std::pair<DrawnRun, AcrossGap>> curves;
     for (const DrawnRun& run : InDrawingOrder()) curves.append({run, AcrossGapOf(*run.result, z)});
     const bool logShear = shear_->AxisCount() > 1 && shear_->Scale(1) == AxisScale::Logarithmic;
@@ -475,19 +646,23 @@ class ProfilesPlots : public QWidget {
          QStringLiteral("1/s"), &AcrossGap::shearRate, true},
         {viscosity_, QStringLiteral("Viscosity"), Utf8("\xCE\xB7"), QStringLiteral("Pa.s"), &AcrossGap::viscosity,
          true},
+        {temperature_, QStringLiteral("Temperature"), QStringLiteral("T"), kCelsius, &AcrossGap::temperature, false},
     };
     for (const Plot& plot : plots) {
       plot.view->Clear();
       QChart* chart = plot.view->chart();
-      chart->setTitle(!titled_ || runs_.isEmpty()
-                          ? QString()
-                          : plot.title + QStringLiteral(" at z = %1 cm").arg(DisplayNumber(z, symbol_)));
-      if (curves.isEmpty()) continue;
+      // A run without the quantity (T of an isothermal run) has no curve.
+      const bool drawn = std::any_of(curves.begin(), curves.end(),
+                                     [&](const auto& curve) { return !(curve.second.*plot.curve).isEmpty(); });
+      chart->setTitle(!titled_ || !drawn ? QString()
+                                         : plot.title + QStringLiteral(" at z = %1 cm").arg(DisplayNumber(z, symbol_)));
+      if (!drawn) continue;
       const int r = plot.view->AddAxis(QStringLiteral("r"), QStringLiteral("cm"), Qt::AlignBottom);
       const int y = plot.view->AddAxis(plot.symbol, plot.unit, Qt::AlignLeft, Qt::black, plot.logOffered);
       const bool log = plot.view->Scale(y) == AxisScale::Logarithmic;
       for (const auto& [run, across] : curves) {
         QVector<QPointF> points = across.*plot.curve;
+        if (points.isEmpty()) continue;
         if (plot.view == shear_ && log) {
           for (QPointF& point : points) point.setY(std::fabs(point.y()));
         }
@@ -511,6 +686,13 @@ class ProfilesPlots : public QWidget {
       }
       plot.view->SetRange(r, rLow, rHigh, false);
       const auto [yLow, yHigh] = plot.view->DataSpan(y);
+      if (plot.view == temperature_) {
+        // Degrees Celsius have no zero to show; a uniform melt (the inlet's)
+        // gets a degree either side.
+        const double pad = yHigh - yLow < 1e-6 ? 1.0 : 0.0;
+        plot.view->SetRange(y, yLow - pad, yHigh + pad, true);
+        continue;
+      }
       plot.view->SetRange(y, log || plot.view == shear_ ? yLow : std::min(0.0, yLow), yHigh, true);
     }
   }
@@ -519,14 +701,16 @@ class ProfilesPlots : public QWidget {
   QList<DrawnRun> runs_;
   QChar symbol_ = QLatin1Char('.');
   bool stale_ = false;
-  QLabel* title_;            // titleBlock, in a picture only
-  PlotView* along_;          // alongDieChart
-  SectionPicture* section_;  // sectionPicture
-  QSlider* slider_;          // stationSlider
-  QLabel* stationLabel_;     // stationLabel
-  PlotView* velocity_;       // velocityChart
-  PlotView* shear_;          // shearRateChart
-  PlotView* viscosity_;      // viscosityChart
+  QLabel* title_;                          // titleBlock, in a picture only
+  PlotView* along_;                        // alongDieChart
+  SectionPicture* section_;                // sectionPicture
+  QSlider* slider_;                        // stationSlider
+  QLabel* stationLabel_;                   // stationLabel
+  PlotView* velocity_;                     // velocityChart
+  PlotView* shear_;                        // shearRateChart
+  PlotView* viscosity_;                    // viscosityChart
+  PlotView* temperature_;                  // temperatureChart, a thermal run's
+  SectionTemperatureMap* temperatureMap_;  // temperatureMap, a thermal run's
 };
 
 ProfilesWindow::ProfilesWindow(ModalRunner& modal, QWidget* parent, DecimalSymbolSource decimalSymbol)
@@ -595,9 +779,14 @@ void ProfilesWindow::Redraw() {
       runs << DrawnRun{results_.latest, label(nameA_, *results_.latest), 0}
            << DrawnRun{results_.other, label(nameB_, *results_.other), 1};
     } else {
+      // A method of lines (precise, thermal) takes the first look, unless
+      // another has taken it already.
+      bool firstLookTaken = false;
       for (const auto& result : {results_.latest, results_.other}) {
         if (result) {
-          runs << DrawnRun{result, MethodLabel(result->method), result->method == Method::Precise ? 0 : 1};
+          const bool lines = result->method != Method::Classic && !firstLookTaken;
+          firstLookTaken = firstLookTaken || lines;
+          runs << DrawnRun{result, MethodLabel(result->method), lines ? 0 : 1};
         }
       }
     }
@@ -645,6 +834,10 @@ QWidget* ProfilesWindow::PlotArea() const { return plots_; }
 
 PlotView* ProfilesWindow::Plot(const QString& name) const { return plots_->findChild<PlotView*>(name); }
 
+SweepMap* ProfilesWindow::TemperatureMap() const {
+  return plots_->findChild<SweepMap*>(QStringLiteral("temperatureMap"));
+}
+
 bool ProfilesWindow::SavePlots(const QString& path) const { return SavePlots(path, PictureSize{plots_->size(), 96}); }
 
 bool ProfilesWindow::SavePlots(const QString& path, const PictureSize& size) const {
@@ -656,8 +849,11 @@ bool ProfilesWindow::SavePlots(const QString& path, const PictureSize& size) con
   html += QStringLiteral(" &mdash; ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
   if (stale_) html += QStringLiteral(" &mdash; <b>stale: the inputs have changed since this run</b>");
   for (const DrawnRun& run : plots_->Runs()) {
-    html += QStringLiteral("<br><b>%1</b>: %2<br><small>%3</small>")
-                .arg(run.label.toHtmlEscaped(), RunLine(*run.result, symbol), InputsLine(run.result->inputs, symbol));
+    const QString temperatures = TemperatureLine(*run.result, symbol);
+    html += QStringLiteral("<br><b>%1</b>: %2%3<br><small>%4</small>")
+                .arg(run.label.toHtmlEscaped(), RunLine(*run.result, symbol),
+                     temperatures.isEmpty() ? QString() : QStringLiteral("; ") + temperatures,
+                     InputsLine(*run.result, symbol));
   }
   return WritePicture(path, size, windowTitle(), [&](QPainter& painter, QSize layout) {
     ProfilesPlots picture(ProfilesPlots::Use::Picture, nullptr);

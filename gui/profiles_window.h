@@ -2,10 +2,11 @@
 // View > Profiles: results as plots. Along the die the pressure, its
 // gradient and the bore; the die section with the axial velocity as a
 // colour map; across the gap at a chosen station the velocity, shear rate
-// and viscosity. It follows the latest result (with the other method's
-// beside it when both ran on the same inputs), or overlays two runs that
-// the caller chose. A classic result shows as markers at its nodes, a
-// precise one as lines.
+// and viscosity. A thermal result adds its temperature over the die
+// section as a colour map and across the gap beside them. It follows the
+// latest result (with the other method's beside it when both ran on the
+// same inputs), or overlays two runs that the caller chose. A classic
+// result shows as markers at its nodes, a precise or thermal one as lines.
 
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +21,7 @@ namespace veltrano::gui {
 
 class ModalRunner;
 class PlotView;
+class SweepMap;
 class ProfilesPlots;
 
 class ProfilesWindow : public QMainWindow {
@@ -61,8 +63,12 @@ class ProfilesWindow : public QMainWindow {
   bool SavePlots(const QString& path, const PictureSize& size) const;
   bool SavePlots(const QString& path) const;
   QWidget* PlotArea() const;
-  // The plots by object name: alongDieChart, velocityChart, shearRateChart, viscosityChart.
+  // The plots by object name: alongDieChart, velocityChart, shearRateChart,
+  // viscosityChart, and a thermal result's temperatureChart.
   PlotView* Plot(const QString& name) const;
+  // A thermal result's temperature over the die section (hidden for other
+  // methods).
+  SweepMap* TemperatureMap() const;
 
  signals:
   void stationChanged(int index);

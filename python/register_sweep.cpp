@@ -3,6 +3,7 @@
 // a long one), and the points finished before it are kept.
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +17,18 @@ namespace veltrano::python {
 
 namespace {
 
-// (rows, interruption): rows of (the varied values..., status, every
-// quantity of the table in its order, passes, warnings (their kinds joined
-// by ';'), error), a complete prefix when interrupted; the
-// interruption is None, or the exception (KeyboardInterrupt) that stopped
-// the sweep, for the caller to raise with the rows it kept.
+// (rows, interruption): the points solved, in order, as a compact chunk
+// (numbers, statuses, passes, warnings, errors) that pickles as a few
+// objects rather than a tuple of Python objects per point, for process
+// pools to send back cheaply:
+// - numbers: bytes of native doubles, row after row, each row the varied
+//   values and then every quantity of the table in its order;
+// - statuses: one str per point, the same object for the same status;
+// - passes: bytes of native 32-bit ints, one per point;
+// - warnings (their kinds joined by ';') and errors: one str per point.
+// The rows are a complete prefix when interrupted; the interruption is
+// None, or the exception (KeyboardInterrupt) that stopped the sweep, for the
+// caller to raise with the rows it kept.
 py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::string, py::object>>& axes,
                       const std::string& method, py::handle tolerance, const std::optional<std::string>& melt,
                       py::handle meltTemperature, std::size_t first, std::size_t last, int jobs) {
@@ -53,17 +61,25 @@ py::tuple SweepPoints(const py::dict& inputs, const std::vector<std::pair<std::s
     Py_XDECREF(type);
     Py_XDECREF(traceback);
   }
-  py::list rows;
+  std::vector<double> numbers;
+  numbers.reserve(points.size() * (plan.axes.size() + ResultQuantities().size()));
+  std::vector<std::int32_t> passes;
+  passes.reserve(points.size());
+  const py::str statusNames[] = {py::str(std::string(PointStatusName(PointStatus::Converged))),
+                                 py::str(std::string(PointStatusName(PointStatus::NotConverged))),
+                                 py::str(std::string(PointStatusName(PointStatus::Error)))};
+  py::list statuses, warnings, errors;
   for (const SweepPoint& point : points) {
-    py::list row;
-    for (double value : point.varied) row.append(value);
-    row.append(py::str(std::string(PointStatusName(point.status))));
-    for (const ResultQuantityInfo& info : ResultQuantities()) row.append(point.Value(info.quantity));
-    row.append(point.passes);
-    row.append(py::str(WarningKindList(point.warnings)));
-    row.append(py::str(point.error));
-    rows.append(py::tuple(row));
+    numbers.insert(numbers.end(), point.varied.begin(), point.varied.end());
+    for (const ResultQuantityInfo& info : ResultQuantities()) numbers.push_back(point.Value(info.quantity));
+    passes.push_back(point.passes);
+    statuses.append(statusNames[static_cast<int>(point.status)]);
+    warnings.append(py::str(WarningKindList(point.warnings)));
+    errors.append(py::str(point.error));
   }
+  const py::tuple rows = py::make_tuple(
+      py::bytes(reinterpret_cast<const char*>(numbers.data()), numbers.size() * sizeof(double)), statuses,
+      py::bytes(reinterpret_cast<const char*>(passes.data()), passes.size() * sizeof(std::int32_t)), warnings, errors);
   return py::make_tuple(rows, interruption);
 }
 

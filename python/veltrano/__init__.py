@@ -11,9 +11,12 @@ R, R1, R2, R3, L1, L2, U, Pin, eta0, gamma0, gammacr, n; those not given keep
 the defaults (``DEFAULTS``).
 """
 
-import json
 import numbers
 import os
+
+# json is imported by the functions that use it: it costs a fresh process (a
+# process pool's worker, which needs only the sweep) more than the rest of
+# the package's own Python.
 
 from ._veltrano import (  # noqa: F401  (re-exported)
     DEFAULTS,
@@ -42,13 +45,14 @@ except ImportError:  # pragma: no cover
     __version__ = "unknown"
 
 __all__ = [
-    "solve", "profile", "Melt", "materials", "sweep", "target", "fit", "Result", "CalculationError", "InvalidInput",
-    "NotConverged",
+    "solve", "profile", "Melt", "materials", "sweep", "warm_worker", "target", "fit", "Result", "CalculationError",
+    "InvalidInput", "NotConverged",
     "DEFAULTS", "INPUT_NAMES", "RESULT_NAMES", "METHODS",
 ]
 
 
 def _to_dict(result):
+    import json
     return json.loads(result.to_json())
 
 
@@ -64,6 +68,7 @@ class Melt:
     """
 
     def __init__(self, description):
+        import json
         self._json = _melt_json(json.dumps(description))
         self._law = None
 
@@ -73,12 +78,14 @@ class Melt:
 
     @classmethod
     def from_file(cls, path):
+        import json
         with open(path, encoding="utf-8") as file:
             return cls(json.load(file))
 
     @classmethod
     def from_library(cls, name):
         """The library's material by its key or its name (see materials())."""
+        import json
         for key, text in _materials():
             description = json.loads(text)
             if name in (key, description["name"]):
@@ -99,6 +106,7 @@ class Melt:
         raise TypeError("melt must be a Melt, a dict, a description file or a library name")
 
     def to_dict(self):
+        import json
         return json.loads(self._json)
 
     def to_json(self):
@@ -151,6 +159,7 @@ class Melt:
 
 def materials():
     """The materials library: one dict per material, its key and its whole description."""
+    import json
     return [{"key": key, **json.loads(text)} for key, text in _materials()]
 
 
@@ -238,13 +247,22 @@ _COLUMNS = ("status", *_QUANTITY_NAMES, "passes", "warnings", "error")
 _ALWAYS = ("status", "passes", "warnings", "error")  # the others only when converged
 
 
-def _table(axes, rows):
-    """The rows as a pandas DataFrame, or a dict of lists without pandas."""
+def _table(axes, chunks):
+    """The core's chunks of rows, in order, as a pandas DataFrame, or a dict of lists without pandas."""
     names = [name for name, _ in axes]
-    table = {name: [row[a] for row in rows] for a, name in enumerate(names)}
-    for c, column in enumerate(_COLUMNS, start=len(names)):
-        table[column] = [row[c] if row[len(names)] == "converged" or column in _ALWAYS else None
-                         for row in rows]
+    width = len(names) + len(_QUANTITY_NAMES)
+    # The numbers are the core's native doubles, row after row; one strided view per column.
+    numbers = memoryview(b"".join(chunk[0] for chunk in chunks)).cast("d")
+    status = [status for chunk in chunks for status in chunk[1]]
+    converged = [value == "converged" for value in status]
+    table = {name: numbers[a::width].tolist() for a, name in enumerate(names)}
+    table["status"] = status
+    for q, column in enumerate(_QUANTITY_NAMES, start=len(names)):
+        table[column] = [value if ok else None for value, ok in zip(numbers[q::width].tolist(), converged)]
+    table["passes"] = memoryview(b"".join(chunk[2] for chunk in chunks)).cast("i").tolist()
+    table["warnings"] = [text for chunk in chunks for text in chunk[3]]
+    table["error"] = [text for chunk in chunks for text in chunk[4]]
+    table = {column: table[column] for column in (*names, *_COLUMNS)}
     try:
         import pandas
     except ImportError:
@@ -265,7 +283,11 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     core; at most four per core) with the interpreter lock released; with any
     ``concurrent.futures.Executor`` (a thread or process pool, a
     ``dask.distributed`` Client, an MPI or Ray executor) the sweep is split
-    into chunks of ``chunk_size`` points mapped over it.
+    into chunks of ``chunk_size`` points mapped over it (by default four
+    chunks per worker of a pool that tells its size, as concurrent.futures'
+    pools do, else 16). Starting a process pool's workers costs more than
+    the solver work of a few hundred precise points: for many sweeps, make
+    one pool, with ``initializer=warm_worker``, and pass it to each.
 
     Returns a pandas DataFrame when pandas is importable, else a dict of
     lists, with the varied inputs, status (converged, not_converged, error),
@@ -284,19 +306,47 @@ def sweep(vary, method="classic", tolerance=None, executor=None, jobs=None, chun
     if executor is None:
         rows, interruption = _sweep(inputs, axes, method, tolerance, melt, melt_temperature, 0, 1 << 62, jobs)
         if interruption is not None:
-            interruption.partial = _table(axes, rows)
+            interruption.partial = _table(axes, [rows])
             raise interruption
-        return _table(axes, rows)
+        return _table(axes, [rows])
     total = 1
     for name, values in axes:
         total *= len(values)
-    size = max(1, -(-total // 16)) if chunk is None else chunk
+    size = -(-total // _default_chunks(executor)) if chunk is None else chunk
     chunks = [(inputs, axes, method, tolerance, melt, melt_temperature, first, min(first + size, total))
               for first in range(0, total, size)]
-    rows = []
-    for _, part in sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0]):
-        rows.extend(part)
-    return _table(axes, rows)
+    parts = sorted(executor.map(_sweep_chunk, chunks), key=lambda item: item[0])
+    return _table(axes, [part for _, part in parts])
+
+
+def _default_chunks(executor):
+    """How many chunks a sweep is split into when chunk_size is not given.
+
+    A chunk's round trip through a process pool costs about as much as one
+    or two precise points, so a pool gets few chunks: four per worker, which
+    still lets the workers even out points of unequal cost. An executor that
+    does not tell its size (a dask or MPI one) gets 16.
+    """
+    workers = getattr(executor, "_max_workers", None)
+    if isinstance(workers, int) and not isinstance(workers, bool) and workers > 0:
+        return 4 * workers
+    return 16
+
+
+def warm_worker():
+    """Readies a process pool's worker for sweeps; give it as the pool's ``initializer``.
+
+    A worker that the pool starts imports veltrano and sweeps one point of
+    the default die by the precise method, so that the pool's first sweep
+    runs at the speed of the later ones::
+
+        pool = concurrent.futures.ProcessPoolExecutor(2, initializer=veltrano.warm_worker)
+
+    Keep such a pool for all the sweeps of a session: starting worker
+    processes (and the imports of a spawned worker) costs more than the
+    solver work of a few hundred precise points.
+    """
+    _sweep_chunk(({}, [("U", [DEFAULTS["U"]])], "precise", None, None, None, 0, 1))
 
 
 def target(vary, coating_thickness=None, flow_rate=None, wire_tension=None, peak_pressure=None, max_shear_rate=None,
@@ -385,6 +435,7 @@ def fit(data, model, shift=None, reference_temperature=None, gamma0=None, eta_in
     text, notes = _fit(file, *columns, str(model), None if shift is None else str(shift),
                        None if reference_temperature is None else float(reference_temperature),
                        None if gamma0 is None else float(gamma0), bool(eta_inf), str(name), source, progress)
+    import json
     melt = json.loads(text)
     return {"melt": melt, "standard_errors": dict(melt["fit"]["standard_errors"]),
             "rms_log_error": melt["fit"]["rms_log_error"], "points": melt["fit"]["points"], "notes": list(notes)}

@@ -138,6 +138,7 @@ def sweep(
     melt_temperature: float | None = None,
     **inputs: Unpack[_Inputs],
 ) -> Any: ...
+def warm_worker() -> None: ...
 def target(
     vary: tuple[str, float, float],
     coating_thickness: float | None = None,

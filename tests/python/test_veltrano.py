@@ -3,10 +3,12 @@ import concurrent.futures
 import copy
 import json
 import math
+import multiprocessing
 import os
 import pathlib
 import pickle
 import subprocess
+import sys
 
 import numpy
 import pytest
@@ -91,6 +93,43 @@ def test_sweep_is_the_same_whatever_runs_it():
         assert frames_equal(veltrano.sweep(SWEEP, executor=pool, chunk_size=5, **SHORT_DIE), reference)
 
 
+class _SizedExecutor:
+    """An executor of a given number of workers that runs the chunks here and keeps their ranges."""
+
+    def __init__(self, workers):
+        if workers is not None:
+            self._max_workers = workers
+        self.ranges = []
+
+    def map(self, function, chunks):
+        chunks = list(chunks)
+        self.ranges.extend((chunk[-2], chunk[-1]) for chunk in chunks)
+        return map(function, chunks)
+
+
+@pytest.mark.parametrize("workers, most", [(1, 4), (2, 8), (None, 16)])
+def test_a_pool_that_tells_its_size_gets_a_few_chunks_per_worker(workers, most):
+    vary = {"U": numpy.linspace(500, 4000, 10), "Pin": [1e4, 2e4, 5e4, 1e5]}
+    executor = _SizedExecutor(workers)
+    table = veltrano.sweep(vary, method="precise", executor=executor)
+    assert frames_equal(table, veltrano.sweep(vary, method="precise", jobs=1))
+    # Every point once, in order, in no more chunks than a few per worker.
+    starts, ends = zip(*executor.ranges)
+    assert starts[0] == 0 and ends[-1] == 40 and list(starts[1:]) == list(ends[:-1])
+    assert all(start < end for start, end in executor.ranges)
+    assert most // 2 < len(executor.ranges) <= most
+
+
+def test_a_process_pool_by_default_and_with_warmed_workers_gives_the_same_rows():
+    reference = veltrano.sweep(SWEEP, jobs=1, **SHORT_DIE)
+    # Workers forked from this process, and a worker started afresh, which
+    # imports the module itself, both readied by the initializer.
+    for context, workers in (("fork", 2), ("spawn", 1)):
+        with concurrent.futures.ProcessPoolExecutor(workers, mp_context=multiprocessing.get_context(context),
+                                                    initializer=veltrano.warm_worker) as pool:
+            assert frames_equal(veltrano.sweep(SWEEP, executor=pool, **SHORT_DIE), reference), context
+
+
 def test_sweep_on_a_dask_cluster_matches():
     distributed = pytest.importorskip("distributed")
     reference = veltrano.sweep(SWEEP, jobs=1, **SHORT_DIE)
@@ -134,6 +173,21 @@ def test_sweep_rows_keep_errors():
     assert list(table["status"]) == ["error", "converged"]
     assert table["error"][0] == "The die radius R3 = 0.01 cm is not larger than the wire radius R = 0.05 cm."
     assert table["coating_thickness"][0] is None or math.isnan(table["coating_thickness"][0])
+
+
+def test_without_pandas_a_sweep_is_a_dict_of_the_same_columns(monkeypatch):
+    vary = {"R3": [0.01, 0.15], "Pin": [1e4, 2e4]}
+    frame = veltrano.sweep(vary, **SHORT_DIE)
+    monkeypatch.setitem(sys.modules, "pandas", None)  # import pandas raises ImportError
+    table = veltrano.sweep(vary, **SHORT_DIE)
+    assert isinstance(table, dict) and list(table) == list(frame.columns)
+    assert table["status"] == ["error", "error", "converged", "converged"]
+    assert table["passes"] == list(frame["passes"]) and all(type(p) is int for p in table["passes"])
+    for name in ("R3", "Pin", *veltrano._QUANTITY_NAMES, "warnings", "error"):
+        values = [None if isinstance(v, float) and math.isnan(v) else v for v in frame[name]]
+        assert table[name] == values, name
+    # The results of a point that failed are None, not the core's placeholders.
+    assert table["flow_rate"][:2] == [None, None] and table["flow_rate"][2] > 0
 
 
 def test_target_meets_its_thickness():
