@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "classic/viscosity.h"
+#include "model/station_temperatures.h"
 #include "report/result_data.h"
 
 namespace veltrano::gui {
@@ -60,18 +61,13 @@ double FieldZ(const CalculationResult& result, double z) {
 bool HasTemperatureField(const CalculationResult& result) { return result.thermal && result.thermal->field; }
 
 TemperatureNodes TemperatureNodesOf(const CalculationResult& result) {
+  StationTemperatures field = StationTemperaturesOf(result);
   TemperatureNodes nodes;
-  if (!HasTemperatureField(result) || result.stations.empty()) return nodes;
-  const double R = result.inputs.WireRadius;
+  if (field.z.empty()) return nodes;
   for (int j = 0; j < kStationPoints; ++j) nodes.gap.push_back(double(j) / (kStationPoints - 1));
-  for (const Station& station : result.stations) {
-    nodes.z.push_back(station.z);
-    for (const double f : nodes.gap) {
-      const double r = R + (station.rd - R) * f;
-      nodes.r.push_back(r);
-      nodes.temperature.push_back(result.thermal->field->At(r, FieldZ(result, station.z)));
-    }
-  }
+  nodes.z = std::move(field.z);
+  nodes.r = std::move(field.r);
+  nodes.temperature = std::move(field.temperature);
   return nodes;
 }
 

@@ -11,6 +11,7 @@
 #include "model/method.h"
 #include "model/parameters.h"
 #include "model/result_warning.h"
+#include "model/station_temperatures.h"
 #include "python/bindings.h"
 #include "report/result_data.h"
 
@@ -71,34 +72,25 @@ py::object Thermal(const CalculationResult& result) {
   values["backflow"] = heat.backflow ? py::object(py::make_tuple(heat.backflowZStart, heat.backflowZEnd,
                                                                  heat.backflowGapStart, heat.backflowGapEnd))
                                      : py::object(py::none());
-  return std::move(values);
+  return values;
 }
 
 // The temperature field at the stations' 21 nodes: z (stations), r and T
 // (stations x 21); None without one.
 py::object TemperatureFieldArrays(const CalculationResult& result) {
   if (!result.thermal || !result.thermal->field) return py::none();
-  const auto rows = static_cast<py::ssize_t>(result.stations.size());
+  const StationTemperatures nodes = StationTemperaturesOf(result);
+  const auto rows = static_cast<py::ssize_t>(nodes.z.size());
   py::array_t<double> z(rows), r({rows, static_cast<py::ssize_t>(kStationPoints)}),
       t({rows, static_cast<py::ssize_t>(kStationPoints)});
-  auto zv = z.mutable_unchecked<1>();
-  auto rv = r.mutable_unchecked<2>();
-  auto tv = t.mutable_unchecked<2>();
-  const double length = result.inputs.DieLength1 + result.inputs.DieLength2, R = result.inputs.WireRadius;
-  for (py::ssize_t k = 0; k < rows; ++k) {
-    const Station& station = result.stations[static_cast<std::size_t>(k)];
-    zv(k) = station.z;
-    for (int j = 0; j < kStationPoints; ++j) {
-      const double radius = R + (station.rd - R) * j / (kStationPoints - 1);
-      rv(k, j) = radius;
-      tv(k, j) = result.thermal->field->At(radius, std::min(station.z, length));
-    }
-  }
+  std::copy(nodes.z.begin(), nodes.z.end(), z.mutable_data());
+  std::copy(nodes.r.begin(), nodes.r.end(), r.mutable_data());
+  std::copy(nodes.temperature.begin(), nodes.temperature.end(), t.mutable_data());
   py::dict field;
   field["z"] = z;
   field["r"] = r;
   field["T"] = t;
-  return std::move(field);
+  return field;
 }
 
 // The result with its station table, sampled on first use: the precise

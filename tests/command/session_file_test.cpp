@@ -47,7 +47,7 @@ Session FullSession() {
                              "0.002",
                              "wire_tension",
                              false};
-  session.runs.push_back({DefaultParameterTexts(), Solved(Method::Classic, 100000)});
+  session.runs.push_back({DefaultParameterTexts(), Solved(Method::Classic, 100000), std::nullopt, std::nullopt});
   session.runs.push_back(
       {session.inputTexts, Solved(Method::Precise, 150000), BoundaryTemperature{false, 190}, std::nullopt});
   // A run that did not converge, as the classic method leaves one at
@@ -57,7 +57,7 @@ Session FullSession() {
   failed.inputs.InletPressure = 1e6;
   failed.passes = 299;
   failed.failure = "Sorry, this case does not converge!";
-  session.runs.push_back({DefaultParameterTexts(), failed});
+  session.runs.push_back({DefaultParameterTexts(), failed, std::nullopt, std::nullopt});
   return session;
 }
 
