@@ -4,7 +4,9 @@
 // moving at U and the wall at rest. Integrals across it are Gauss-Legendre
 // sums over pieces on which the integrand is analytic.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +118,16 @@ class Partition {
   int Count() const { return count_ - 1; }
   double Start(int i) const { return point_[i]; }
   double End(int i) const { return point_[i + 1]; }
+  // Gauss points piece i needs for no more than the error bound of a piece
+  // at the grading limit with `order` points (at least kLeastOrder). Without
+  // breaks every piece takes `order`; with them, the pieces between breaks
+  // lie far from every singular point for their length and need fewer.
+  int Order(int i, int order) const {
+    if (!adaptive_) return order;
+    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(order) * share_[i])), std::min(order, kLeastOrder),
+                      order);
+  }
+  static constexpr int kLeastOrder = 4;
 
  private:
   void AddSegment(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading);
@@ -125,7 +137,13 @@ class Partition {
   // Only the first count_ are ever read. Left uninitialised: zeroing 16 KiB
   // for the handful of points a section needs took a third of a solve.
   std::array<double, kMaxPoints> point_;
+  // Per piece: ln rho0 / ln rho, rho the Bernstein ellipse of the piece
+  // reaching its nearest singular point and rho0 that of a piece at the
+  // grading limit. The Gauss error falls like rho^(-2m): m = order * share
+  // points keep the bound of `order` points at the limit.
+  std::array<float, kMaxPoints> share_;
   int count_ = 0;
+  bool adaptive_ = false;
 };
 
 // The section's integrals at given (G, C1) and their derivatives.

@@ -76,6 +76,7 @@ class DieIteration {
 
   DieSums Solve();
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt) { melt_ = std::move(melt); }
+  void Cut(const std::vector<double>& at);
   double FlowRate() const { return flowRate_; }
   std::uint64_t Evaluations() const { return evaluations_; }
   std::shared_ptr<const DieSolution> Field() const {
@@ -482,6 +483,16 @@ void DieIteration::ApplyCuts(Cuts& cuts) {
   intervals_ = std::move(refined);
 }
 
+void DieIteration::Cut(const std::vector<double>& at) {
+  Cuts cuts(intervals_.size());
+  for (double z : at) {
+    for (std::size_t k = 0; k < intervals_.size(); ++k) {
+      if (z > intervals_[k].start && z < intervals_[k].end) cuts.inside[k].push_back(z);
+    }
+  }
+  if (cuts.Any()) ApplyCuts(cuts);
+}
+
 // Cuts the die where the flow pattern changes; failing that, halves the
 // intervals whose error estimate is too large. False when the integrals
 // meet the tolerance as they are.
@@ -549,6 +560,7 @@ DieFlow::DieFlow(CalculationContext& context, CalculationView& view, double tole
     : impl_(std::make_unique<Impl>(Impl{DieIteration(context, view, tolerance, std::move(melt), cuts)})) {}
 DieFlow::~DieFlow() = default;
 void DieFlow::SetMelt(std::shared_ptr<const MeltAlongDie> melt) { impl_->iteration.SetMelt(std::move(melt)); }
+void DieFlow::Cut(const std::vector<double>& cuts) { impl_->iteration.Cut(cuts); }
 DieSums DieFlow::Solve() { return impl_->iteration.Solve(); }
 double DieFlow::FlowRate() const { return impl_->iteration.FlowRate(); }
 int DieFlow::Passes() const { return impl_->iteration.Passes(); }

@@ -49,6 +49,9 @@ class DieFlow {
 
   // The melt of the next Solve; its intervals and sections start from the last.
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt);
+  // Starts intervals at `cuts` (cm) too from the next Solve on, each new
+  // interval's sections guessed from the solved flow.
+  void Cut(const std::vector<double>& cuts);
   // The flow rate at which the pressure falls from Pin to 0, with the
   // integrals refined to the tolerance. Throws NoSolution when no flow rate
   // gives a coating; CalculationError (or its kinds) when a search fails.

@@ -334,12 +334,10 @@ CalculationResult Coupling::Run() {
   const EnergyGrid& grid = *grid_;
   temperatures_ = std::make_shared<GridTemperatures>(
       grid_, std::vector<double>(static_cast<std::size_t>(grid.Slabs() + 1) * grid.Cells(), inlet_), boundaries_);
-  // A melt whose viscosity follows the temperature changes along the die
-  // only as smoothly as the field, linear between stations: the flow's
-  // axial rule starts with an interval per slab.
-  std::vector<double> cuts;
-  if (shifted_) cuts.assign(grid.z.begin() + 1, grid.z.end() - 1);
-  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_, MeltAt(temperatures_), cuts);
+  // The first flow sees the melt at the inlet temperature everywhere: the
+  // precise method's flow, on its own intervals.
+  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_,
+                                    std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor()));
   thermal::EnergySolution energy;
   thermal::EnergyProblem problem;
   double lastFlowRate = std::numeric_limits<double>::quiet_NaN();
@@ -366,6 +364,10 @@ CalculationResult Coupling::Run() {
       break;
     }
     lastFlowRate = flowRate;
+    // A melt whose viscosity follows the temperature changes along the die
+    // only as smoothly as the field, linear between stations: from now on
+    // the flow's axial rule has an interval per slab at least.
+    if (iterations_ == 1) flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1));
     flow_->SetMelt(MeltAt(temperatures_));
   }
   return Result(sums, energy, problem);
