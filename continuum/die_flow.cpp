@@ -77,6 +77,8 @@ class DieIteration {
   DieSums Solve();
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt) { melt_ = std::move(melt); }
   void Cut(const std::vector<double>& at);
+  void SetTolerance(double tolerance) { tolerance_ = tolerance; }
+  void SetQuadraticSettling(bool on) { quadraticSettling_ = on; }
   double FlowRate() const { return flowRate_; }
   std::uint64_t Evaluations() const { return evaluations_; }
   std::shared_ptr<const DieSolution> Field() const {
@@ -141,6 +143,7 @@ class DieIteration {
   std::shared_ptr<const MeltAlongDie> melt_;
   const KronrodRule& rule_;
   double tolerance_;
+  bool quadraticSettling_ = false;
   std::vector<Interval> intervals_;
   std::uint64_t evaluations_ = 0;
   std::uint64_t charged_ = 0;
@@ -239,7 +242,9 @@ double DieIteration::SolveFlowRate(double flowRate) {
       // was seen), or look further up.
       next = haveHigh ? 0.5 * (low + high) : 2 * flowRate + 1;
     }
-    const bool settled = std::fabs(next - flowRate) <= 0.1 * tolerance_ * std::fabs(next) ||
+    const double step = std::fabs(next - flowRate);
+    const bool settled = step <= 0.1 * tolerance_ * std::fabs(next) ||
+                         (quadraticSettling_ && newton && step * step <= 0.1 * tolerance_ * next * next) ||
                          (haveLow && haveHigh && high - low <= 0.1 * tolerance_ * high);
     if (!std::isfinite(next)) {
       throw CalculationError("The precise method's flow rate left the range of double precision.");
@@ -561,6 +566,8 @@ DieFlow::DieFlow(CalculationContext& context, CalculationView& view, double tole
 DieFlow::~DieFlow() = default;
 void DieFlow::SetMelt(std::shared_ptr<const MeltAlongDie> melt) { impl_->iteration.SetMelt(std::move(melt)); }
 void DieFlow::Cut(const std::vector<double>& cuts) { impl_->iteration.Cut(cuts); }
+void DieFlow::SetTolerance(double tolerance) { impl_->iteration.SetTolerance(tolerance); }
+void DieFlow::SetQuadraticSettling(bool on) { impl_->iteration.SetQuadraticSettling(on); }
 DieSums DieFlow::Solve() { return impl_->iteration.Solve(); }
 double DieFlow::FlowRate() const { return impl_->iteration.FlowRate(); }
 int DieFlow::Passes() const { return impl_->iteration.Passes(); }

@@ -49,6 +49,15 @@ class DieFlow {
 
   // The melt of the next Solve; its intervals and sections start from the last.
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt);
+  // The tolerance of the next Solve (the constructor's until changed).
+  void SetTolerance(double tolerance);
+  // From the next Solve on, a flow rate whose Newton step is below the
+  // square root of a tenth of the tolerance is taken with that step, without
+  // a pass to confirm it: Newton's error after the step is of the order of
+  // the step's square. For a caller that solves again and again with a
+  // slightly changed melt; off by default, so that a single solve keeps its
+  // confirming pass.
+  void SetQuadraticSettling(bool on);
   // Starts intervals at `cuts` (cm) too from the next Solve on, each new
   // interval's sections guessed from the solved flow.
   void Cut(const std::vector<double>& cuts);

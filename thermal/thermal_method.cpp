@@ -38,6 +38,8 @@ constexpr int kCouplingCap = 100;
 // The cells' fluxes of a section add up to its flow rate to the
 // quadrature's round-off; more than this is a fault, not round-off.
 constexpr double kFluxMismatch = 1e-7;
+// The loosest tolerance of a flow solve while the coupling has not settled.
+constexpr double kLooseTolerance = 1e-4;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
@@ -341,12 +343,18 @@ CalculationResult Coupling::Run() {
   thermal::EnergySolution energy;
   thermal::EnergyProblem problem;
   double lastFlowRate = std::numeric_limits<double>::quiet_NaN();
+  // The flow is solved only as closely as the coupling has settled: to a
+  // hundredth of the flow rate's last change (at most kLooseTolerance), and
+  // to the tolerance itself once the change is that small. Only a flow at
+  // the tolerance ends the coupling.
+  double flowTolerance = tolerance_;
   DieSums sums;
   for (iterations_ = 1;; ++iterations_) {
     if (iterations_ > kCouplingCap) {
       throw SearchLimitReached("The thermal method's flow and temperatures did not settle within " +
                                std::to_string(kCouplingCap) + " iterations; the heating runs away.");
     }
+    flow_->SetTolerance(flowTolerance);
     sums = flow_->Solve();
     const std::shared_ptr<const DieSolution> field = flow_->Field();
     problem = Problem(*field);
@@ -360,14 +368,21 @@ CalculationResult Coupling::Run() {
     // Without a temperature shift the flow does not feel the heat.
     if (!shifted_) break;
     const double flowRate = flow_->FlowRate();
-    if (std::fabs(flowRate - lastFlowRate) <= tolerance_ * flowRate && change <= tolerance_ * std::max(1.0, Rise())) {
+    const double flowChange = std::fabs(flowRate - lastFlowRate) / flowRate;
+    if (flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise())) {
       break;
     }
+    flowTolerance = std::isfinite(flowChange) ? std::clamp(0.01 * flowChange, tolerance_, kLooseTolerance)
+                                              : std::max(tolerance_, kLooseTolerance);
     lastFlowRate = flowRate;
     // A melt whose viscosity follows the temperature changes along the die
     // only as smoothly as the field, linear between stations: from now on
     // the flow's axial rule has an interval per slab at least.
-    if (iterations_ == 1) flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1));
+    if (iterations_ == 1) {
+      flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1));
+      // Each solve starts next to the last one's flow rate.
+      flow_->SetQuadraticSettling(true);
+    }
     flow_->SetMelt(MeltAt(temperatures_));
   }
   return Result(sums, energy, problem);
