@@ -365,7 +365,7 @@ SectionSolution Bracketed(const SectionMelt& melt, const Gap& gap, double flowRa
 }  // namespace
 
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                             std::uint64_t& evaluations, bool newton) {
+                             std::uint64_t& evaluations, bool newton, double settle) {
   const Scales scales = SectionScales(melt, gap);
   StressConstants x = guess;
   if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) x = {0, 0};
@@ -399,8 +399,8 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
       lambda = 1;
       x = {base.gradient + step.gradient, base.constant + step.constant};
       // Newton's last step leaves an error of the order of its square.
-      if (std::fabs(step.gradient) <= 1e-12 * (std::fabs(x.gradient) + scales.gradient) &&
-          std::fabs(step.constant) <= 1e-12 * (std::fabs(x.constant) + scales.constant)) {
+      if (std::fabs(step.gradient) <= settle * (std::fabs(x.gradient) + scales.gradient) &&
+          std::fabs(step.constant) <= settle * (std::fabs(x.constant) + scales.constant)) {
         solution.constants = x;
         solution.iterations = iteration;
         return solution;

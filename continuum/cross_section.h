@@ -173,6 +173,9 @@ double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a
 std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                                        std::uint64_t& evaluations);
 
+// Newton's last relative step when a section is solved on its own.
+constexpr double kSectionSettle = 1e-12;
+
 // A solved section: its constants and their rates of change with the flow rate.
 struct SectionSolution {
   StressConstants constants;
@@ -185,9 +188,11 @@ struct SectionSolution {
 // rest at the wall, starting from `guess`. Newton's method on both
 // equations at once; should it fail to settle, nested bracketing searches
 // that cannot fail when a solution exists. Throws CalculationError when no
-// finite solution can be found.
+// finite solution can be found. Newton's method stops after a step below
+// `settle` of the constants' size: its error is then of the order of the
+// step's square, 1e-24 at the default.
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                             std::uint64_t& evaluations, bool newton = true);
+                             std::uint64_t& evaluations, bool newton = true, double settle = kSectionSettle);
 
 // The constants of a Newtonian melt of viscosity eta in closed form: a start
 // for the searches.

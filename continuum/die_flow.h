@@ -53,10 +53,10 @@ class DieFlow {
   void SetTolerance(double tolerance);
   // From the next Solve on, a flow rate whose Newton step is below the
   // square root of a tenth of the tolerance is taken with that step, without
-  // a pass to confirm it: Newton's error after the step is of the order of
-  // the step's square. For a caller that solves again and again with a
-  // slightly changed melt; off by default, so that a single solve keeps its
-  // confirming pass.
+  // a pass to confirm it, and a section's Newton step below 1e-7 likewise:
+  // Newton's error after a step is of the order of the step's square. For a
+  // caller that solves again and again with a slightly changed melt; off by
+  // default, so that a single solve keeps its confirming steps.
   void SetQuadraticSettling(bool on);
   // Starts intervals at `cuts` (cm) too from the next Solve on, each new
   // interval's sections guessed from the solved flow.
