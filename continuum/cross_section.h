@@ -173,8 +173,12 @@ double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a
 std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                                        std::uint64_t& evaluations);
 
-// Newton's last relative step when a section is solved on its own.
+// Newton's last relative step when a section is solved on its own, and
+// when it is solved again and again from a close start (the thermal
+// method's coupling): its error, of the order of the step's square, is then
+// 1e-14, a millionth of the tightest tolerance.
 constexpr double kSectionSettle = 1e-12;
+constexpr double kRepeatedSectionSettle = 1e-7;
 
 // A solved section: its constants and their rates of change with the flow rate.
 struct SectionSolution {

@@ -28,10 +28,6 @@ constexpr int kPassCap = 200;
 // Axial intervals; a smooth die needs one or two per taper.
 constexpr std::size_t kIntervalCap = 4096;
 constexpr int kMovesCap = 4;
-// Newton's last relative step in a section when the flow is solved again
-// and again: its error, of the order of the step's square, is 1e-14,
-// a millionth of the tightest tolerance.
-constexpr double kQuadraticSectionSettle = 1e-7;
 
 // One section of the axial rule, with its latest solution and the flow rate
 // it was solved for.
@@ -182,7 +178,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
         guess = NewtonianConstants(node.gap, flowRate, melt_->At(node.z).StressAt(rate) / rate);
       }
       node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_, true,
-                                   quadraticSettling_ ? kQuadraticSectionSettle : kSectionSettle);
+                                   quadraticSettling_ ? kRepeatedSectionSettle : kSectionSettle);
       node.solvedFlow = flowRate;
       node.known = true;
       previous = &node;

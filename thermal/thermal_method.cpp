@@ -292,7 +292,8 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
   // The rings of the section at z: each cell's flux (into `flux`, when
   // given) and its power per unit length (into `power`), Pa.cm2/s.
   auto rings = [&](double z, double* flux) {
-    const continuum::SectionSolution section = field.SectionAt(z, evaluations_);
+    // Started from the flow's own series, a step apart from the answer.
+    const continuum::SectionSolution section = field.SectionAt(z, evaluations_, continuum::kRepeatedSectionSettle);
     const SectionMelt melt = field.MeltAt(z);
     const double h = field.BoreRadius(z) - R;
     double u = U, total = 0, size = 0;
