@@ -98,11 +98,24 @@ struct Boundaries {
 // centres and the held walls (an adiabatic wall takes its cell's value).
 class GridTemperatures final : public TemperatureField {
  public:
-  GridTemperatures(std::shared_ptr<const EnergyGrid> grid, std::vector<double> station, Boundaries boundaries)
+  // `flux`: the cells' axial volume fluxes at the stations (cm3/s), adding
+  // up to `flowRate` at each; empty for a field not yet carried by a flow,
+  // whose mean is the plain one of its cells.
+  GridTemperatures(std::shared_ptr<const EnergyGrid> grid, std::vector<double> station, Boundaries boundaries,
+                   const std::vector<double>& flux = {}, double flowRate = 0)
       : grid_(std::move(grid)), station_(std::move(station)), boundaries_(boundaries) {
     nodes_.push_back(0);
     nodes_.insert(nodes_.end(), grid_->centres.begin(), grid_->centres.end());
     nodes_.push_back(1);
+    const int n = grid_->Cells();
+    for (int k = 0; k <= grid_->Slabs(); ++k) {
+      double sum = 0;
+      for (int i = 0; i < n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(k) * n + i;
+        sum += flux.empty() ? station_[at] : flux[at] * station_[at];
+      }
+      mean_.push_back(flux.empty() ? sum / n : sum / flowRate);
+    }
   }
 
   const EnergyGrid& Grid() const { return *grid_; }
@@ -124,6 +137,12 @@ class GridTemperatures final : public TemperatureField {
   }
 
   double At(double r, double z) const override { return Interpolate(Profile(z), Xi(r, z)); }
+  // The heat the cells carry through each station over the flow rate, and
+  // linear in z between stations as the field.
+  double MeanAt(double z) const override {
+    const auto [k, t] = grid_->Locate(z);
+    return t == 1 ? mean_[k + 1] : mean_[k] + t * (mean_[k + 1] - mean_[k]);
+  }
   const std::vector<double>& Stations() const { return station_; }
 
   double Xi(double r, double z) const {
@@ -144,6 +163,7 @@ class GridTemperatures final : public TemperatureField {
   std::vector<double> station_;
   Boundaries boundaries_;
   std::vector<double> nodes_;
+  std::vector<double> mean_;  // at the stations
 };
 
 // The shift factor across one section: ln aT linear in xi between the
@@ -365,7 +385,8 @@ CalculationResult Coupling::Run() {
     for (std::size_t j = 0; j < energy.station.size(); ++j) {
       change = std::max(change, std::fabs(energy.station[j] - temperatures_->Stations()[j]));
     }
-    temperatures_ = std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_);
+    temperatures_ =
+        std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_, problem.flux, field->FlowRate());
     // Without a temperature shift the flow does not feel the heat.
     if (!shifted_) break;
     const double flowRate = flow_->FlowRate();
@@ -414,9 +435,7 @@ CalculationResult Coupling::Result(const DieSums& sums, const thermal::EnergySol
   heat.slabs = grid.Slabs();
   heat.couplingIterations = iterations_;
   const int n = grid.Cells(), m = grid.Slabs();
-  double carried = 0;
-  for (int i = 0; i < n; ++i) carried += problem.flux[static_cast<std::size_t>(m) * n + i] * energy.Station(m, i);
-  heat.outletMeanTemperature = carried / result.flowRate;
+  heat.outletMeanTemperature = temperatures_->MeanAt(grid.z[m]);
   for (double w : problem.dissipation) heat.dissipatedPower += w;
   for (double w : energy.wireHeat) heat.wireHeatFlow += w;
   for (double w : energy.wallHeat) heat.dieHeatFlow += w;
