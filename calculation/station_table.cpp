@@ -15,23 +15,11 @@ namespace veltrano {
 namespace {
 
 // The temperatures at the wire and the wall, and the flow-weighted mean
-// by Simpson's rule over the station's 21 nodes.
+// the field's owner computes.
 void AddTemperatures(const TemperatureField& field, const ParameterSet& inputs, Station& station) {
   const double z = std::min(station.z, inputs.DieLength1 + inputs.DieLength2);
-  const double R = inputs.WireRadius, h = (station.rd - R) / (kStationPoints - 1);
-  double flow = 0, heat = 0;
-  std::array<double, 3> values{};
-  for (int j = 0; j < kStationPoints; ++j) {
-    const double r = R + j * h;
-    const double T = field.At(r, z);
-    const double w = (j == 0 || j == kStationPoints - 1) ? 1 : (j % 2 == 1 ? 4 : 2);
-    flow += w * r * station.u[j];
-    heat += w * r * station.u[j] * T;
-    if (j == 0) values[0] = T;
-    if (j == kStationPoints - 1) values[2] = T;
-  }
-  values[1] = heat / flow;
-  station.temperatures = values;
+  station.temperatures =
+      std::array<double, 3>{field.At(inputs.WireRadius, z), field.MeanAt(z), field.At(station.rd, z)};
 }
 
 }  // namespace

@@ -36,6 +36,26 @@ constexpr double kSmallestStep = 1e-9;
 constexpr std::size_t kSectionOrder = 10;
 constexpr std::size_t kProfileOrder = 7;
 
+// A Gauss-Legendre rule of any order the section sums use.
+struct RuleView {
+  const double* node;
+  const double* weight;
+  std::size_t size;
+};
+
+template <std::size_t N>
+RuleView ViewOf() {
+  const GaussRule<N>& rule = Gauss<N>();
+  return {rule.node.data(), rule.weight.data(), N};
+}
+
+RuleView GaussOfOrder(int order) {
+  static_assert(Partition::kLeastOrder == 4 && kSectionOrder == 10);
+  static const std::array<RuleView, 7> rules = {ViewOf<4>(), ViewOf<5>(), ViewOf<6>(), ViewOf<7>(),
+                                                ViewOf<8>(), ViewOf<9>(), ViewOf<10>()};
+  return rules[static_cast<std::size_t>(std::clamp(order, 4, 10) - 4)];
+}
+
 // Roots of a2 r^2 + a1 r + a0 = 0 strictly inside (lo, hi).
 int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* roots) {
   int count = 0;
@@ -68,6 +88,7 @@ Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, do
 
 Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
                      std::span<const double> breaks) {
+  adaptive_ = !breaks.empty();
   Add(lo);
   double a = lo;
   for (double b : breaks) {
@@ -132,11 +153,17 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
   }
   // Never below a few units in the last place, so that x always moves.
   const double smallest = std::max(kSmallestStep * (b - a), 8 * std::numeric_limits<double>::epsilon() * b);
+  const double limit = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
   double x = a;
   while (x < b) {
     double y = x + grading * (x - left);
     if (right < kInfinity) y = std::min(y, (x + grading * right) / (1 + grading));
     y = std::min(std::max(y, x + smallest), b);
+    if (adaptive_ && count_ < kMaxPoints) {
+      const double reach = 1 + 2 * std::min(x - left, right - y) / (y - x);
+      const double rho = std::log(reach + std::sqrt(reach * reach - 1));
+      share_[count_ - 1] = rho > limit ? static_cast<float>(limit / rho) : 1.0F;
+    }
     Add(y);
     x = y;
   }
@@ -145,13 +172,13 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                              std::uint64_t& evaluations) {
   const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, melt.Breaks());
-  const auto& rule = Gauss<kSectionOrder>();
   const double R = gap.wireRadius;
   SectionSums sums;
   for (int i = 0; i < partition.Count(); ++i) {
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
-    for (std::size_t k = 0; k < kSectionOrder; ++k) {
+    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    for (std::size_t k = 0; k < rule.size; ++k) {
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double inverse = 1 / r;
@@ -165,7 +192,7 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
       sums.dI2dG += 0.5 * slope * r * moment;
       sums.dI2dC1 -= slope * moment * inverse;
     }
-    evaluations += kSectionOrder;
+    evaluations += rule.size;
   }
   return sums;
 }
@@ -173,12 +200,12 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
 RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double a, double b,
                        std::uint64_t& evaluations) {
   const Partition partition(melt.Law(), s, a, b, kSectionGrading, melt.Breaks());
-  const auto& rule = Gauss<kSectionOrder>();
   RingSums sums;
   for (int i = 0; i < partition.Count(); ++i) {
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
-    for (std::size_t k = 0; k < kSectionOrder; ++k) {
+    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    for (std::size_t k = 0; k < rule.size; ++k) {
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double tau = Stress(s, r);
@@ -187,7 +214,7 @@ RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double
       sums.rateMoment += w * r * r * rate;
       sums.power += w * tau * rate * r;
     }
-    evaluations += kSectionOrder;
+    evaluations += rule.size;
   }
   return sums;
 }
@@ -338,7 +365,7 @@ SectionSolution Bracketed(const SectionMelt& melt, const Gap& gap, double flowRa
 }  // namespace
 
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                             std::uint64_t& evaluations, bool newton) {
+                             std::uint64_t& evaluations, bool newton, double settle) {
   const Scales scales = SectionScales(melt, gap);
   StressConstants x = guess;
   if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) x = {0, 0};
@@ -372,8 +399,8 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
       lambda = 1;
       x = {base.gradient + step.gradient, base.constant + step.constant};
       // Newton's last step leaves an error of the order of its square.
-      if (std::fabs(step.gradient) <= 1e-12 * (std::fabs(x.gradient) + scales.gradient) &&
-          std::fabs(step.constant) <= 1e-12 * (std::fabs(x.constant) + scales.constant)) {
+      if (std::fabs(step.gradient) <= settle * (std::fabs(x.gradient) + scales.gradient) &&
+          std::fabs(step.constant) <= settle * (std::fabs(x.constant) + scales.constant)) {
         solution.constants = x;
         solution.iterations = iteration;
         return solution;

@@ -4,7 +4,9 @@
 // moving at U and the wall at rest. Integrals across it are Gauss-Legendre
 // sums over pieces on which the integrand is analytic.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +118,16 @@ class Partition {
   int Count() const { return count_ - 1; }
   double Start(int i) const { return point_[i]; }
   double End(int i) const { return point_[i + 1]; }
+  // Gauss points piece i needs for no more than the error bound of a piece
+  // at the grading limit with `order` points (at least kLeastOrder). Without
+  // breaks every piece takes `order`; with them, the pieces between breaks
+  // lie far from every singular point for their length and need fewer.
+  int Order(int i, int order) const {
+    if (!adaptive_) return order;
+    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(order) * share_[i])), std::min(order, kLeastOrder),
+                      order);
+  }
+  static constexpr int kLeastOrder = 4;
 
  private:
   void AddSegment(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading);
@@ -125,7 +137,13 @@ class Partition {
   // Only the first count_ are ever read. Left uninitialised: zeroing 16 KiB
   // for the handful of points a section needs took a third of a solve.
   std::array<double, kMaxPoints> point_;
+  // Per piece: ln rho0 / ln rho, rho the Bernstein ellipse of the piece
+  // reaching its nearest singular point and rho0 that of a piece at the
+  // grading limit. The Gauss error falls like rho^(-2m): m = order * share
+  // points keep the bound of `order` points at the limit.
+  std::array<float, kMaxPoints> share_;
   int count_ = 0;
+  bool adaptive_ = false;
 };
 
 // The section's integrals at given (G, C1) and their derivatives.
@@ -155,6 +173,13 @@ double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a
 std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                                        std::uint64_t& evaluations);
 
+// Newton's last relative step when a section is solved on its own, and
+// when it is solved again and again from a close start (the thermal
+// method's coupling): its error, of the order of the step's square, is then
+// 1e-14, a millionth of the tightest tolerance.
+constexpr double kSectionSettle = 1e-12;
+constexpr double kRepeatedSectionSettle = 1e-7;
+
 // A solved section: its constants and their rates of change with the flow rate.
 struct SectionSolution {
   StressConstants constants;
@@ -167,9 +192,11 @@ struct SectionSolution {
 // rest at the wall, starting from `guess`. Newton's method on both
 // equations at once; should it fail to settle, nested bracketing searches
 // that cannot fail when a solution exists. Throws CalculationError when no
-// finite solution can be found.
+// finite solution can be found. Newton's method stops after a step below
+// `settle` of the constants' size: its error is then of the order of the
+// step's square, 1e-24 at the default.
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                             std::uint64_t& evaluations, bool newton = true);
+                             std::uint64_t& evaluations, bool newton = true, double settle = kSectionSettle);
 
 // The constants of a Newtonian melt of viscosity eta in closed form: a start
 // for the searches.

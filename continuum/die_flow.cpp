@@ -76,6 +76,9 @@ class DieIteration {
 
   DieSums Solve();
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt) { melt_ = std::move(melt); }
+  void Cut(const std::vector<double>& at);
+  void SetTolerance(double tolerance) { tolerance_ = tolerance; }
+  void SetQuadraticSettling(bool on) { quadraticSettling_ = on; }
   double FlowRate() const { return flowRate_; }
   std::uint64_t Evaluations() const { return evaluations_; }
   std::shared_ptr<const DieSolution> Field() const {
@@ -140,6 +143,7 @@ class DieIteration {
   std::shared_ptr<const MeltAlongDie> melt_;
   const KronrodRule& rule_;
   double tolerance_;
+  bool quadraticSettling_ = false;
   std::vector<Interval> intervals_;
   std::uint64_t evaluations_ = 0;
   std::uint64_t charged_ = 0;
@@ -173,7 +177,8 @@ DieSums DieIteration::Evaluate(double flowRate) {
         const double rate = node.gap.wireSpeed / width;
         guess = NewtonianConstants(node.gap, flowRate, melt_->At(node.z).StressAt(rate) / rate);
       }
-      node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_);
+      node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_, true,
+                                   quadraticSettling_ ? kRepeatedSectionSettle : kSectionSettle);
       node.solvedFlow = flowRate;
       node.known = true;
       previous = &node;
@@ -238,7 +243,9 @@ double DieIteration::SolveFlowRate(double flowRate) {
       // was seen), or look further up.
       next = haveHigh ? 0.5 * (low + high) : 2 * flowRate + 1;
     }
-    const bool settled = std::fabs(next - flowRate) <= 0.1 * tolerance_ * std::fabs(next) ||
+    const double step = std::fabs(next - flowRate);
+    const bool settled = step <= 0.1 * tolerance_ * std::fabs(next) ||
+                         (quadraticSettling_ && newton && step * step <= 0.1 * tolerance_ * next * next) ||
                          (haveLow && haveHigh && high - low <= 0.1 * tolerance_ * high);
     if (!std::isfinite(next)) {
       throw CalculationError("The precise method's flow rate left the range of double precision.");
@@ -482,6 +489,16 @@ void DieIteration::ApplyCuts(Cuts& cuts) {
   intervals_ = std::move(refined);
 }
 
+void DieIteration::Cut(const std::vector<double>& at) {
+  Cuts cuts(intervals_.size());
+  for (double z : at) {
+    for (std::size_t k = 0; k < intervals_.size(); ++k) {
+      if (z > intervals_[k].start && z < intervals_[k].end) cuts.inside[k].push_back(z);
+    }
+  }
+  if (cuts.Any()) ApplyCuts(cuts);
+}
+
 // Cuts the die where the flow pattern changes; failing that, halves the
 // intervals whose error estimate is too large. False when the integrals
 // meet the tolerance as they are.
@@ -549,6 +566,9 @@ DieFlow::DieFlow(CalculationContext& context, CalculationView& view, double tole
     : impl_(std::make_unique<Impl>(Impl{DieIteration(context, view, tolerance, std::move(melt), cuts)})) {}
 DieFlow::~DieFlow() = default;
 void DieFlow::SetMelt(std::shared_ptr<const MeltAlongDie> melt) { impl_->iteration.SetMelt(std::move(melt)); }
+void DieFlow::Cut(const std::vector<double>& cuts) { impl_->iteration.Cut(cuts); }
+void DieFlow::SetTolerance(double tolerance) { impl_->iteration.SetTolerance(tolerance); }
+void DieFlow::SetQuadraticSettling(bool on) { impl_->iteration.SetQuadraticSettling(on); }
 DieSums DieFlow::Solve() { return impl_->iteration.Solve(); }
 double DieFlow::FlowRate() const { return impl_->iteration.FlowRate(); }
 int DieFlow::Passes() const { return impl_->iteration.Passes(); }

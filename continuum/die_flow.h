@@ -49,6 +49,18 @@ class DieFlow {
 
   // The melt of the next Solve; its intervals and sections start from the last.
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt);
+  // The tolerance of the next Solve (the constructor's until changed).
+  void SetTolerance(double tolerance);
+  // From the next Solve on, a flow rate whose Newton step is below the
+  // square root of a tenth of the tolerance is taken with that step, without
+  // a pass to confirm it, and a section's Newton step below 1e-7 likewise:
+  // Newton's error after a step is of the order of the step's square. For a
+  // caller that solves again and again with a slightly changed melt; off by
+  // default, so that a single solve keeps its confirming steps.
+  void SetQuadraticSettling(bool on);
+  // Starts intervals at `cuts` (cm) too from the next Solve on, each new
+  // interval's sections guessed from the solved flow.
+  void Cut(const std::vector<double>& cuts);
   // The flow rate at which the pressure falls from Pin to 0, with the
   // integrals refined to the tolerance. Throws NoSolution when no flow rate
   // gives a coating; CalculationError (or its kinds) when a search fails.

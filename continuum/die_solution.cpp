@@ -50,9 +50,9 @@ StressConstants DieSolution::GuessAt(double z) const {
   return {interval.gradient.At(x), interval.constant.At(x)};
 }
 
-SectionSolution DieSolution::SectionAt(double z, std::uint64_t& evaluations) const {
+SectionSolution DieSolution::SectionAt(double z, std::uint64_t& evaluations, double settle) const {
   z = Clamp(z);
-  return SolveSection(melt_->At(z), GapAt(z), flowRate_, GuessAt(z), evaluations);
+  return SolveSection(melt_->At(z), GapAt(z), flowRate_, GuessAt(z), evaluations, true, settle);
 }
 
 double DieSolution::Pressure(double z) const {

@@ -39,7 +39,8 @@ class DieSolution final : public FlowField {
 
   // The constants at z from the series, a start for solving the section.
   StressConstants GuessAt(double z) const;
-  SectionSolution SectionAt(double z, std::uint64_t& evaluations) const;
+  // Newton's method stops after a relative step below `settle` (SolveSection).
+  SectionSolution SectionAt(double z, std::uint64_t& evaluations, double settle = kSectionSettle) const;
 
   double DieLength() const override { return length_; }
   double BoreRadius(double z) const override;

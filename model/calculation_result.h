@@ -70,6 +70,9 @@ class TemperatureField {
   virtual ~TemperatureField() = default;
   // degC; r from the wire radius to the bore radius at z, z in the die.
   virtual double At(double r, double z) const = 0;
+  // The flow-weighted mean across the gap at z, degC: at the exit the
+  // result's outletMeanTemperature.
+  virtual double MeanAt(double z) const = 0;
 };
 
 // What the thermal method adds to the results. Temperatures in degC, powers

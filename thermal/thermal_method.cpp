@@ -38,6 +38,8 @@ constexpr int kCouplingCap = 100;
 // The cells' fluxes of a section add up to its flow rate to the
 // quadrature's round-off; more than this is a fault, not round-off.
 constexpr double kFluxMismatch = 1e-7;
+// The loosest tolerance of a flow solve while the coupling has not settled.
+constexpr double kLooseTolerance = 1e-4;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
@@ -96,11 +98,24 @@ struct Boundaries {
 // centres and the held walls (an adiabatic wall takes its cell's value).
 class GridTemperatures final : public TemperatureField {
  public:
-  GridTemperatures(std::shared_ptr<const EnergyGrid> grid, std::vector<double> station, Boundaries boundaries)
+  // `flux`: the cells' axial volume fluxes at the stations (cm3/s), adding
+  // up to `flowRate` at each; empty for a field not yet carried by a flow,
+  // whose mean is the plain one of its cells.
+  GridTemperatures(std::shared_ptr<const EnergyGrid> grid, std::vector<double> station, Boundaries boundaries,
+                   const std::vector<double>& flux = {}, double flowRate = 0)
       : grid_(std::move(grid)), station_(std::move(station)), boundaries_(boundaries) {
     nodes_.push_back(0);
     nodes_.insert(nodes_.end(), grid_->centres.begin(), grid_->centres.end());
     nodes_.push_back(1);
+    const int n = grid_->Cells();
+    for (int k = 0; k <= grid_->Slabs(); ++k) {
+      double sum = 0;
+      for (int i = 0; i < n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(k) * n + i;
+        sum += flux.empty() ? station_[at] : flux[at] * station_[at];
+      }
+      mean_.push_back(flux.empty() ? sum / n : sum / flowRate);
+    }
   }
 
   const EnergyGrid& Grid() const { return *grid_; }
@@ -122,6 +137,12 @@ class GridTemperatures final : public TemperatureField {
   }
 
   double At(double r, double z) const override { return Interpolate(Profile(z), Xi(r, z)); }
+  // The heat the cells carry through each station over the flow rate, and
+  // linear in z between stations as the field.
+  double MeanAt(double z) const override {
+    const auto [k, t] = grid_->Locate(z);
+    return t == 1 ? mean_[k + 1] : mean_[k] + t * (mean_[k + 1] - mean_[k]);
+  }
   const std::vector<double>& Stations() const { return station_; }
 
   double Xi(double r, double z) const {
@@ -142,6 +163,7 @@ class GridTemperatures final : public TemperatureField {
   std::vector<double> station_;
   Boundaries boundaries_;
   std::vector<double> nodes_;
+  std::vector<double> mean_;  // at the stations
 };
 
 // The shift factor across one section: ln aT linear in xi between the
@@ -290,7 +312,8 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
   // The rings of the section at z: each cell's flux (into `flux`, when
   // given) and its power per unit length (into `power`), Pa.cm2/s.
   auto rings = [&](double z, double* flux) {
-    const continuum::SectionSolution section = field.SectionAt(z, evaluations_);
+    // Started from the flow's own series, a step apart from the answer.
+    const continuum::SectionSolution section = field.SectionAt(z, evaluations_, continuum::kRepeatedSectionSettle);
     const SectionMelt melt = field.MeltAt(z);
     const double h = field.BoreRadius(z) - R;
     double u = U, total = 0, size = 0;
@@ -334,21 +357,25 @@ CalculationResult Coupling::Run() {
   const EnergyGrid& grid = *grid_;
   temperatures_ = std::make_shared<GridTemperatures>(
       grid_, std::vector<double>(static_cast<std::size_t>(grid.Slabs() + 1) * grid.Cells(), inlet_), boundaries_);
-  // A melt whose viscosity follows the temperature changes along the die
-  // only as smoothly as the field, linear between stations: the flow's
-  // axial rule starts with an interval per slab.
-  std::vector<double> cuts;
-  if (shifted_) cuts.assign(grid.z.begin() + 1, grid.z.end() - 1);
-  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_, MeltAt(temperatures_), cuts);
+  // The first flow sees the melt at the inlet temperature everywhere: the
+  // precise method's flow, on its own intervals.
+  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_,
+                                    std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor()));
   thermal::EnergySolution energy;
   thermal::EnergyProblem problem;
   double lastFlowRate = std::numeric_limits<double>::quiet_NaN();
+  // The flow is solved only as closely as the coupling has settled: to a
+  // hundredth of the flow rate's last change (at most kLooseTolerance), and
+  // to the tolerance itself once the change is that small. Only a flow at
+  // the tolerance ends the coupling.
+  double flowTolerance = tolerance_;
   DieSums sums;
   for (iterations_ = 1;; ++iterations_) {
     if (iterations_ > kCouplingCap) {
       throw SearchLimitReached("The thermal method's flow and temperatures did not settle within " +
                                std::to_string(kCouplingCap) + " iterations; the heating runs away.");
     }
+    flow_->SetTolerance(flowTolerance);
     sums = flow_->Solve();
     const std::shared_ptr<const DieSolution> field = flow_->Field();
     problem = Problem(*field);
@@ -358,14 +385,26 @@ CalculationResult Coupling::Run() {
     for (std::size_t j = 0; j < energy.station.size(); ++j) {
       change = std::max(change, std::fabs(energy.station[j] - temperatures_->Stations()[j]));
     }
-    temperatures_ = std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_);
+    temperatures_ =
+        std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_, problem.flux, field->FlowRate());
     // Without a temperature shift the flow does not feel the heat.
     if (!shifted_) break;
     const double flowRate = flow_->FlowRate();
-    if (std::fabs(flowRate - lastFlowRate) <= tolerance_ * flowRate && change <= tolerance_ * std::max(1.0, Rise())) {
+    const double flowChange = std::fabs(flowRate - lastFlowRate) / flowRate;
+    if (flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise())) {
       break;
     }
+    flowTolerance = std::isfinite(flowChange) ? std::clamp(0.01 * flowChange, tolerance_, kLooseTolerance)
+                                              : std::max(tolerance_, kLooseTolerance);
     lastFlowRate = flowRate;
+    // A melt whose viscosity follows the temperature changes along the die
+    // only as smoothly as the field, linear between stations: from now on
+    // the flow's axial rule has an interval per slab at least.
+    if (iterations_ == 1) {
+      flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1));
+      // Each solve starts next to the last one's flow rate.
+      flow_->SetQuadraticSettling(true);
+    }
     flow_->SetMelt(MeltAt(temperatures_));
   }
   return Result(sums, energy, problem);
@@ -396,9 +435,7 @@ CalculationResult Coupling::Result(const DieSums& sums, const thermal::EnergySol
   heat.slabs = grid.Slabs();
   heat.couplingIterations = iterations_;
   const int n = grid.Cells(), m = grid.Slabs();
-  double carried = 0;
-  for (int i = 0; i < n; ++i) carried += problem.flux[static_cast<std::size_t>(m) * n + i] * energy.Station(m, i);
-  heat.outletMeanTemperature = carried / result.flowRate;
+  heat.outletMeanTemperature = temperatures_->MeanAt(grid.z[m]);
   for (double w : problem.dissipation) heat.dissipatedPower += w;
   for (double w : energy.wireHeat) heat.wireHeatFlow += w;
   for (double w : energy.wallHeat) heat.dieHeatFlow += w;

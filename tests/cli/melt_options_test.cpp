@@ -189,9 +189,9 @@ TEST_F(MeltOptionsTest, ThermalMethodWritesItsTemperatures) {
   EXPECT_EQ(result["results"]["die_heat_flow"], 0.0);
   const double mean = result["results"]["outlet_mean_temperature"].get<double>();
   EXPECT_EQ(result["stations"].back()["t_wire"], 190.0);
-  // The station table's mean is Simpson's rule over its 21 nodes, which
-  // resolve the thin layers by the wire only roughly: 0.48 K off here.
-  EXPECT_NEAR(result["stations"].back()["t_mean"].get<double>(), mean, 1.0);
+  // The station table's mean is the field's own flow-weighted one: at the
+  // exit the outlet mean (Simpson's rule over the 21 nodes was 0.48 K off).
+  EXPECT_NEAR(result["stations"].back()["t_mean"].get<double>(), mean, 1e-9);
   ASSERT_EQ(result["warnings"].size(), 1u);
   EXPECT_EQ(result["warnings"][0]["kind"], "max_temperature");
   out.str("");

@@ -4,10 +4,13 @@
 // against an independent integration: melt_independent_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <boost/math/quadrature/tanh_sinh.hpp>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calculation/solve.h"
 #include "continuum/cross_section.h"
@@ -163,6 +166,87 @@ TEST(PreciseMelts, SectionSumsBesideTheZeroStressOfAnAnalyticLaw) {
       EXPECT_LT(std::fabs(sums.rateIntegral + U) / U, 1e-11);
       EXPECT_LT(std::fabs(-kPi * sums.rateMoment - flowRate) / (kPi * U * (Rd - R) * (Rd + R)), 1e-11);
     }
+  }
+}
+
+// With the shift factor varying across the gap (ln aT linear between
+// temperature nodes, as the thermal method gives it) the sums take fewer
+// Gauss points on the short pieces between the nodes. They must still meet
+// an independent integration: tanh-sinh on each piece between the nodes
+// and the zero of the stress, the same integrand. Rows: the thin die's
+// sections beside the zero stress of an analytic law (the hardest case of
+// the test above), a Cross law and the truncated power law with its kink.
+TEST(PreciseMelts, SectionSumsAcrossTemperatureNodesMeetAnIndependentIntegration) {
+  struct Row {
+    const char* what;
+    std::shared_ptr<const MeltDescription> melt;
+    double boreRadius;
+    continuum::StressConstants constants;
+  };
+  const auto carreau =
+      Melt(ViscosityModel::CarreauYasuda, {{"eta0", 3000}, {"eta_inf", 5}, {"lambda", 0.3}, {"n", 0.4}, {"a", 2}});
+  const Row rows[] = {
+      {"Carreau-Yasuda, zero stress mid-gap", carreau, 0.17, {-6.1e6, 6.6e4}},
+      {"Carreau-Yasuda, drag by the wire", carreau, 0.08, {1.2e6, 1.5e4}},
+      {"Cross", Melt(ViscosityModel::Cross, {{"eta0", 2000}, {"n", 0.3}, {"tau_star", 3e4}}), 0.2, {-2e5, 4e3}},
+      {"truncated power law",
+       Melt(ViscosityModel::TruncatedPowerLaw, {{"eta0", 3e4}, {"gamma0", 1}, {"gammacr", 20}, {"n", 0.35}}),
+       0.2,
+       {-2e6, 1.5e4}}};
+  const double R = 0.05, U = 2000;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const MeltLaw law(*row.melt);
+    const double Rd = row.boreRadius;
+    // 16 cells graded toward both walls, ln aT rising by 0.8 toward the wire.
+    auto nodes = std::make_shared<std::vector<double>>();
+    std::vector<double> xi = {0};
+    for (int j = 0; j < 16; ++j) {
+      const double s0 = j / 16.0, s1 = (j + 1) / 16.0;
+      auto face = [](double s) { return s - 0.8 * std::sin(2 * kPi * s) / (2 * kPi); };
+      xi.push_back(0.5 * (face(s0) + face(s1)));
+    }
+    xi.push_back(1);
+    for (std::size_t j = 1; j + 1 < xi.size(); ++j) nodes->push_back(R + xi[j] * (Rd - R));
+    auto logShift = [&](double r) {
+      const double x = std::clamp((r - R) / (Rd - R), 0.0, 1.0);
+      std::size_t j = 1;
+      while (j + 1 < xi.size() && xi[j] < x) ++j;
+      const double t = (x - xi[j - 1]) / (xi[j] - xi[j - 1]);
+      auto at = [](double y) { return -0.8 * (1 - y) * (1 - y) + 0.1 * std::sin(7 * y); };
+      return at(xi[j - 1]) + t * (at(xi[j]) - at(xi[j - 1]));
+    };
+    const continuum::SectionMelt melt(
+        law, 1, [&](double r) { return std::exp(logShift(r)); }, nodes);
+    std::uint64_t evaluations = 0;
+    const continuum::SectionSums sums = continuum::IntegrateSection(melt, {R, Rd, U}, row.constants, evaluations);
+
+    // The reference: split at the nodes, the zero of the stress and the kinks.
+    std::vector<double> cuts = {R, Rd};
+    cuts.insert(cuts.end(), nodes->begin(), nodes->end());
+    const double g = row.constants.gradient, c = row.constants.constant;
+    const double critical = law.KinkStress();
+    for (double level : {0.0, critical, -critical}) {
+      if (!std::isfinite(level)) continue;
+      // 0.5 g r^2 - level r - c = 0
+      const double disc = level * level + 2 * g * c;
+      if (disc < 0) continue;
+      for (double sign : {-1.0, 1.0}) {
+        const double r = (level + sign * std::sqrt(disc)) / g;
+        if (r > R && r < Rd) cuts.push_back(r);
+      }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    boost::math::quadrature::tanh_sinh<double> quadrature;
+    double rateIntegral = 0, rateMoment = 0;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+      auto rate = [&](double r) { return law.At(continuum::Stress(row.constants, r)).rate / std::exp(logShift(r)); };
+      rateIntegral += quadrature.integrate(rate, cuts[k], cuts[k + 1], 1e-14);
+      rateMoment +=
+          quadrature.integrate([&](double r) { return rate(r) * (r - R) * (r + R); }, cuts[k], cuts[k + 1], 1e-14);
+    }
+    EXPECT_LT(Relative(sums.rateIntegral, rateIntegral), 1e-12);
+    EXPECT_LT(Relative(sums.rateMoment, rateMoment), 1e-12);
   }
 }
 
