@@ -28,8 +28,9 @@ constexpr double kAsymptoteReach = 3e-9;
 constexpr double kHighestTabulatedRate = 1e8;  // 1/s
 constexpr double kTableEnd = 60;
 constexpr std::size_t kMaxCells = 1024;
-// Buckets at most 2^-kMaxBucketBits wide in relative stress.
-constexpr int kMaxBucketBits = 20;
+// At most this many buckets (256 KiB): a law whose narrowest cell would
+// need more (n below about 0.02) finds its cells by bisection.
+constexpr std::uint64_t kMaxBuckets = 1 << 14;
 // Cells 0.15 wide in ln(rate) for a <= 1 (narrower for a sharper
 // transition): the rate is analytic in the stress within a distance of
 // several cell widths, so the polynomial through 13 points errs by less
@@ -165,10 +166,14 @@ void CarreauYasudaLaw::BuildTable() {
   double narrowest = kInfinity;
   for (const Cell& cell : cells_) narrowest = std::min(narrowest, std::log1p(cell.width));
   int bits = 0;
-  while (bits < kMaxBucketBits && std::ldexp(1.0, -bits) > narrowest) ++bits;
+  while (bits < 52 && std::ldexp(1.0, -bits) > narrowest) ++bits;
   bucketShift_ = 52 - bits;
   bucketBase_ = std::bit_cast<std::uint64_t>(cells_.front().stress) >> bucketShift_;
   const std::uint64_t last = std::bit_cast<std::uint64_t>(tableEnd_) >> bucketShift_;
+  if (last - bucketBase_ >= kMaxBuckets) {
+    bisect_ = true;
+    return;
+  }
   buckets_.resize(static_cast<std::size_t>(last - bucketBase_) + 1);
   std::size_t k = 0;
   for (std::size_t b = 0; b < buckets_.size(); ++b) {
@@ -176,6 +181,14 @@ void CarreauYasudaLaw::BuildTable() {
     while (k + 1 < count && cells_[k + 1].stress <= start) ++k;
     buckets_[b] = {k + 1 < count ? cells_[k + 1].stress : kInfinity, static_cast<std::uint32_t>(k)};
   }
+}
+
+ShearResponse CarreauYasudaLaw::Bisected(double stress) const {
+  const double size = std::fabs(stress);
+  // The last cell that starts at or below the stress.
+  const auto after = std::upper_bound(cells_.begin() + 1, cells_.end(), size,
+                                      [](double value, const Cell& cell) { return value < cell.stress; });
+  return FromCell(*(after - 1), stress);
 }
 
 ShearResponse CarreauYasudaLaw::Beyond(double stress) const {

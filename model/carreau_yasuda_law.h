@@ -8,9 +8,10 @@
 // cells, each a fraction of its stress wide, and on each cell the shear rate
 // is the polynomial through thirteen exactly computed points of the law
 // (Chebyshev points in ln(rate)), expanded in powers about the cell's
-// middle. An inversion is then a cell lookup and two polynomial evaluations
-// (rate and slope) by Estrin's scheme, with no transcendental function: a
-// few units in the last place, in about ten nanoseconds. Below the table the law is Newtonian to second order in
+// middle. An inversion is then a cell lookup by the stress's leading bits
+// and two polynomial evaluations (rate and slope) by Estrin's scheme, with
+// no transcendental function: a few units in the last place, in about ten
+// nanoseconds. Below the table the law is Newtonian to second order in
 // closed form; above it (shear rates past 1e8 1/s) a safeguarded Halley
 // iteration on ln(rate) from a point of the law finds the rate, and far
 // above, where the law is its asymptote to first order, a closed form.
@@ -102,13 +103,18 @@ class CarreauYasudaLaw {
 
   // The inversion within the table, tableStart_ <= |stress| < tableEnd_.
   ShearResponse Tabulated(double stress) const {
+    if (bisect_) return Bisected(stress);
     const double size = std::fabs(stress);
     const Bucket& bucket = buckets_[(std::bit_cast<std::uint64_t>(size) >> bucketShift_) - bucketBase_];
-    const Cell& cell = cells_[bucket.cell + (size >= bucket.next ? 1 : 0)];
-    const double u = size * cell.inverseStress - cell.centre;
+    return FromCell(cells_[bucket.cell + (size >= bucket.next ? 1 : 0)], stress);
+  }
+  static ShearResponse FromCell(const Cell& cell, double stress) {
+    const double u = std::fabs(stress) * cell.inverseStress - cell.centre;
     const double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
     return {std::copysign(Estrin12(cell.rateTerms, u, u2, u4, u8), stress), Estrin11(cell.slopeTerms, u, u2, u4, u8)};
   }
+  // The same with the cell found by bisection, for a table too fine for buckets.
+  ShearResponse Bisected(double stress) const;
   // The polynomials sum_k t[k] u^k of degree 12 and 11 by Estrin's scheme:
   // pairs, then pairs of pairs, so that the multiplications run side by
   // side rather than in one chain of dependent steps as in Horner's rule.
@@ -155,6 +161,7 @@ class CarreauYasudaLaw {
   int bucketShift_ = 52;
   std::uint64_t bucketBase_ = 0;
   std::vector<Bucket> buckets_;
+  bool bisect_ = false;
 };
 
 }  // namespace veltrano
