@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -25,6 +26,7 @@
 #include "gui/modal_runner.h"
 #include "gui/plot_view.h"
 #include "gui/result_rows.h"
+#include "model/errors.h"
 #include "model/melt_law.h"
 #include "model/parameters.h"
 #include "model/temperature_shift.h"
@@ -38,6 +40,9 @@ constexpr double kLowestRate = 1e-2, kHighestRate = 1e4;  // 1/s, the flow curve
 constexpr int kCurvePoints = 81;
 
 const QString kDegrees = QStringLiteral("\u00B0C");
+
+// The least time between two progress reports of one search of a fit.
+constexpr std::chrono::milliseconds kProgressInterval(100);
 
 QString FieldLabel(const QuantityRule& rule) {
   QString label = QString::fromLatin1(rule.name.data(), qsizetype(rule.name.size()));
@@ -188,13 +193,19 @@ MeltDialog::MeltDialog(ModalRunner& modal, const QString& title, char decimalSep
       QStringLiteral("A CSV file with the columns temperature (%1), shear_rate (1/s) and viscosity (Pa.s), as "
                      "veltrano-cli fit reads; the chosen model and temperature shift are fitted to it.")
           .arg(kDegrees));
+  // The fit's searches done of those planned, and a stop that leaves the
+  // boxes as they were.
   fitProgress_ = new QProgressBar(this);
   fitProgress_->setObjectName(QStringLiteral("fitProgress"));
-  fitProgress_->setRange(0, 0);  // the fit tells no progress: busy
-  fitProgress_->setMaximumWidth(120);
+  fitProgress_->setMaximumWidth(160);
   fitProgress_->hide();
+  cancelFitButton_ = new QPushButton(QStringLiteral("&Stop fit"), this);
+  cancelFitButton_->setObjectName(QStringLiteral("cancelFitButton"));
+  cancelFitButton_->setToolTip(QStringLiteral("Stops the fit; the parameters stay as they were."));
+  cancelFitButton_->hide();
   fitRow->addWidget(importButton_);
   fitRow->addWidget(fitProgress_);
+  fitRow->addWidget(cancelFitButton_);
   fitRow->addStretch(1);
   right->addLayout(fitRow);
   fitStatus_ = new QLabel(this);
@@ -235,6 +246,7 @@ MeltDialog::MeltDialog(ModalRunner& modal, const QString& title, char decimalSep
   });
   connect(temperatureEdit_, &QLineEdit::textEdited, this, &MeltDialog::DrawFlowCurve);
   connect(importButton_, &QPushButton::clicked, this, &MeltDialog::ImportRheometerData);
+  connect(cancelFitButton_, &QPushButton::clicked, this, &MeltDialog::CancelFit);
   connect(plot_, &PlotView::scaleChanged, this, &MeltDialog::DrawFlowCurve);
 }
 
@@ -416,9 +428,24 @@ void MeltDialog::accept() {
 }
 
 void MeltDialog::reject() {
-  // A fit going on cannot be stopped: the dialog waits for it in its
-  // destructor; closing it now only drops the fit's outcome.
+  // Closing stops a fit going on and drops its outcome.
+  job_->Stop();
   QDialog::reject();
+}
+
+void MeltDialog::CancelFit() {
+  if (!IsFitting()) return;
+  job_->Cancel();
+  cancelFitButton_->setEnabled(false);
+  fitStatus_->setText(QStringLiteral("Stopping the fit..."));
+}
+
+void MeltDialog::ShowFitProgress(const FitProgress& progress) {
+  if (!IsFitting() || progress.stage != FitProgress::Stage::Fitting || progress.starts <= 0) return;
+  // Searches done of those planned; a search's length is not known ahead.
+  fitProgress_->setRange(0, progress.starts);
+  fitProgress_->setValue(std::clamp(progress.start - 1, 0, progress.starts));
+  fitProgress_->setFormat(QStringLiteral("search %1 of %2").arg(progress.start).arg(progress.starts));
 }
 
 void MeltDialog::Refuse(QLineEdit* edit, const QString& message) {
@@ -522,6 +549,7 @@ void MeltDialog::ImportRheometerData() {
 
 void MeltDialog::FitData(const RheometerData& data, const QString& fileName) {
   if (IsFitting()) return;
+  std::optional<RheometerData> previous = std::move(data_);
   data_ = data;
   FitRequest request;
   request.model = ViscosityModel(modelBox_->currentData().toInt());
@@ -534,13 +562,30 @@ void MeltDialog::FitData(const RheometerData& data, const QString& fileName) {
                           .arg(ModelTitle(request.model))
                           .arg(data.points.size())
                           .arg(fileName));
+  fitProgress_->setRange(0, 0);  // busy until the fit has planned its searches
+  fitProgress_->resetFormat();
   fitProgress_->show();
+  cancelFitButton_->setEnabled(true);
+  cancelFitButton_->show();
   importButton_->setEnabled(false);
   okButton_->setEnabled(false);
   DrawFlowCurve();
-  job_->Start([this, data, request](const BackgroundJob::Context&) -> std::function<void()> {
+  job_->Start([this, data, request, previous](const BackgroundJob::Context& context) -> std::function<void()> {
+    // The fit reports every evaluation, thousands a second: the window hears
+    // of a new search at once and otherwise a few times a second.
+    FitWatch watch;
+    watch.cancel = &context.cancel();
+    int shownStart = 0;
+    auto shownAt = std::chrono::steady_clock::now();
+    watch.progress = [&](const FitProgress& progress) {
+      const auto now = std::chrono::steady_clock::now();
+      if (progress.start == shownStart && now - shownAt < kProgressInterval) return;
+      shownStart = progress.start;
+      shownAt = now;
+      context.Post([this, progress] { ShowFitProgress(progress); });
+    };
     try {
-      FitOutcome outcome = FitMelt(data, request);
+      FitOutcome outcome = FitMelt(data, request, watch);
       QStringList notes;
       for (const std::string& note : outcome.notes) notes << QString::fromStdString(note);
       return [this, melt = std::move(outcome.melt), notes] {
@@ -550,14 +595,23 @@ void MeltDialog::FitData(const RheometerData& data, const QString& fileName) {
                            .arg(NumberText(fit.rmsLogError, decimalSeparator_, 3))
                            .arg(notes.join(QLatin1Char(' '))));
       };
+    } catch (const CalculationCancelled&) {
+      return [this, previous] {
+        // Nothing of the fit stays: not even its data.
+        data_ = previous;
+        FitEnded(std::nullopt, QStringLiteral("The fit was stopped; the parameters are as they were."));
+      };
     } catch (const std::exception& e) {
-      return [this, error = QString::fromLocal8Bit(e.what())] { FitEnded(std::nullopt, error); };
+      return [this, error = QStringLiteral("The fit failed: ") + QString::fromLocal8Bit(e.what())] {
+        FitEnded(std::nullopt, error);
+      };
     }
   });
 }
 
 void MeltDialog::FitEnded(std::optional<MeltDescription> fitted, const QString& message) {
   fitProgress_->hide();
+  cancelFitButton_->hide();
   importButton_->setEnabled(true);
   okButton_->setEnabled(true);
   if (fitted) {
@@ -565,7 +619,7 @@ void MeltDialog::FitEnded(std::optional<MeltDescription> fitted, const QString& 
     materialBox_->setCurrentIndex(-1);
     fitStatus_->setText(message);
   } else {
-    fitStatus_->setText(QStringLiteral("The fit failed: ") + message);
+    fitStatus_->setText(message);
     DrawFlowCurve();
   }
   emit fitFinished();

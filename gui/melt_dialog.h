@@ -6,7 +6,8 @@
 // checked by the core's rules, whose message names the field. The flow curve
 // (viscosity against shear rate, log-log) is drawn at the melt temperature
 // and 20 degC either side, with the measured points of imported rheometer
-// data, which the core's fit can turn into the parameters.
+// data, which the core's fit can turn into the parameters (on the window's
+// worker, with its progress shown and a stop that applies nothing).
 
 #include <QDialog>
 #include <QMap>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "fit/fit_watch.h"
 #include "fit/rheometer_data.h"
 #include "model/melt.h"
 
@@ -67,8 +69,11 @@ class MeltDialog : public QDialog {
   // temperature shift to it off the GUI thread.
   void ImportRheometerData();
   // Fits the chosen model to data already read (the file's name for the
-  // status line).
+  // status line), showing the searches done of those planned.
   void FitData(const RheometerData& data, const QString& fileName);
+  // Asks the fit going on to stop; it ends at its next evaluation with the
+  // boxes and the data as they were before it.
+  void CancelFit();
 
  signals:
   void fitFinished();
@@ -90,6 +95,7 @@ class MeltDialog : public QDialog {
   QLineEdit* EditOf(const std::string& path) const;
   void DrawFlowCurve();
   void FitEnded(std::optional<MeltDescription> fitted, const QString& message);
+  void ShowFitProgress(const FitProgress& progress);
   QString Number(double value) const;
 
   ModalRunner& modal_;
@@ -113,6 +119,7 @@ class MeltDialog : public QDialog {
   QLabel* lawLabel_;
   QPushButton* importButton_;
   QProgressBar* fitProgress_;
+  QPushButton* cancelFitButton_;
   QLabel* fitStatus_;
   PlotView* plot_;
   QPushButton* okButton_;

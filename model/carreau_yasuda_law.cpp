@@ -16,17 +16,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// ln(x) to about 1e-4 for a normal x > 0: enough to pick a table cell.
-double RoughLog(double x) {
-  if (!(x >= DBL_MIN) || !(x <= DBL_MAX)) return std::log(x);
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const double exponent = static_cast<double>(static_cast<int>((bits >> 52) & 0x7ff) - 1023);
-  const double t = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL) - 1;
-  // log2(1 + t) on [0, 1], least squares.
-  const double log2 = t * (1.43854537 + t * (-0.67807154 + t * (0.32361048 - t * 0.08427316)));
-  return (exponent + log2) * std::numbers::ln2;
-}
-
 // Below the table x = (lambda rate)^a is at most this over max(1, |m|): the
 // second-order Newtonian form then errs by about a part in 1e18.
 constexpr double kNewtonianReach = 1e-6;
@@ -39,6 +28,9 @@ constexpr double kAsymptoteReach = 3e-9;
 constexpr double kHighestTabulatedRate = 1e8;  // 1/s
 constexpr double kTableEnd = 60;
 constexpr std::size_t kMaxCells = 1024;
+// At most this many buckets (256 KiB): a law whose narrowest cell would
+// need more (n below about 0.02) finds its cells by bisection.
+constexpr std::uint64_t kMaxBuckets = 1 << 14;
 // Cells 0.15 wide in ln(rate) for a <= 1 (narrower for a sharper
 // transition): the rate is analytic in the stress within a distance of
 // several cell widths, so the polynomial through 13 points errs by less
@@ -104,9 +96,26 @@ CarreauYasudaLaw::Cell CarreauYasudaLaw::CellFrom(double rate, const Samples& sa
   for (int j = 1; j <= kDegree; ++j) {
     for (int i = kDegree; i >= j; --i) c[i] = (c[i] - c[i - 1]) / (x[i] - x[i - j]);
   }
-  for (int i = 0; i < kDegree; ++i) cell.x[i] = x[i];
-  cell.c = c;
   cell.width = x[kDegree];
+  // The middle exactly centre - 1, so that u = stress' / stress - centre.
+  cell.centre = 1 + 0.5 * cell.width;
+  const double middle = cell.centre - 1;
+  // Newton's form expanded in powers of u = rho - middle: nested
+  // multiplication by (u + middle - x_j), one coefficient at a time.
+  // The rate is analytic several cell widths around, so the powers'
+  // coefficients fall geometrically and their sum cancels nothing.
+  std::array<double, kDegree + 1> q{};
+  q[0] = c[kDegree];
+  for (int j = kDegree - 1; j >= 0; --j) {
+    const double shift = middle - x[j];
+    for (int k = kDegree - j; k >= 1; --k) q[k] = q[k - 1] + shift * q[k];
+    q[0] = c[j] + shift * q[0];
+  }
+  // The rate's coefficients and the slope's, d rate / d stress = rate'(u) /
+  // stress, with the cell's scales folded in.
+  const double slopeScale = rate * cell.inverseStress;
+  for (int k = 0; k <= kDegree; ++k) cell.rateTerms[k] = rate * q[k];
+  for (int k = 0; k < kDegree; ++k) cell.slopeTerms[k] = slopeScale * (k + 1) * q[k + 1];
   return cell;
 }
 
@@ -136,6 +145,7 @@ void CarreauYasudaLaw::BuildTable() {
     cells_[k] = CellFrom(rate, samples);
     rate *= samples.ratio[kDegree];
   }
+  tableStart_ = cells_.front().stress;
   tableEnd_ = cells_.back().stress * (1 + cells_.back().width);
   // Where the first-order asymptotic form errs by less than a part in
   // 1e17: the part that dominates at high rates, with corrections of
@@ -149,53 +159,44 @@ void CarreauYasudaLaw::BuildTable() {
   }
   asymptote = std::min(std::max(asymptote, high), kLargestExponent / a_);
   asymptoteStart_ = std::max(StressAt(std::exp(asymptote) / lambda_), tableEnd_);
-  // Buckets no wider than the narrowest cell in ln(stress), so that a
-  // bucket's start lies in the cell of its index or the next one.
+  // Buckets by the stress's leading bits (exponent and the first `bits` of
+  // the fraction): each spans less than the narrowest cell, so that it
+  // meets at most two cells and one comparison picks the cell, with no
+  // logarithm. A positive double's bits rise with its value.
   double narrowest = kInfinity;
   for (const Cell& cell : cells_) narrowest = std::min(narrowest, std::log1p(cell.width));
-  bucketStart_ = std::log(cells_.front().stress);
-  inverseBucketWidth_ = 1 / narrowest;
-  const double span = std::log(tableEnd_) - bucketStart_;
-  buckets_.resize(static_cast<std::size_t>(span * inverseBucketWidth_) + 2);
+  int bits = 0;
+  while (bits < 52 && std::ldexp(1.0, -bits) > narrowest) ++bits;
+  bucketShift_ = 52 - bits;
+  bucketBase_ = std::bit_cast<std::uint64_t>(cells_.front().stress) >> bucketShift_;
+  const std::uint64_t last = std::bit_cast<std::uint64_t>(tableEnd_) >> bucketShift_;
+  if (last - bucketBase_ >= kMaxBuckets) {
+    bisect_ = true;
+    return;
+  }
+  buckets_.resize(static_cast<std::size_t>(last - bucketBase_) + 1);
   std::size_t k = 0;
   for (std::size_t b = 0; b < buckets_.size(); ++b) {
-    const double start = bucketStart_ + static_cast<double>(b) * narrowest;
-    while (k + 1 < count && std::log(cells_[k + 1].stress) <= start) ++k;
-    buckets_[b] = static_cast<std::uint32_t>(k);
+    const double start = std::bit_cast<double>((bucketBase_ + b) << bucketShift_);
+    while (k + 1 < count && cells_[k + 1].stress <= start) ++k;
+    buckets_[b] = {k + 1 < count ? cells_[k + 1].stress : kInfinity, static_cast<std::uint32_t>(k)};
   }
 }
 
-std::size_t CarreauYasudaLaw::CellOf(double stress) const {
-  const double position = (RoughLog(stress) - bucketStart_) * inverseBucketWidth_;
-  if (!(position > 0)) return 0;
-  if (position >= static_cast<double>(buckets_.size() - 1)) return cells_.size() - 1;
-  return buckets_[static_cast<std::size_t>(position)];
-}
-
-ShearResponse CarreauYasudaLaw::At(double stress) const {
+ShearResponse CarreauYasudaLaw::Bisected(double stress) const {
   const double size = std::fabs(stress);
+  // The last cell that starts at or below the stress.
+  const auto after = std::upper_bound(cells_.begin() + 1, cells_.end(), size,
+                                      [](double value, const Cell& cell) { return value < cell.stress; });
+  return FromCell(*(after - 1), stress);
+}
+
+ShearResponse CarreauYasudaLaw::Beyond(double stress) const {
   if (newtonian_ || stress == 0) return {stress / eta0_, 1 / eta0_};
+  const double size = std::fabs(stress);
   if (size < cells_.front().stress) return Newtonian(stress);
-  if (!(size < tableEnd_)) return size < asymptoteStart_ ? Iterated(stress) : Asymptotic(stress);
-  std::size_t k = CellOf(size);
-  double rho = size * cells_[k].inverseStress - 1;
-  // The rough logarithm may pick a neighbour near a cell's end.
-  if (rho < 0 && k > 0) {
-    --k;
-    rho = size * cells_[k].inverseStress - 1;
-  } else if (rho > cells_[k].width && k + 1 < cells_.size()) {
-    ++k;
-    rho = size * cells_[k].inverseStress - 1;
-  }
-  const Cell& cell = cells_[k];
-  double p = cell.c[kDegree], dp = 0;
-  for (int j = kDegree - 1; j >= 0; --j) {
-    const double t = rho - cell.x[j];
-    dp = dp * t + p;
-    p = p * t + cell.c[j];
-  }
-  const double rate = cell.rate * p;
-  return {std::copysign(rate, stress), cell.rate * cell.inverseStress * dp};
+  if (size < tableEnd_) return Tabulated(stress);
+  return size < asymptoteStart_ ? Iterated(stress) : Asymptotic(stress);
 }
 
 ShearResponse CarreauYasudaLaw::Newtonian(double stress) const {

@@ -7,17 +7,21 @@
 // The inverse is tabulated when the law is built: the stresses are cut into
 // cells, each a fraction of its stress wide, and on each cell the shear rate
 // is the polynomial through thirteen exactly computed points of the law
-// (Chebyshev points in ln(rate)), in Newton's form. An inversion is then a
-// cell lookup and two polynomial evaluations (rate and slope), with no
-// transcendental function: a few units in the last place, in a few tens of
+// (Chebyshev points in ln(rate)), expanded in powers about the cell's
+// middle. An inversion is then a cell lookup by the stress's leading bits
+// and two polynomial evaluations (rate and slope) by Estrin's scheme, with
+// no transcendental function: a few units in the last place, in about ten
 // nanoseconds. Below the table the law is Newtonian to second order in
 // closed form; above it (shear rates past 1e8 1/s) a safeguarded Halley
 // iteration on ln(rate) from a point of the law finds the rate, and far
 // above, where the law is its asymptote to first order, a closed form.
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "model/shear_response.h"
@@ -32,7 +36,10 @@ class CarreauYasudaLaw {
   CarreauYasudaLaw(double eta0, double etaInf, double lambda, double n, double a);
 
   // The shear rate at a stress, and its derivative.
-  ShearResponse At(double stress) const;
+  ShearResponse At(double stress) const {
+    const double size = std::fabs(stress);
+    return size >= tableStart_ && size < tableEnd_ ? Tabulated(stress) : Beyond(stress);
+  }
   // The law forward: the stress and the viscosity at a shear rate >= 0.
   double StressAt(double rate) const;
   double ViscosityAtRate(double rate) const;
@@ -54,18 +61,20 @@ class CarreauYasudaLaw {
 
   // The tabulated stresses, for tests: below the first the closed form
   // holds, above the last the iteration.
-  double TableStart() const { return cells_.empty() ? 0 : cells_.front().stress; }
+  double TableStart() const { return cells_.empty() ? 0 : tableStart_; }
   double TableEnd() const { return tableEnd_; }
 
  private:
   static constexpr int kDegree = 12;
+  static constexpr double kNoTable = std::numeric_limits<double>::infinity();
 
-  // One cell: stress from `stress` to stress * (1 + width); the rate is
-  // rate * p(stress' / stress - 1) with p in Newton's form.
+  // One cell: stress from `stress` to stress * (1 + width), rate from
+  // `rate`. With u = stress' / stress - centre about the cell's middle,
+  // centre = 1 + width / 2, the rate and its slope are polynomials in u.
   struct Cell {
-    double stress, inverseStress, rate, width;
-    std::array<double, kDegree> x;
-    std::array<double, kDegree + 1> c;
+    double stress, inverseStress, centre, rate, width;
+    std::array<double, kDegree + 1> rateTerms;
+    std::array<double, kDegree> slopeTerms;
   };
   // A point of the law, with what the iteration needs there.
   struct Point {
@@ -85,9 +94,47 @@ class CarreauYasudaLaw {
     std::array<double, kDegree + 1> ratio, powered;
   };
 
+  // A bucket of stresses: from its start to `next` within cell `cell`,
+  // past it within the next cell.
+  struct Bucket {
+    double next;
+    std::uint32_t cell;
+  };
+
+  // The inversion within the table, tableStart_ <= |stress| < tableEnd_.
+  ShearResponse Tabulated(double stress) const {
+    if (bisect_) return Bisected(stress);
+    const double size = std::fabs(stress);
+    const Bucket& bucket = buckets_[(std::bit_cast<std::uint64_t>(size) >> bucketShift_) - bucketBase_];
+    return FromCell(cells_[bucket.cell + (size >= bucket.next ? 1 : 0)], stress);
+  }
+  static ShearResponse FromCell(const Cell& cell, double stress) {
+    const double u = std::fabs(stress) * cell.inverseStress - cell.centre;
+    const double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+    return {std::copysign(Estrin12(cell.rateTerms, u, u2, u4, u8), stress), Estrin11(cell.slopeTerms, u, u2, u4, u8)};
+  }
+  // The same with the cell found by bisection, for a table too fine for buckets.
+  ShearResponse Bisected(double stress) const;
+  // The polynomials sum_k t[k] u^k of degree 12 and 11 by Estrin's scheme:
+  // pairs, then pairs of pairs, so that the multiplications run side by
+  // side rather than in one chain of dependent steps as in Horner's rule.
+  static double Estrin12(const std::array<double, 13>& t, double u, double u2, double u4, double u8) {
+    const double p01 = t[0] + t[1] * u, p23 = t[2] + t[3] * u, p45 = t[4] + t[5] * u;
+    const double p67 = t[6] + t[7] * u, p89 = t[8] + t[9] * u, pab = t[10] + t[11] * u;
+    const double q0 = p01 + p23 * u2, q1 = p45 + p67 * u2, q2 = p89 + pab * u2;
+    return (q0 + q1 * u4) + (q2 + t[12] * u4) * u8;
+  }
+  static double Estrin11(const std::array<double, 12>& t, double u, double u2, double u4, double u8) {
+    const double p01 = t[0] + t[1] * u, p23 = t[2] + t[3] * u, p45 = t[4] + t[5] * u;
+    const double p67 = t[6] + t[7] * u, p89 = t[8] + t[9] * u, pab = t[10] + t[11] * u;
+    const double q0 = p01 + p23 * u2, q1 = p45 + p67 * u2, q2 = p89 + pab * u2;
+    return (q0 + q1 * u4) + q2 * u8;
+  }
+  // Every stress outside the table: zero, the Newtonian law, below, past.
+  ShearResponse Beyond(double stress) const;
+
   void BuildTable();
   Cell CellFrom(double rate, const Samples& samples) const;
-  std::size_t CellOf(double stress) const;
   ShearResponse Newtonian(double stress) const;
   ShearResponse Iterated(double stress) const;
   ShearResponse Asymptotic(double stress) const;
@@ -108,10 +155,13 @@ class CarreauYasudaLaw {
   double analyticStress_ = 0;
 
   std::vector<Cell> cells_;
-  double tableEnd_ = 0;
+  // Empty for a Newtonian law, which At leaves to Beyond.
+  double tableStart_ = kNoTable, tableEnd_ = 0;
   double asymptoteStart_ = 0;
-  double bucketStart_ = 0, inverseBucketWidth_ = 0;
-  std::vector<std::uint32_t> buckets_;  // the last cell starting at or below each bucket's start
+  int bucketShift_ = 52;
+  std::uint64_t bucketBase_ = 0;
+  std::vector<Bucket> buckets_;
+  bool bisect_ = false;
 };
 
 }  // namespace veltrano

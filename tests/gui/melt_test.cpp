@@ -2,12 +2,15 @@
 // reaches the calculation (compared with the core's Solve of the same
 // melt), a wrong box is refused with the core's message and changes
 // nothing, a session keeps the melt, rheometer data drawn from a known
-// melt are fitted back to it, and the sweep keeps a session's method.
+// melt are fitted back to it (and a fit stopped applies nothing), and the
+// sweep keeps a session's method.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -91,6 +94,7 @@ class MeltTest : public QObject {
   void theClassicMethodRefusesAnotherMelt();
   void aSessionKeepsTheMelt();
   void rheometerDataAreFittedBackToTheirMelt();
+  void aStoppedFitAppliesNothing();
   void theSweepKeepsASessionsMethod();
   void theMeltsLimitsShowInThePanelAndTheMap();
 };
@@ -330,6 +334,9 @@ void MeltTest::rheometerDataAreFittedBackToTheirMelt() {
     emit shift->activated(shift->currentIndex());
     QTest::mouseClick(Find<QPushButton>(dialog, "importButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!melt.IsFitting(), 120000);
+    // The progress told the searches planned; the stop went with the fit.
+    QVERIFY(Find<QProgressBar>(dialog, "fitProgress")->maximum() > 0);
+    QVERIFY(Find<QPushButton>(dialog, "cancelFitButton")->isHidden());
     for (const char* name :
          {"parameters_eta0Edit", "parameters_lambdaEdit", "parameters_nEdit", "parameters_aEdit",
           "temperature_shift_activation_energyEdit", "temperature_shift_reference_temperatureEdit"}) {
@@ -362,6 +369,53 @@ void MeltTest::rheometerDataAreFittedBackToTheirMelt() {
   // The fitted melt is the window's melt, with its fit summary.
   QVERIFY(s.form->Melt() != nullptr && s.form->Melt()->fit.has_value());
   QCOMPARE(s.form->Melt()->fit->points, points);
+}
+
+// A fit stopped leaves the boxes, the data and the window's melt as they
+// were; the dialog can fit again after it. The data are many (a fit of
+// about a second), so that the stop comes long before the fit's end.
+void MeltTest::aStoppedFitAppliesNothing() {
+  MeltDescription known;
+  known.name = "known";
+  known.model = veltrano::ViscosityModel::CarreauYasuda;
+  known.parameters = {{"eta0", 5000}, {"lambda", 0.5}, {"n", 0.35}, {"a", 0.8}};
+  const veltrano::MeltLaw law(known);
+  veltrano::RheometerData data;
+  for (int i = 0; i < 40000; ++i) {
+    const double rate = std::pow(10.0, -2 + 6.0 * i / 39999);
+    data.points.push_back({200, rate, law.ViscosityAtRate(rate), 1, i + 2});
+  }
+  WindowSession s(",");
+  bool checked = false;
+  s.runner.answer = [&](QDialog& dialog) {
+    auto& melt = static_cast<MeltDialog&>(dialog);
+    auto* model = Find<QComboBox>(dialog, "modelBox");
+    model->setCurrentIndex(model->findText("carreau-yasuda"));
+    emit model->activated(model->currentIndex());
+    QMap<QString, QString> before;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) before[edit->objectName()] = edit->text();
+    auto* stop = Find<QPushButton>(dialog, "cancelFitButton");
+    QVERIFY(stop->isHidden());
+    melt.FitData(data, "many.csv");
+    QVERIFY(melt.IsFitting());
+    QVERIFY(stop->isVisible() && Find<QProgressBar>(dialog, "fitProgress")->isVisible());
+    QVERIFY(!Find<QPushButton>(dialog, "okButton")->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!melt.IsFitting(), 120000);
+    QVERIFY2(Find<QLabel>(dialog, "fitStatus")->text().contains("stopped"),
+             qPrintable(Find<QLabel>(dialog, "fitStatus")->text()));
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) QCOMPARE(edit->text(), before[edit->objectName()]);
+    QVERIFY(!melt.Data());
+    QVERIFY(stop->isHidden());
+    QVERIFY(Find<QPushButton>(dialog, "okButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog, "importButton")->isEnabled());
+    checked = true;
+    QTest::mouseClick(Find<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+  };
+  s.Action("actionMelt")->trigger();
+  QVERIFY(checked);
+  QCOMPARE(s.runner.problems, QStringList());
+  QVERIFY(s.form->Melt() == nullptr);
 }
 
 void MeltTest::theSweepKeepsASessionsMethod() {

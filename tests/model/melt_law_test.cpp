@@ -58,6 +58,8 @@ std::vector<MeltDescription> SampleMelts() {
       Melt(ViscosityModel::CarreauYasuda, {{"eta0", 100}, {"eta_inf", 10}, {"lambda", 0.1}, {"n", 0.7}, {"a", 5}}),
       Melt(ViscosityModel::CarreauYasuda, {{"eta0", 100}, {"lambda", 0.1}, {"n", 1.5}, {"a", 0.7}}),
       Melt(ViscosityModel::CarreauYasuda, {{"eta0", 300}, {"lambda", 0.01}, {"n", 0.05}, {"a", 1}}),
+      // Cells too narrow in stress for the inverse's buckets: found by bisection.
+      Melt(ViscosityModel::CarreauYasuda, {{"eta0", 1e6}, {"lambda", 1e-3}, {"n", 0.01}, {"a", 1}}),
       Melt(ViscosityModel::CarreauYasuda, {{"eta0", 300}, {"eta_inf", 3}, {"lambda", 0.01}, {"n", 0.9}, {"a", 0.2}}),
       Melt(ViscosityModel::Cross, {{"eta0", 2000}, {"n", 0.3}, {"tau_star", 3e4}}),
       Melt(ViscosityModel::Cross, {{"eta0", 2000}, {"eta_inf", 20}, {"n", 0.6}, {"lambda", 0.2}}),
