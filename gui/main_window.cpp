@@ -199,6 +199,9 @@ void MainWindow::BuildControls() {
 
   connect(runButton_, &QPushButton::clicked, this, &MainWindow::RunCalculation);
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  // Alt+C would animate the button's click and close only after a tenth of
+  // a second, by when a short run may have finished and asked its question.
+  closeButton_->installEventFilter(this);
   connect(importButton_, &QPushButton::clicked, this, &MainWindow::ImportDataFile);
   connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::CancelCalculation);
 }
@@ -219,6 +222,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == closeButton_ && event->type() == QEvent::Shortcut &&
+      !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+    closeButton_->click();
+    return true;
+  }
   // A box would take Ctrl+Z for its own undo, which knows only its own
   // typing: the window's Edit > Undo takes it instead.
   if (event->type() == QEvent::ShortcutOverride) {
