@@ -233,7 +233,8 @@ class Coupling {
         params_(context.Params()),
         melt_(*context.Melt()),
         tolerance_(context.Tolerance()),
-        grid_(std::make_shared<EnergyGrid>(MakeGrid(context.Params(), settings))) {
+        grid_(std::make_shared<EnergyGrid>(MakeGrid(context.Params(), settings))),
+        axialRule_(settings.axialRule) {
     inlet_ = *context.MeltTemperature();
     auto boundary = [this](const std::optional<BoundaryTemperature>& given) {
       thermal::WallCondition condition{false, inlet_};
@@ -276,6 +277,7 @@ class Coupling {
   const MeltDescription& melt_;
   double tolerance_;
   std::shared_ptr<const EnergyGrid> grid_;
+  continuum::AxialRule axialRule_;
   double inlet_ = 0;
   Boundaries boundaries_;
   double heatCapacity_ = 0, conductivity_ = 0;
@@ -401,7 +403,7 @@ CalculationResult Coupling::Run() {
     // only as smoothly as the field, linear between stations: from now on
     // the flow's axial rule has an interval per slab at least.
     if (iterations_ == 1) {
-      flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1));
+      flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1), axialRule_);
       // Each solve starts next to the last one's flow rate.
       flow_->SetQuadraticSettling(true);
     }
