@@ -178,15 +178,18 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
     for (std::size_t k = 0; k < rule.size; ++k) {
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double inverse = 1 / r;
-      const ShearResponse response = melt.At(0.5 * s.gradient * r - s.constant * inverse, r);
+      const ShearResponse law = melt.Law().At(0.5 * s.gradient * r - s.constant * inverse);
+      const double rate = law.rate * fluidity[k];
       const double moment = (r - R) * (r + R);
-      const double slope = w * response.slope;
-      sums.rateIntegral += w * response.rate;
-      sums.rateMoment += w * response.rate * moment;
+      const double slope = w * (law.slope * fluidity[k]);
+      sums.rateIntegral += w * rate;
+      sums.rateMoment += w * rate * moment;
       sums.dI0dG += 0.5 * slope * r;
       sums.dI0dC1 -= slope * inverse;
       sums.dI2dG += 0.5 * slope * r * moment;
@@ -205,11 +208,13 @@ RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
     for (std::size_t k = 0; k < rule.size; ++k) {
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double tau = Stress(s, r);
-      const double rate = melt.At(tau, r).rate;
+      const double rate = melt.Law().At(tau).rate * fluidity[k];
       sums.rate += w * rate;
       sums.rateMoment += w * r * r * rate;
       sums.power += w * tau * rate * r;
@@ -228,9 +233,11 @@ double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     double piece = 0;
+    double fluidity[kProfileOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node.data(), kProfileOrder, fluidity);
     for (std::size_t k = 0; k < kProfileOrder; ++k) {
       const double r = center + half * rule.node[k];
-      piece += rule.weight[k] * melt.At(Stress(s, r), r).rate;
+      piece += rule.weight[k] * (melt.Law().At(Stress(s, r)).rate * fluidity[k]);
     }
     sum += half * piece;
     evaluations += kProfileOrder;

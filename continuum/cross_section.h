@@ -18,6 +18,26 @@
 
 namespace veltrano::continuum {
 
+// ln aT across a section, linear in r between the radii where it is given,
+// the first the wire's and the last the bore's, and held beyond them: the
+// thermal method's melt at the temperatures of its cells.
+struct RadialShift {
+  std::vector<double> radius;  // increasing
+  std::vector<double> logFactor;
+
+  // The interval j (radius[j] <= r <= radius[j + 1]) holding r.
+  std::size_t IntervalOf(double r) const {
+    const auto it = std::upper_bound(radius.begin() + 1, radius.end() - 1, r);
+    return static_cast<std::size_t>(it - radius.begin()) - 1;
+  }
+  double LogFactorAt(double r) const {
+    r = std::clamp(r, radius.front(), radius.back());
+    const std::size_t j = IntervalOf(r);
+    const double t = (r - radius[j]) / (radius[j + 1] - radius[j]);
+    return logFactor[j] + t * (logFactor[j + 1] - logFactor[j]);
+  }
+};
+
 // The melt across one section: its law at the reference temperature and
 // the shift factor aT. The isothermal methods give every radius one factor;
 // a method that knows the temperature across the gap gives each radius its
@@ -39,21 +59,50 @@ class SectionMelt {
     breaks_ = std::move(breaks);
   }
 
+  // ln aT given across the gap, split at its interior radii.
+  SectionMelt(const MeltLaw& law, double shiftFactor, std::shared_ptr<const RadialShift> radial)
+      : SectionMelt(law, shiftFactor) {
+    radial_ = std::move(radial);
+  }
+
   const MeltLaw& Law() const { return *law_; }
   // The shear rate at a stress at radius r: the reference law's over aT.
   ShearResponse At(double stress, double r) const {
-    const double fluidity = shiftAt_ ? 1 / shiftAt_(r) : fluidity_;
+    const double fluidity = FluidityAt(r);
     const ShearResponse response = law_->At(stress);
     return {response.rate * fluidity, response.slope * fluidity};
   }
   // The viscosity at a stress at radius r.
   double ViscosityAt(double stress, double r) const {
-    return (shiftAt_ ? shiftAt_(r) : shiftFactor_) * law_->ViscosityAt(stress);
+    const double factor = radial_ ? std::exp(radial_->LogFactorAt(r)) : shiftAt_ ? shiftAt_(r) : shiftFactor_;
+    return factor * law_->ViscosityAt(stress);
+  }
+  // 1 / aT at r.
+  double FluidityAt(double r) const {
+    if (radial_) return std::exp(-radial_->LogFactorAt(r));
+    return shiftAt_ ? 1 / shiftAt_(r) : fluidity_;
+  }
+  // 1 / aT at the points centre + half * node[k], k < count, of a piece
+  // that crosses no break: the integrals' fluidities, a piece at a time.
+  void FluiditiesOnPiece(double centre, double half, const double* node, std::size_t count, double* out) const {
+    if (radial_) {
+      // ln aT linear on the piece: its value at the centre and its slope.
+      const RadialShift& shift = *radial_;
+      const std::size_t j = shift.IntervalOf(centre);
+      const double slope = (shift.logFactor[j + 1] - shift.logFactor[j]) / (shift.radius[j + 1] - shift.radius[j]);
+      const double middle = shift.logFactor[j] + (centre - shift.radius[j]) * slope;
+      for (std::size_t k = 0; k < count; ++k) out[k] = std::exp(-(middle + slope * half * node[k]));
+    } else if (shiftAt_) {
+      for (std::size_t k = 0; k < count; ++k) out[k] = 1 / shiftAt_(centre + half * node[k]);
+    } else {
+      for (std::size_t k = 0; k < count; ++k) out[k] = fluidity_;
+    }
   }
   // The stress at a shear rate with the section's one (or typical) factor,
   // for scales and first guesses.
   double StressAt(double rate) const { return law_->StressAt(shiftFactor_ * rate); }
   std::span<const double> Breaks() const {
+    if (radial_) return std::span<const double>(radial_->radius).subspan(1, radial_->radius.size() - 2);
     return breaks_ ? std::span<const double>(*breaks_) : std::span<const double>();
   }
 
@@ -63,6 +112,7 @@ class SectionMelt {
   double fluidity_;
   std::function<double(double)> shiftAt_;
   std::shared_ptr<const std::vector<double>> breaks_;
+  std::shared_ptr<const RadialShift> radial_;
 };
 
 // The melt across the gap at each z of the die.

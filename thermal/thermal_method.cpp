@@ -166,62 +166,50 @@ class GridTemperatures final : public TemperatureField {
   std::vector<double> mean_;  // at the stations
 };
 
-// The shift factor across one section: ln aT linear in xi between the
-// temperature nodes.
-struct SectionShift {
-  double wireRadius = 0, width = 0;
-  const std::vector<double>* nodes = nullptr;
-  std::vector<double> logShift;
-
-  double operator()(double r) const {
-    const double xi = std::clamp((r - wireRadius) / width, 0.0, 1.0);
-    const auto it = std::upper_bound(nodes->begin(), nodes->end(), xi);
-    const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(it - nodes->begin()), 1, nodes->size() - 1);
-    const double t = (xi - (*nodes)[j - 1]) / ((*nodes)[j] - (*nodes)[j - 1]);
-    return std::exp(logShift[j - 1] + t * (logShift[j] - logShift[j - 1]));
-  }
-};
-
-// The melt at the temperatures of the field: aT(T(r, z)).
+// The melt at the temperatures of the field: aT(T(r, z)), ln aT linear in
+// r between the temperature nodes.
 class HeatedMelt final : public continuum::MeltAlongDie {
  public:
   HeatedMelt(std::shared_ptr<const MeltLaw> law, TemperatureShift shift,
              std::shared_ptr<const GridTemperatures> temperatures)
-      : law_(std::move(law)), shift_(std::move(shift)), temperatures_(std::move(temperatures)) {}
+      : law_(std::move(law)),
+        shift_(std::move(shift)),
+        logShift_(shift_),
+        temperatures_(std::move(temperatures)) {}
 
   SectionMelt At(double z) const override {
     const EnergyGrid& grid = temperatures_->Grid();
     const auto [k, t] = grid.Locate(z);
     const double bore = grid.bore[k] + t * (grid.bore[k + 1] - grid.bore[k]);
-    auto shift = std::make_shared<SectionShift>();
-    shift->wireRadius = grid.wireRadius;
-    shift->width = bore - grid.wireRadius;
-    shift->nodes = &temperatures_->Nodes();
-    const std::vector<double> values = temperatures_->Profile(z);
-    shift->logShift.reserve(values.size());
+    const double width = bore - grid.wireRadius;
+    const std::vector<double>& nodes = temperatures_->Nodes();
+    auto radial = std::make_shared<continuum::RadialShift>();
+    radial->radius.reserve(nodes.size());
+    for (double xi : nodes) radial->radius.push_back(grid.wireRadius + xi * width);
+    radial->radius.back() = bore;
+    radial->logFactor = temperatures_->Profile(z);
     double typical = 0;
-    for (double T : values) {
-      const double factor = ShiftFactor(shift_, T);
-      if (!(std::isfinite(factor) && factor > 0)) {
+    for (double& value : radial->logFactor) {
+      const double T = value;
+      value = logShift_.At(T);
+      // Beyond this aT or 1 / aT leaves the range of a double.
+      if (!(std::fabs(value) < kLargestLogShift)) {
         const std::optional<std::string> why = ShiftProblemAt(shift_, T, "temperature of the melt");
         throw CalculationError("The thermal method reached a temperature of " + SixDigitText(T) +
                                " degC at z = " + SixDigitText(z) + " cm, where the melt's viscosity has no shift: " +
                                why.value_or("its shift factor leaves the range of a double") + ".");
       }
-      shift->logShift.push_back(std::log(factor));
-      typical += std::log(factor);
+      typical += value;
     }
-    auto breaks = std::make_shared<std::vector<double>>();
-    for (std::size_t j = 1; j + 1 < temperatures_->Nodes().size(); ++j) {
-      breaks->push_back(grid.wireRadius + temperatures_->Nodes()[j] * shift->width);
-    }
-    typical = std::exp(typical / static_cast<double>(values.size()));
-    return {*law_, typical, [shift](double r) { return (*shift)(r); }, std::move(breaks)};
+    typical = std::exp(typical / static_cast<double>(radial->logFactor.size()));
+    return {*law_, typical, std::move(radial)};
   }
 
  private:
+  static constexpr double kLargestLogShift = 700;
   std::shared_ptr<const MeltLaw> law_;
   TemperatureShift shift_;
+  LogShift logShift_;
   std::shared_ptr<const GridTemperatures> temperatures_;
 };
 
