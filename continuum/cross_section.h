@@ -229,6 +229,11 @@ std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, 
 // 1e-14, a millionth of the tightest tolerance.
 constexpr double kSectionSettle = 1e-12;
 constexpr double kRepeatedSectionSettle = 1e-7;
+// The same for a flow solved only to a relative tolerance t looser than
+// that: a step s with s^2 <= t / 1000, an error a thousandth of t.
+inline double RepeatedSectionSettle(double tolerance) {
+  return std::max(kRepeatedSectionSettle, std::sqrt(1e-3 * tolerance));
+}
 
 // A solved section: its constants and their rates of change with the flow rate.
 struct SectionSolution {

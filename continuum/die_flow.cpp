@@ -181,7 +181,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
         guess = NewtonianConstants(node.gap, flowRate, melt_->At(node.z).StressAt(rate) / rate);
       }
       node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_, true,
-                                   quadraticSettling_ ? kRepeatedSectionSettle : kSectionSettle);
+                                   quadraticSettling_ ? RepeatedSectionSettle(tolerance_) : kSectionSettle);
       node.solvedFlow = flowRate;
       node.known = true;
       previous = &node;

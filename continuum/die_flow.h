@@ -58,7 +58,8 @@ class DieFlow {
   void SetTolerance(double tolerance);
   // From the next Solve on, a flow rate whose Newton step is below the
   // square root of a tenth of the tolerance is taken with that step, without
-  // a pass to confirm it, and a section's Newton step below 1e-7 likewise:
+  // a pass to confirm it, and a section's Newton step below
+  // RepeatedSectionSettle(tolerance) likewise:
   // Newton's error after a step is of the order of the step's square. For a
   // caller that solves again and again with a slightly changed melt; off by
   // default, so that a single solve keeps its confirming steps.

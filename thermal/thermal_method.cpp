@@ -244,7 +244,8 @@ class Coupling {
     if (!shifted_) return std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor());
     return std::make_shared<HeatedMelt>(context_.Law(), melt_.shift, t);
   }
-  thermal::EnergyProblem Problem(const DieSolution& field);
+  // `settle`: the sections' last Newton step (SolveSection).
+  thermal::EnergyProblem Problem(const DieSolution& field, double settle);
   // The largest departure of the field from the inlet temperature, K.
   double Rise() const {
     double rise = 0;
@@ -280,7 +281,7 @@ class Coupling {
 // The cells' axial fluxes at every station and the power dissipated in
 // every cell of every slab, from the flow: the rings' integrals at the
 // stations and the slabs' middles, Simpson's rule along each slab.
-thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
+thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle) {
   const EnergyGrid& grid = *grid_;
   const int n = grid.Cells(), m = grid.Slabs();
   const double R = grid.wireRadius, U = params_.WireSpeed, Q = field.FlowRate();
@@ -303,7 +304,7 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
   // given) and its power per unit length (into `power`), Pa.cm2/s.
   auto rings = [&](double z, double* flux) {
     // Started from the flow's own series, a step apart from the answer.
-    const continuum::SectionSolution section = field.SectionAt(z, evaluations_, continuum::kRepeatedSectionSettle);
+    const continuum::SectionSolution section = field.SectionAt(z, evaluations_, settle);
     const SectionMelt melt = field.MeltAt(z);
     const double h = field.BoreRadius(z) - R;
     double u = U, total = 0, size = 0;
@@ -368,7 +369,7 @@ CalculationResult Coupling::Run() {
     flow_->SetTolerance(flowTolerance);
     sums = flow_->Solve();
     const std::shared_ptr<const DieSolution> field = flow_->Field();
-    problem = Problem(*field);
+    problem = Problem(*field, continuum::RepeatedSectionSettle(flowTolerance));
     energy = thermal::MarchEnergy(problem, iterations_ > 1 ? &energy : nullptr);
     CheckBudget();
     double change = 0;
