@@ -40,6 +40,7 @@ constexpr int kCouplingCap = 100;
 constexpr double kFluxMismatch = 1e-7;
 // The loosest tolerance of a flow solve while the coupling has not settled.
 constexpr double kLooseTolerance = 1e-4;
+constexpr double kFlowShare = 1e-2;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
@@ -213,6 +214,94 @@ class HeatedMelt final : public continuum::MeltAlongDie {
   std::shared_ptr<const GridTemperatures> temperatures_;
 };
 
+// Anderson's acceleration of the coupling's fixed point x = g(x), x the
+// temperatures the flow is solved on and g(x) those the march then gives:
+// the next x combines the last few g whose residuals g - x combine to the
+// least one. A residual that grew, or residuals too nearly dependent to
+// combine, start the history again from the plain step x = g.
+class FieldAccelerator {
+ public:
+  std::vector<double> Next(const std::vector<double>& x, const std::vector<double>& g) {
+    const std::size_t size = x.size();
+    std::vector<double> f(size);
+    for (std::size_t j = 0; j < size; ++j) f[j] = g[j] - x[j];
+    const double norm = Norm(f);
+    if (!lastF_.empty() && norm < lastNorm_) {
+      std::vector<double> df(size), dg(size);
+      for (std::size_t j = 0; j < size; ++j) {
+        df[j] = f[j] - lastF_[j];
+        dg[j] = g[j] - lastG_[j];
+      }
+      dF_.push_back(std::move(df));
+      dG_.push_back(std::move(dg));
+      if (dF_.size() > kDepth) {
+        dF_.erase(dF_.begin());
+        dG_.erase(dG_.begin());
+      }
+    } else {
+      dF_.clear();
+      dG_.clear();
+    }
+    lastF_ = f;
+    lastG_ = g;
+    lastNorm_ = norm;
+    std::vector<double> next = g;
+    const std::optional<std::vector<double>> gamma = LeastSquares(f);
+    if (!gamma) {
+      dF_.clear();
+      dG_.clear();
+      return next;
+    }
+    for (std::size_t c = 0; c < gamma->size(); ++c) {
+      for (std::size_t j = 0; j < size; ++j) next[j] -= (*gamma)[c] * dG_[c][j];
+    }
+    return next;
+  }
+
+ private:
+  static constexpr std::size_t kDepth = 3;
+
+  static double Norm(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x * x;
+    return std::sqrt(sum);
+  }
+
+  // gamma minimising |f - sum gamma_c dF_c| by Gram-Schmidt; nothing when a
+  // column is nearly a combination of the others.
+  std::optional<std::vector<double>> LeastSquares(const std::vector<double>& f) const {
+    const std::size_t m = dF_.size(), size = f.size();
+    std::vector<std::vector<double>> q = dF_;
+    std::vector<std::vector<double>> r(m, std::vector<double>(m, 0.0));
+    for (std::size_t c = 0; c < m; ++c) {
+      const double original = Norm(q[c]);
+      for (std::size_t p = 0; p < c; ++p) {
+        double dot = 0;
+        for (std::size_t j = 0; j < size; ++j) dot += q[p][j] * q[c][j];
+        r[p][c] = dot;
+        for (std::size_t j = 0; j < size; ++j) q[c][j] -= dot * q[p][j];
+      }
+      const double length = Norm(q[c]);
+      if (!(length > kIndependence * original)) return std::nullopt;
+      r[c][c] = length;
+      for (double& v : q[c]) v /= length;
+    }
+    std::vector<double> gamma(m, 0.0);
+    for (std::size_t c = m; c-- > 0;) {
+      double sum = 0;
+      for (std::size_t j = 0; j < size; ++j) sum += q[c][j] * f[j];
+      for (std::size_t p = c + 1; p < m; ++p) sum -= r[c][p] * gamma[p];
+      gamma[c] = sum / r[c][c];
+    }
+    return gamma;
+  }
+  static constexpr double kIndependence = 1e-6;
+
+  std::vector<double> lastF_, lastG_;
+  double lastNorm_ = 0;
+  std::vector<std::vector<double>> dF_, dG_;
+};
+
 class Coupling {
  public:
   Coupling(CalculationContext& context, CalculationView& view, const ThermalGrid& settings)
@@ -360,6 +449,10 @@ CalculationResult Coupling::Run() {
   // to the tolerance itself once the change is that small. Only a flow at
   // the tolerance ends the coupling.
   double flowTolerance = tolerance_;
+  // The field the flow is solved on: the march's last, or after the first
+  // heated flow, the accelerator's combination of the last few.
+  std::shared_ptr<const GridTemperatures> flowField = temperatures_;
+  FieldAccelerator accelerator;
   DieSums sums;
   for (iterations_ = 1;; ++iterations_) {
     if (iterations_ > kCouplingCap) {
@@ -374,7 +467,7 @@ CalculationResult Coupling::Run() {
     CheckBudget();
     double change = 0;
     for (std::size_t j = 0; j < energy.station.size(); ++j) {
-      change = std::max(change, std::fabs(energy.station[j] - temperatures_->Stations()[j]));
+      change = std::max(change, std::fabs(energy.station[j] - flowField->Stations()[j]));
     }
     temperatures_ =
         std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_, problem.flux, field->FlowRate());
@@ -385,7 +478,7 @@ CalculationResult Coupling::Run() {
     if (flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise())) {
       break;
     }
-    flowTolerance = std::isfinite(flowChange) ? std::clamp(0.01 * flowChange, tolerance_, kLooseTolerance)
+    flowTolerance = std::isfinite(flowChange) ? std::clamp(kFlowShare * flowChange, tolerance_, kLooseTolerance)
                                               : std::max(tolerance_, kLooseTolerance);
     lastFlowRate = flowRate;
     // A melt whose viscosity follows the temperature changes along the die
@@ -396,7 +489,13 @@ CalculationResult Coupling::Run() {
       // Each solve starts next to the last one's flow rate.
       flow_->SetQuadraticSettling(true);
     }
-    flow_->SetMelt(MeltAt(temperatures_));
+    if (iterations_ == 1) {
+      flowField = temperatures_;
+    } else {
+      flowField = std::make_shared<GridTemperatures>(grid_, accelerator.Next(flowField->Stations(), energy.station),
+                                                     boundaries_, problem.flux, field->FlowRate());
+    }
+    flow_->SetMelt(MeltAt(flowField));
   }
   return Result(sums, energy, problem);
 }
