@@ -89,6 +89,7 @@ Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, do
 Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
                      std::span<const double> breaks) {
   adaptive_ = !breaks.empty();
+  if (adaptive_) limit_ = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
   Add(lo);
   double a = lo;
   for (double b : breaks) {
@@ -153,7 +154,6 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
   }
   // Never below a few units in the last place, so that x always moves.
   const double smallest = std::max(kSmallestStep * (b - a), 8 * std::numeric_limits<double>::epsilon() * b);
-  const double limit = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
   double x = a;
   while (x < b) {
     double y = x + grading * (x - left);
@@ -162,7 +162,7 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
     if (adaptive_ && count_ < kMaxPoints) {
       const double reach = 1 + 2 * std::min(x - left, right - y) / (y - x);
       const double rho = std::log(reach + std::sqrt(reach * reach - 1));
-      share_[count_ - 1] = rho > limit ? static_cast<float>(limit / rho) : 1.0F;
+      share_[count_ - 1] = rho > limit_ ? static_cast<float>(limit_ / rho) : 1.0F;
     }
     Add(y);
     x = y;

@@ -194,6 +194,7 @@ class Partition {
   std::array<float, kMaxPoints> share_;
   int count_ = 0;
   bool adaptive_ = false;
+  double limit_ = 0;  // ln rho0, once for the partition's grading
 };
 
 // The section's integrals at given (G, C1) and their derivatives.
