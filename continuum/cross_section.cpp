@@ -4,6 +4,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -424,6 +425,107 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
     ThrowNoSection(gap, flowRate, "the stresses leave the range of double precision");
   }
   return solution;
+}
+
+namespace {
+
+// A ring's integrals and their derivatives in G and C1.
+struct RingTerms {
+  RingSums sums, dG, dC1;
+};
+
+// The section's sums and its rings' terms at s, over one partition cut at
+// the melt's breaks and at the faces.
+SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
+                               std::span<const double> faces, std::vector<RingTerms>& rings,
+                               std::uint64_t& evaluations) {
+  const std::span<const double> melted = melt.Breaks();
+  std::vector<double> breaks;
+  breaks.reserve(melted.size() + faces.size());
+  std::merge(melted.begin(), melted.end(), faces.begin() + 1, faces.end() - 1, std::back_inserter(breaks));
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, breaks);
+  const double R = gap.wireRadius;
+  rings.assign(faces.size() - 1, RingTerms{});
+  SectionSums sums;
+  std::size_t ring = 0;
+  for (int i = 0; i < partition.Count(); ++i) {
+    const double center = 0.5 * (partition.Start(i) + partition.End(i));
+    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+    while (ring + 2 < faces.size() && center > faces[ring + 1]) ++ring;
+    RingTerms& terms = rings[ring];
+    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
+    for (std::size_t k = 0; k < rule.size; ++k) {
+      const double r = center + half * rule.node[k];
+      const double w = half * rule.weight[k];
+      const double inverse = 1 / r;
+      const double tau = 0.5 * s.gradient * r - s.constant * inverse;
+      const ShearResponse law = melt.Law().At(tau);
+      const double rate = law.rate * fluidity[k];
+      const double moment = (r - R) * (r + R);
+      const double slope = w * (law.slope * fluidity[k]);
+      sums.rateIntegral += w * rate;
+      sums.rateMoment += w * rate * moment;
+      sums.dI0dG += 0.5 * slope * r;
+      sums.dI0dC1 -= slope * inverse;
+      sums.dI2dG += 0.5 * slope * r * moment;
+      sums.dI2dC1 -= slope * moment * inverse;
+      // d tau / dG = r / 2, d tau / dC1 = -1 / r.
+      const double r2 = r * r;
+      const double work = w * rate + tau * slope;  // w d(tau rate) / d tau
+      terms.sums.rate += w * rate;
+      terms.sums.rateMoment += w * r2 * rate;
+      terms.sums.power += w * tau * rate * r;
+      terms.dG.rate += 0.5 * slope * r;
+      terms.dG.rateMoment += 0.5 * slope * r2 * r;
+      terms.dG.power += 0.5 * work * r2;
+      terms.dC1.rate -= slope * inverse;
+      terms.dC1.rateMoment -= slope * r;
+      terms.dC1.power -= work;
+    }
+    evaluations += rule.size;
+  }
+  return sums;
+}
+
+}  // namespace
+
+RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, double flowRate,
+                                    const StressConstants& guess, std::span<const double> faces,
+                                    std::uint64_t& evaluations, double settle) {
+  const Scales scales = SectionScales(melt, gap);
+  std::vector<RingTerms> terms;
+  RingedSection out;
+  const SectionSums sums = IntegrateWithRings(melt, gap, guess, faces, terms, evaluations);
+  const double f1 = sums.rateIntegral + gap.wireSpeed;
+  const double f2 = -kPi * sums.rateMoment - flowRate;
+  const double j00 = sums.dI0dG, j01 = sums.dI0dC1;
+  const double j10 = -kPi * sums.dI2dG, j11 = -kPi * sums.dI2dC1;
+  const double det = j00 * j11 - j01 * j10;
+  const StressConstants step{(-f1 * j11 + f2 * j01) / det, (-f2 * j00 + f1 * j10) / det};
+  const StressConstants x{guess.gradient + step.gradient, guess.constant + step.constant};
+  if (std::isfinite(det) && det != 0 && std::isfinite(step.gradient) && std::isfinite(step.constant) &&
+      std::fabs(step.gradient) <= settle * (std::fabs(x.gradient) + scales.gradient) &&
+      std::fabs(step.constant) <= settle * (std::fabs(x.constant) + scales.constant)) {
+    out.solution.constants = x;
+    out.solution.dGdQ = -j01 / det;
+    out.solution.dC1dQ = j00 / det;
+    out.solution.iterations = 1;
+    out.rings.reserve(terms.size());
+    for (const RingTerms& t : terms) {
+      out.rings.push_back({t.sums.rate + t.dG.rate * step.gradient + t.dC1.rate * step.constant,
+                           t.sums.rateMoment + t.dG.rateMoment * step.gradient + t.dC1.rateMoment * step.constant,
+                           t.sums.power + t.dG.power * step.gradient + t.dC1.power * step.constant});
+    }
+    return out;
+  }
+  out.solution = SolveSection(melt, gap, flowRate, guess, evaluations, true, settle);
+  IntegrateWithRings(melt, gap, out.solution.constants, faces, terms, evaluations);
+  out.rings.reserve(terms.size());
+  for (const RingTerms& t : terms) out.rings.push_back(t.sums);
+  return out;
 }
 
 }  // namespace veltrano::continuum

@@ -254,6 +254,24 @@ struct SectionSolution {
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
                              std::uint64_t& evaluations, bool newton = true, double settle = kSectionSettle);
 
+// A section solved with the integrals over its rings faces[i] < r <
+// faces[i + 1] (faces from the wire's radius to the bore's).
+struct RingedSection {
+  SectionSolution solution;
+  std::vector<RingSums> rings;
+};
+
+// The section solved as SolveSection does, from a guess close to the
+// answer, and its rings' integrals. One sum over the pieces of the gap, cut
+// at the faces too, gives the section's residual and the rings' integrals
+// with their derivatives at the guess: when Newton's step from there is
+// below `settle`, the rings are carried along it to first order (an error
+// of the order of the step's square, as the constants'); otherwise the
+// section is solved on its own and the rings summed at its solution.
+RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, double flowRate,
+                                    const StressConstants& guess, std::span<const double> faces,
+                                    std::uint64_t& evaluations, double settle);
+
 // The constants of a Newtonian melt of viscosity eta in closed form: a start
 // for the searches.
 StressConstants NewtonianConstants(const Gap& gap, double flowRate, double viscosity);

@@ -389,17 +389,21 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle
   problem.settle = 0.01 * tolerance_ * std::max(1.0, Rise());
 
   std::vector<double> power(static_cast<std::size_t>(n)), before(static_cast<std::size_t>(n));
+  std::vector<double> faces(static_cast<std::size_t>(n) + 1);
   // The rings of the section at z: each cell's flux (into `flux`, when
   // given) and its power per unit length (into `power`), Pa.cm2/s.
   auto rings = [&](double z, double* flux) {
+    const continuum::Gap gap = field.GapAt(z);
+    const double h = gap.boreRadius - R;
+    for (int i = 0; i < n; ++i) faces[i] = R + grid.faces[i] * h;
+    faces[n] = gap.boreRadius;
     // Started from the flow's own series, a step apart from the answer.
-    const continuum::SectionSolution section = field.SectionAt(z, evaluations_, settle);
-    const SectionMelt melt = field.MeltAt(z);
-    const double h = field.BoreRadius(z) - R;
+    const continuum::RingedSection section = continuum::SolveSectionWithRings(
+        field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, settle);
     double u = U, total = 0, size = 0;
     for (int i = 0; i < n; ++i) {
-      const double a = R + grid.faces[i] * h, b = i + 1 == n ? R + h : R + grid.faces[i + 1] * h;
-      const continuum::RingSums s = continuum::IntegrateRing(melt, section.constants, a, b, evaluations_);
+      const double a = faces[i], b = faces[i + 1];
+      const continuum::RingSums& s = section.rings[i];
       // 2 pi int r u dr with u(r) = u(a) + int_a^r rate.
       const double q = kPi * ((b - a) * (b + a) * u + b * b * s.rate - s.rateMoment);
       power[i] = 2 * kPi * s.power;
