@@ -90,7 +90,12 @@ Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, do
 Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
                      std::span<const double> breaks) {
   adaptive_ = !breaks.empty();
-  if (adaptive_) limit_ = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
+  if (adaptive_) {
+    limit_ = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
+    // A piece reaching this far has a share below kFarShare: it takes the
+    // least order of any order up to 11, so its logarithm is not needed.
+    farReach_ = std::cosh(limit_ / kFarShare);
+  }
   Add(lo);
   double a = lo;
   for (double b : breaks) {
@@ -162,8 +167,12 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
     y = std::min(std::max(y, x + smallest), b);
     if (adaptive_ && count_ < kMaxPoints) {
       const double reach = 1 + 2 * std::min(x - left, right - y) / (y - x);
-      const double rho = std::log(reach + std::sqrt(reach * reach - 1));
-      share_[count_ - 1] = rho > limit_ ? static_cast<float>(limit_ / rho) : 1.0F;
+      if (reach >= farReach_) {
+        share_[count_ - 1] = 0.0F;
+      } else {
+        const double rho = std::log(reach + std::sqrt(reach * reach - 1));
+        share_[count_ - 1] = rho > limit_ ? static_cast<float>(limit_ / rho) : 1.0F;
+      }
     }
     Add(y);
     x = y;

@@ -91,7 +91,20 @@ class SectionMelt {
       const std::size_t j = shift.IntervalOf(centre);
       const double slope = (shift.logFactor[j + 1] - shift.logFactor[j]) / (shift.radius[j + 1] - shift.radius[j]);
       const double middle = shift.logFactor[j] + (centre - shift.radius[j]) * slope;
-      for (std::size_t k = 0; k < count; ++k) out[k] = std::exp(-(middle + slope * half * node[k]));
+      const double atCentre = std::exp(-middle), step = slope * half;
+      // Nodes symmetric about the centre share one exponential.
+      for (std::size_t k = 0; k < count; ++k) {
+        if (node[k] == 0) {
+          out[k] = atCentre;
+        } else if (k + 1 < count && node[k + 1] == -node[k]) {
+          const double factor = std::exp(-step * node[k]);
+          out[k] = atCentre * factor;
+          out[k + 1] = atCentre / factor;
+          ++k;
+        } else {
+          out[k] = std::exp(-(middle + step * node[k]));
+        }
+      }
     } else if (shiftAt_) {
       for (std::size_t k = 0; k < count; ++k) out[k] = 1 / shiftAt_(centre + half * node[k]);
     } else {
@@ -195,6 +208,8 @@ class Partition {
   int count_ = 0;
   bool adaptive_ = false;
   double limit_ = 0;  // ln rho0, once for the partition's grading
+  double farReach_ = 0;
+  static constexpr double kFarShare = 0.35;
 };
 
 // The section's integrals at given (G, C1) and their derivatives.

@@ -415,9 +415,10 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle
     if (flux != nullptr) {
       // The sections are solved to about 1e-12: the sum's last digits are
       // the quadrature's, shared out so that continuity holds exactly.
-      Require(std::fabs(total - Q) <= kFluxMismatch * std::max(size, std::fabs(Q)),
-              "The thermal method's rings at z = " + SixDigitText(z) + " cm carry " + SixDigitText(total) +
-                  " cm3/s, not the flow rate " + SixDigitText(Q) + " cm3/s.");
+      if (!(std::fabs(total - Q) <= kFluxMismatch * std::max(size, std::fabs(Q)))) {
+        throw CalculationError("The thermal method's rings at z = " + SixDigitText(z) + " cm carry " +
+                               SixDigitText(total) + " cm3/s, not the flow rate " + SixDigitText(Q) + " cm3/s.");
+      }
       for (int i = 0; i < n; ++i) flux[i] += (Q - total) * std::fabs(flux[i]) / size;
     }
   };
