@@ -458,6 +458,7 @@ CalculationResult Coupling::Run() {
   // heated flow, the accelerator's combination of the last few.
   std::shared_ptr<const GridTemperatures> flowField = temperatures_;
   FieldAccelerator accelerator;
+  bool onSlabs = false;  // the flow's axial rule cut at every slab
   DieSums sums;
   for (iterations_ = 1;; ++iterations_) {
     if (iterations_ > kCouplingCap) {
@@ -480,17 +481,23 @@ CalculationResult Coupling::Run() {
     if (!shifted_) break;
     const double flowRate = flow_->FlowRate();
     const double flowChange = std::fabs(flowRate - lastFlowRate) / flowRate;
-    if (flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise())) {
-      break;
-    }
+    const bool settled =
+        flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise());
+    if (settled && onSlabs) break;
     flowTolerance = std::isfinite(flowChange) ? std::clamp(kFlowShare * flowChange, tolerance_, kLooseTolerance)
                                               : std::max(tolerance_, kLooseTolerance);
     lastFlowRate = flowRate;
     // A melt whose viscosity follows the temperature changes along the die
-    // only as smoothly as the field, linear between stations: from now on
-    // the flow's axial rule has an interval per slab at least.
-    if (iterations_ == 1) {
+    // only as smoothly as the field, linear between stations. While the
+    // flow is solved loosely, the die's own intervals, refined by their
+    // error estimate, meet its tolerance all the same (their sections are
+    // the fewer); from the first solve closer than that, and always before
+    // the coupling ends, the flow's axial rule has an interval per slab.
+    if (!onSlabs && (settled || flowTolerance < kLooseTolerance)) {
       flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1), axialRule_);
+      onSlabs = true;
+    }
+    if (iterations_ == 1) {
       // Each solve starts next to the last one's flow rate.
       flow_->SetQuadraticSettling(true);
     }
