@@ -298,7 +298,8 @@ std::vector<double> DieIteration::PatternChanges() {
   std::vector<const AxialNode*> nodes;
   AxialNode ends[2];
   for (int e = 0; e < 2; ++e) {
-    const AxialNode& nearest = e == 0 ? intervals_.front().nodes.front() : intervals_.back().nodes[intervals_.back().Size() - 1];
+    const AxialNode& nearest =
+        e == 0 ? intervals_.front().nodes.front() : intervals_.back().nodes[intervals_.back().Size() - 1];
     AxialNode& end = ends[e];
     end.z = e == 0 ? 0.0 : length;
     end.gap = {params_.WireRadius, BoreRadiusAt(params_, end.z), params_.WireSpeed};
@@ -347,7 +348,7 @@ std::vector<double> DieIteration::PatternChanges() {
 }
 
 Interval DieIteration::Child(const Interval& parent, const AxialInterval& series, double start, double end,
-                            const KronrodRule& rule) const {
+                             const KronrodRule& rule) const {
   Interval child;
   child.start = start;
   child.end = end;
@@ -375,7 +376,7 @@ struct DieIteration::Cuts {
   };
   std::vector<std::vector<double>> inside;  // per interval
   std::vector<Move> moves;
-  bool atPatternChanges = false;  // else halves by the error estimate
+  bool atPatternChanges = false;      // else halves by the error estimate
   const KronrodRule* rule = nullptr;  // of every new interval and every old one, when given
 
   explicit Cuts(std::size_t intervals) : inside(intervals) {}

@@ -173,10 +173,7 @@ class HeatedMelt final : public continuum::MeltAlongDie {
  public:
   HeatedMelt(std::shared_ptr<const MeltLaw> law, TemperatureShift shift,
              std::shared_ptr<const GridTemperatures> temperatures)
-      : law_(std::move(law)),
-        shift_(std::move(shift)),
-        logShift_(shift_),
-        temperatures_(std::move(temperatures)) {}
+      : law_(std::move(law)), shift_(std::move(shift)), logShift_(shift_), temperatures_(std::move(temperatures)) {}
 
   SectionMelt At(double z) const override {
     const EnergyGrid& grid = temperatures_->Grid();
@@ -398,8 +395,8 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle
     for (int i = 0; i < n; ++i) faces[i] = R + grid.faces[i] * h;
     faces[n] = gap.boreRadius;
     // Started from the flow's own series, a step apart from the answer.
-    const continuum::RingedSection section = continuum::SolveSectionWithRings(
-        field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, settle);
+    const continuum::RingedSection section =
+        continuum::SolveSectionWithRings(field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, settle);
     double u = U, total = 0, size = 0;
     for (int i = 0; i < n; ++i) {
       const double a = faces[i], b = faces[i + 1];
