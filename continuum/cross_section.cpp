@@ -4,6 +4,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -89,6 +90,12 @@ Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, do
 Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
                      std::span<const double> breaks) {
   adaptive_ = !breaks.empty();
+  if (adaptive_) {
+    limit_ = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
+    // A piece reaching this far has a share below kFarShare: it takes the
+    // least order of any order up to 11, so its logarithm is not needed.
+    farReach_ = std::cosh(limit_ / kFarShare);
+  }
   Add(lo);
   double a = lo;
   for (double b : breaks) {
@@ -153,7 +160,6 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
   }
   // Never below a few units in the last place, so that x always moves.
   const double smallest = std::max(kSmallestStep * (b - a), 8 * std::numeric_limits<double>::epsilon() * b);
-  const double limit = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
   double x = a;
   while (x < b) {
     double y = x + grading * (x - left);
@@ -161,8 +167,12 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
     y = std::min(std::max(y, x + smallest), b);
     if (adaptive_ && count_ < kMaxPoints) {
       const double reach = 1 + 2 * std::min(x - left, right - y) / (y - x);
-      const double rho = std::log(reach + std::sqrt(reach * reach - 1));
-      share_[count_ - 1] = rho > limit ? static_cast<float>(limit / rho) : 1.0F;
+      if (reach >= farReach_) {
+        share_[count_ - 1] = 0.0F;
+      } else {
+        const double rho = std::log(reach + std::sqrt(reach * reach - 1));
+        share_[count_ - 1] = rho > limit_ ? static_cast<float>(limit_ / rho) : 1.0F;
+      }
     }
     Add(y);
     x = y;
@@ -178,15 +188,18 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
     for (std::size_t k = 0; k < rule.size; ++k) {
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double inverse = 1 / r;
-      const ShearResponse response = melt.At(0.5 * s.gradient * r - s.constant * inverse, r);
+      const ShearResponse law = melt.Law().At(0.5 * s.gradient * r - s.constant * inverse);
+      const double rate = law.rate * fluidity[k];
       const double moment = (r - R) * (r + R);
-      const double slope = w * response.slope;
-      sums.rateIntegral += w * response.rate;
-      sums.rateMoment += w * response.rate * moment;
+      const double slope = w * (law.slope * fluidity[k]);
+      sums.rateIntegral += w * rate;
+      sums.rateMoment += w * rate * moment;
       sums.dI0dG += 0.5 * slope * r;
       sums.dI0dC1 -= slope * inverse;
       sums.dI2dG += 0.5 * slope * r * moment;
@@ -205,11 +218,13 @@ RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
     for (std::size_t k = 0; k < rule.size; ++k) {
       const double r = center + half * rule.node[k];
       const double w = half * rule.weight[k];
       const double tau = Stress(s, r);
-      const double rate = melt.At(tau, r).rate;
+      const double rate = melt.Law().At(tau).rate * fluidity[k];
       sums.rate += w * rate;
       sums.rateMoment += w * r * r * rate;
       sums.power += w * tau * rate * r;
@@ -228,9 +243,11 @@ double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
     const double half = 0.5 * (partition.End(i) - partition.Start(i));
     double piece = 0;
+    double fluidity[kProfileOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node.data(), kProfileOrder, fluidity);
     for (std::size_t k = 0; k < kProfileOrder; ++k) {
       const double r = center + half * rule.node[k];
-      piece += rule.weight[k] * melt.At(Stress(s, r), r).rate;
+      piece += rule.weight[k] * (melt.Law().At(Stress(s, r)).rate * fluidity[k]);
     }
     sum += half * piece;
     evaluations += kProfileOrder;
@@ -417,6 +434,107 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
     ThrowNoSection(gap, flowRate, "the stresses leave the range of double precision");
   }
   return solution;
+}
+
+namespace {
+
+// A ring's integrals and their derivatives in G and C1.
+struct RingTerms {
+  RingSums sums, dG, dC1;
+};
+
+// The section's sums and its rings' terms at s, over one partition cut at
+// the melt's breaks and at the faces.
+SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
+                               std::span<const double> faces, std::vector<RingTerms>& rings,
+                               std::uint64_t& evaluations) {
+  const std::span<const double> melted = melt.Breaks();
+  std::vector<double> breaks;
+  breaks.reserve(melted.size() + faces.size());
+  std::merge(melted.begin(), melted.end(), faces.begin() + 1, faces.end() - 1, std::back_inserter(breaks));
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, breaks);
+  const double R = gap.wireRadius;
+  rings.assign(faces.size() - 1, RingTerms{});
+  SectionSums sums;
+  std::size_t ring = 0;
+  for (int i = 0; i < partition.Count(); ++i) {
+    const double center = 0.5 * (partition.Start(i) + partition.End(i));
+    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+    while (ring + 2 < faces.size() && center > faces[ring + 1]) ++ring;
+    RingTerms& terms = rings[ring];
+    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
+    for (std::size_t k = 0; k < rule.size; ++k) {
+      const double r = center + half * rule.node[k];
+      const double w = half * rule.weight[k];
+      const double inverse = 1 / r;
+      const double tau = 0.5 * s.gradient * r - s.constant * inverse;
+      const ShearResponse law = melt.Law().At(tau);
+      const double rate = law.rate * fluidity[k];
+      const double moment = (r - R) * (r + R);
+      const double slope = w * (law.slope * fluidity[k]);
+      sums.rateIntegral += w * rate;
+      sums.rateMoment += w * rate * moment;
+      sums.dI0dG += 0.5 * slope * r;
+      sums.dI0dC1 -= slope * inverse;
+      sums.dI2dG += 0.5 * slope * r * moment;
+      sums.dI2dC1 -= slope * moment * inverse;
+      // d tau / dG = r / 2, d tau / dC1 = -1 / r.
+      const double r2 = r * r;
+      const double work = w * rate + tau * slope;  // w d(tau rate) / d tau
+      terms.sums.rate += w * rate;
+      terms.sums.rateMoment += w * r2 * rate;
+      terms.sums.power += w * tau * rate * r;
+      terms.dG.rate += 0.5 * slope * r;
+      terms.dG.rateMoment += 0.5 * slope * r2 * r;
+      terms.dG.power += 0.5 * work * r2;
+      terms.dC1.rate -= slope * inverse;
+      terms.dC1.rateMoment -= slope * r;
+      terms.dC1.power -= work;
+    }
+    evaluations += rule.size;
+  }
+  return sums;
+}
+
+}  // namespace
+
+RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, double flowRate,
+                                    const StressConstants& guess, std::span<const double> faces,
+                                    std::uint64_t& evaluations, double settle) {
+  const Scales scales = SectionScales(melt, gap);
+  std::vector<RingTerms> terms;
+  RingedSection out;
+  const SectionSums sums = IntegrateWithRings(melt, gap, guess, faces, terms, evaluations);
+  const double f1 = sums.rateIntegral + gap.wireSpeed;
+  const double f2 = -kPi * sums.rateMoment - flowRate;
+  const double j00 = sums.dI0dG, j01 = sums.dI0dC1;
+  const double j10 = -kPi * sums.dI2dG, j11 = -kPi * sums.dI2dC1;
+  const double det = j00 * j11 - j01 * j10;
+  const StressConstants step{(-f1 * j11 + f2 * j01) / det, (-f2 * j00 + f1 * j10) / det};
+  const StressConstants x{guess.gradient + step.gradient, guess.constant + step.constant};
+  if (std::isfinite(det) && det != 0 && std::isfinite(step.gradient) && std::isfinite(step.constant) &&
+      std::fabs(step.gradient) <= settle * (std::fabs(x.gradient) + scales.gradient) &&
+      std::fabs(step.constant) <= settle * (std::fabs(x.constant) + scales.constant)) {
+    out.solution.constants = x;
+    out.solution.dGdQ = -j01 / det;
+    out.solution.dC1dQ = j00 / det;
+    out.solution.iterations = 1;
+    out.rings.reserve(terms.size());
+    for (const RingTerms& t : terms) {
+      out.rings.push_back({t.sums.rate + t.dG.rate * step.gradient + t.dC1.rate * step.constant,
+                           t.sums.rateMoment + t.dG.rateMoment * step.gradient + t.dC1.rateMoment * step.constant,
+                           t.sums.power + t.dG.power * step.gradient + t.dC1.power * step.constant});
+    }
+    return out;
+  }
+  out.solution = SolveSection(melt, gap, flowRate, guess, evaluations, true, settle);
+  IntegrateWithRings(melt, gap, out.solution.constants, faces, terms, evaluations);
+  out.rings.reserve(terms.size());
+  for (const RingTerms& t : terms) out.rings.push_back(t.sums);
+  return out;
 }
 
 }  // namespace veltrano::continuum

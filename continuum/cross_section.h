@@ -18,6 +18,26 @@
 
 namespace veltrano::continuum {
 
+// ln aT across a section, linear in r between the radii where it is given,
+// the first the wire's and the last the bore's, and held beyond them: the
+// thermal method's melt at the temperatures of its cells.
+struct RadialShift {
+  std::vector<double> radius;  // increasing
+  std::vector<double> logFactor;
+
+  // The interval j (radius[j] <= r <= radius[j + 1]) holding r.
+  std::size_t IntervalOf(double r) const {
+    const auto it = std::upper_bound(radius.begin() + 1, radius.end() - 1, r);
+    return static_cast<std::size_t>(it - radius.begin()) - 1;
+  }
+  double LogFactorAt(double r) const {
+    r = std::clamp(r, radius.front(), radius.back());
+    const std::size_t j = IntervalOf(r);
+    const double t = (r - radius[j]) / (radius[j + 1] - radius[j]);
+    return logFactor[j] + t * (logFactor[j + 1] - logFactor[j]);
+  }
+};
+
 // The melt across one section: its law at the reference temperature and
 // the shift factor aT. The isothermal methods give every radius one factor;
 // a method that knows the temperature across the gap gives each radius its
@@ -39,21 +59,63 @@ class SectionMelt {
     breaks_ = std::move(breaks);
   }
 
+  // ln aT given across the gap, split at its interior radii.
+  SectionMelt(const MeltLaw& law, double shiftFactor, std::shared_ptr<const RadialShift> radial)
+      : SectionMelt(law, shiftFactor) {
+    radial_ = std::move(radial);
+  }
+
   const MeltLaw& Law() const { return *law_; }
   // The shear rate at a stress at radius r: the reference law's over aT.
   ShearResponse At(double stress, double r) const {
-    const double fluidity = shiftAt_ ? 1 / shiftAt_(r) : fluidity_;
+    const double fluidity = FluidityAt(r);
     const ShearResponse response = law_->At(stress);
     return {response.rate * fluidity, response.slope * fluidity};
   }
   // The viscosity at a stress at radius r.
   double ViscosityAt(double stress, double r) const {
-    return (shiftAt_ ? shiftAt_(r) : shiftFactor_) * law_->ViscosityAt(stress);
+    const double factor = radial_ ? std::exp(radial_->LogFactorAt(r)) : shiftAt_ ? shiftAt_(r) : shiftFactor_;
+    return factor * law_->ViscosityAt(stress);
+  }
+  // 1 / aT at r.
+  double FluidityAt(double r) const {
+    if (radial_) return std::exp(-radial_->LogFactorAt(r));
+    return shiftAt_ ? 1 / shiftAt_(r) : fluidity_;
+  }
+  // 1 / aT at the points centre + half * node[k], k < count, of a piece
+  // that crosses no break: the integrals' fluidities, a piece at a time.
+  void FluiditiesOnPiece(double centre, double half, const double* node, std::size_t count, double* out) const {
+    if (radial_) {
+      // ln aT linear on the piece: its value at the centre and its slope.
+      const RadialShift& shift = *radial_;
+      const std::size_t j = shift.IntervalOf(centre);
+      const double slope = (shift.logFactor[j + 1] - shift.logFactor[j]) / (shift.radius[j + 1] - shift.radius[j]);
+      const double middle = shift.logFactor[j] + (centre - shift.radius[j]) * slope;
+      const double atCentre = std::exp(-middle), step = slope * half;
+      // Nodes symmetric about the centre share one exponential.
+      for (std::size_t k = 0; k < count; ++k) {
+        if (node[k] == 0) {
+          out[k] = atCentre;
+        } else if (k + 1 < count && node[k + 1] == -node[k]) {
+          const double factor = std::exp(-step * node[k]);
+          out[k] = atCentre * factor;
+          out[k + 1] = atCentre / factor;
+          ++k;
+        } else {
+          out[k] = std::exp(-(middle + step * node[k]));
+        }
+      }
+    } else if (shiftAt_) {
+      for (std::size_t k = 0; k < count; ++k) out[k] = 1 / shiftAt_(centre + half * node[k]);
+    } else {
+      for (std::size_t k = 0; k < count; ++k) out[k] = fluidity_;
+    }
   }
   // The stress at a shear rate with the section's one (or typical) factor,
   // for scales and first guesses.
   double StressAt(double rate) const { return law_->StressAt(shiftFactor_ * rate); }
   std::span<const double> Breaks() const {
+    if (radial_) return std::span<const double>(radial_->radius).subspan(1, radial_->radius.size() - 2);
     return breaks_ ? std::span<const double>(*breaks_) : std::span<const double>();
   }
 
@@ -63,6 +125,7 @@ class SectionMelt {
   double fluidity_;
   std::function<double(double)> shiftAt_;
   std::shared_ptr<const std::vector<double>> breaks_;
+  std::shared_ptr<const RadialShift> radial_;
 };
 
 // The melt across the gap at each z of the die.
@@ -144,6 +207,9 @@ class Partition {
   std::array<float, kMaxPoints> share_;
   int count_ = 0;
   bool adaptive_ = false;
+  double limit_ = 0;  // ln rho0, once for the partition's grading
+  double farReach_ = 0;
+  static constexpr double kFarShare = 0.35;
 };
 
 // The section's integrals at given (G, C1) and their derivatives.
@@ -179,6 +245,11 @@ std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, 
 // 1e-14, a millionth of the tightest tolerance.
 constexpr double kSectionSettle = 1e-12;
 constexpr double kRepeatedSectionSettle = 1e-7;
+// The same for a flow solved only to a relative tolerance t looser than
+// that: a step s with s^2 <= t / 1000, an error a thousandth of t.
+inline double RepeatedSectionSettle(double tolerance) {
+  return std::max(kRepeatedSectionSettle, std::sqrt(1e-3 * tolerance));
+}
 
 // A solved section: its constants and their rates of change with the flow rate.
 struct SectionSolution {
@@ -197,6 +268,24 @@ struct SectionSolution {
 // step's square, 1e-24 at the default.
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
                              std::uint64_t& evaluations, bool newton = true, double settle = kSectionSettle);
+
+// A section solved with the integrals over its rings faces[i] < r <
+// faces[i + 1] (faces from the wire's radius to the bore's).
+struct RingedSection {
+  SectionSolution solution;
+  std::vector<RingSums> rings;
+};
+
+// The section solved as SolveSection does, from a guess close to the
+// answer, and its rings' integrals. One sum over the pieces of the gap, cut
+// at the faces too, gives the section's residual and the rings' integrals
+// with their derivatives at the guess: when Newton's step from there is
+// below `settle`, the rings are carried along it to first order (an error
+// of the order of the step's square, as the constants'); otherwise the
+// section is solved on its own and the rings summed at its solution.
+RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, double flowRate,
+                                    const StressConstants& guess, std::span<const double> faces,
+                                    std::uint64_t& evaluations, double settle);
 
 // The constants of a Newtonian melt of viscosity eta in closed form: a start
 // for the searches.

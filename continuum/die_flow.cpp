@@ -43,7 +43,10 @@ struct Interval {
   double start = 0, end = 0;
   bool cutAtChange = false;  // its start is where the flow pattern changes
   int moves = 0;             // of its start, to follow the change
-  std::array<AxialNode, KronrodRule::kSize> nodes;
+  const KronrodRule* rule = nullptr;
+  std::array<AxialNode, KronrodRule::kMaxSize> nodes;  // the first rule->size
+
+  std::size_t Size() const { return rule->size; }
 };
 
 class DieIteration {
@@ -55,7 +58,6 @@ class DieIteration {
         params_(context.Params()),
         law_(context.Law()),
         melt_(std::move(melt)),
-        rule_(Kronrod()),
         tolerance_(tolerance) {
     const double length[2] = {params_.DieLength1, params_.DieLength2};
     double start = 0;
@@ -76,7 +78,7 @@ class DieIteration {
 
   DieSums Solve();
   void SetMelt(std::shared_ptr<const MeltAlongDie> melt) { melt_ = std::move(melt); }
-  void Cut(const std::vector<double>& at);
+  void Cut(const std::vector<double>& at, const KronrodRule& rule);
   void SetTolerance(double tolerance) { tolerance_ = tolerance; }
   void SetQuadraticSettling(bool on) { quadraticSettling_ = on; }
   double FlowRate() const { return flowRate_; }
@@ -86,9 +88,8 @@ class DieIteration {
   }
   std::vector<FlowNode> Nodes() const {
     std::vector<FlowNode> nodes;
-    nodes.reserve(intervals_.size() * KronrodRule::kSize);
     for (const Interval& interval : intervals_) {
-      for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+      for (std::size_t i = 0; i < interval.Size(); ++i) {
         nodes.push_back({interval.nodes[i].z, Weighted(interval, i), interval.nodes[i].solution.constants});
       }
     }
@@ -102,10 +103,11 @@ class DieIteration {
     Interval interval;
     interval.start = start;
     interval.end = end;
+    interval.rule = &Kronrod();
     const double middle = 0.5 * (start + end), half = 0.5 * (end - start);
-    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+    for (std::size_t i = 0; i < interval.Size(); ++i) {
       AxialNode& node = interval.nodes[i];
-      node.z = middle + half * rule_.node[i];
+      node.z = middle + half * interval.rule->node[i];
       node.gap = {params_.WireRadius, BoreRadiusAt(params_, node.z), params_.WireSpeed};
     }
     intervals_.push_back(interval);
@@ -121,11 +123,12 @@ class DieIteration {
   bool CutByErrorEstimate(const DieSums& sums, Cuts& cuts) const;
   void ApplyCuts(Cuts& cuts);
   std::vector<double> PatternChanges();
-  Interval Child(const Interval& parent, const AxialInterval& series, double start, double end) const;
+  Interval Child(const Interval& parent, const AxialInterval& series, double start, double end,
+                 const KronrodRule& rule) const;
   std::vector<AxialInterval> Series() const;
 
   double Weighted(const Interval& interval, std::size_t i) const {
-    return 0.5 * (interval.end - interval.start) * rule_.weight[i];
+    return 0.5 * (interval.end - interval.start) * interval.rule->weight[i];
   }
   // Charges the law evaluations made since the last check to the
   // calculation's budget, then checks it.
@@ -141,7 +144,6 @@ class DieIteration {
   const ParameterSet& params_;
   std::shared_ptr<const MeltLaw> law_;
   std::shared_ptr<const MeltAlongDie> melt_;
-  const KronrodRule& rule_;
   double tolerance_;
   bool quadraticSettling_ = false;
   std::vector<Interval> intervals_;
@@ -162,7 +164,8 @@ DieSums DieIteration::Evaluate(double flowRate) {
   view_.StepProgress();
   const AxialNode* previous = nullptr;
   for (Interval& interval : intervals_) {
-    for (AxialNode& node : interval.nodes) {
+    for (std::size_t i = 0; i < interval.Size(); ++i) {
+      AxialNode& node = interval.nodes[i];
       CheckBudget();
       StressConstants guess;
       if (node.known) {
@@ -178,7 +181,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
         guess = NewtonianConstants(node.gap, flowRate, melt_->At(node.z).StressAt(rate) / rate);
       }
       node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_, true,
-                                   quadraticSettling_ ? kRepeatedSectionSettle : kSectionSettle);
+                                   quadraticSettling_ ? RepeatedSectionSettle(tolerance_) : kSectionSettle);
       node.solvedFlow = flowRate;
       node.known = true;
       previous = &node;
@@ -190,7 +193,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
 DieSums DieIteration::Sum() const {
   DieSums sums;
   for (const Interval& interval : intervals_) {
-    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+    for (std::size_t i = 0; i < interval.Size(); ++i) {
       const double w = Weighted(interval, i);
       const AxialNode& node = interval.nodes[i];
       sums.inletPressure -= w * node.solution.constants.gradient;
@@ -254,7 +257,8 @@ double DieIteration::SolveFlowRate(double flowRate) {
       // The last step's correction, carried to every section to first order.
       const double change = next - flowRate;
       for (Interval& interval : intervals_) {
-        for (AxialNode& node : interval.nodes) {
+        for (std::size_t i = 0; i < interval.Size(); ++i) {
+          AxialNode& node = interval.nodes[i];
           node.solution.constants.gradient += node.solution.dGdQ * change;
           node.solution.constants.constant += node.solution.dC1dQ * change;
           node.solvedFlow = next;
@@ -294,7 +298,8 @@ std::vector<double> DieIteration::PatternChanges() {
   std::vector<const AxialNode*> nodes;
   AxialNode ends[2];
   for (int e = 0; e < 2; ++e) {
-    const AxialNode& nearest = e == 0 ? intervals_.front().nodes.front() : intervals_.back().nodes.back();
+    const AxialNode& nearest =
+        e == 0 ? intervals_.front().nodes.front() : intervals_.back().nodes[intervals_.back().Size() - 1];
     AxialNode& end = ends[e];
     end.z = e == 0 ? 0.0 : length;
     end.gap = {params_.WireRadius, BoreRadiusAt(params_, end.z), params_.WireSpeed};
@@ -302,7 +307,7 @@ std::vector<double> DieIteration::PatternChanges() {
   }
   nodes.push_back(&ends[0]);
   for (const Interval& interval : intervals_) {
-    for (const AxialNode& node : interval.nodes) nodes.push_back(&node);
+    for (std::size_t i = 0; i < interval.Size(); ++i) nodes.push_back(&interval.nodes[i]);
   }
   nodes.push_back(&ends[1]);
   const AxialNode* previous = nullptr;
@@ -342,13 +347,15 @@ std::vector<double> DieIteration::PatternChanges() {
   return cuts;
 }
 
-Interval DieIteration::Child(const Interval& parent, const AxialInterval& series, double start, double end) const {
+Interval DieIteration::Child(const Interval& parent, const AxialInterval& series, double start, double end,
+                             const KronrodRule& rule) const {
   Interval child;
   child.start = start;
   child.end = end;
-  for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+  child.rule = &rule;
+  for (std::size_t i = 0; i < child.Size(); ++i) {
     AxialNode& node = child.nodes[i];
-    node.z = 0.5 * (start + end) + 0.5 * (end - start) * rule_.node[i];
+    node.z = 0.5 * (start + end) + 0.5 * (end - start) * rule.node[i];
     node.gap = {params_.WireRadius, BoreRadiusAt(params_, node.z), params_.WireSpeed};
     const double x = (2 * node.z - parent.start - parent.end) / (parent.end - parent.start);
     node.solution.constants = {series.gradient.At(x), series.constant.At(x)};
@@ -369,7 +376,8 @@ struct DieIteration::Cuts {
   };
   std::vector<std::vector<double>> inside;  // per interval
   std::vector<Move> moves;
-  bool atPatternChanges = false;  // else halves by the error estimate
+  bool atPatternChanges = false;      // else halves by the error estimate
+  const KronrodRule* rule = nullptr;  // of every new interval and every old one, when given
 
   explicit Cuts(std::size_t intervals) : inside(intervals) {}
   bool Any() const {
@@ -423,8 +431,8 @@ bool DieIteration::CutByErrorEstimate(const DieSums& sums, Cuts& cuts) const {
   for (std::size_t k = 0; k < intervals_.size(); ++k) {
     const Interval& interval = intervals_[k];
     double pressure = 0, stress = 0;
-    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
-      const double difference = rule_.weight[i] - rule_.gaussWeight[i];
+    for (std::size_t i = 0; i < interval.Size(); ++i) {
+      const double difference = interval.rule->weight[i] - interval.rule->gaussWeight[i];
       pressure += difference * interval.nodes[i].solution.constants.gradient;
       stress += difference * WireStress(interval.nodes[i]);
     }
@@ -467,17 +475,18 @@ void DieIteration::ApplyCuts(Cuts& cuts) {
     std::sort(points.begin(), points.end());
     double start = starts[k];
     bool atChange = parent.cutAtChange;
+    const KronrodRule& rule = cuts.rule != nullptr ? *cuts.rule : *parent.rule;
     for (double z : points) {
       if (z <= start || z >= ends[k]) continue;
-      refined.push_back(Child(parent, series[k], start, z));
+      refined.push_back(Child(parent, series[k], start, z, rule));
       refined.back().cutAtChange = atChange;
       atChange = cuts.atPatternChanges;
       start = z;
     }
-    if (start == parent.start && ends[k] == parent.end && !moved[k]) {
+    if (start == parent.start && ends[k] == parent.end && !moved[k] && &rule == parent.rule) {
       refined.push_back(parent);
     } else {
-      refined.push_back(Child(parent, series[k], start, ends[k]));
+      refined.push_back(Child(parent, series[k], start, ends[k], rule));
       refined.back().cutAtChange = atChange;
       if (start == starts[k]) refined.back().moves = moveCounts[k];
     }
@@ -489,14 +498,15 @@ void DieIteration::ApplyCuts(Cuts& cuts) {
   intervals_ = std::move(refined);
 }
 
-void DieIteration::Cut(const std::vector<double>& at) {
+void DieIteration::Cut(const std::vector<double>& at, const KronrodRule& rule) {
   Cuts cuts(intervals_.size());
+  cuts.rule = &rule;
   for (double z : at) {
     for (std::size_t k = 0; k < intervals_.size(); ++k) {
       if (z > intervals_[k].start && z < intervals_[k].end) cuts.inside[k].push_back(z);
     }
   }
-  if (cuts.Any()) ApplyCuts(cuts);
+  ApplyCuts(cuts);
 }
 
 // Cuts the die where the flow pattern changes; failing that, halves the
@@ -515,9 +525,9 @@ std::vector<AxialInterval> DieIteration::Series() const {
   double pressure = 0;  // at the exit
   for (std::size_t k = intervals_.size(); k-- > 0;) {
     const Interval& interval = intervals_[k];
-    std::array<double, KronrodRule::kSize> g{}, c{}, dg{}, dc{};
+    std::array<double, KronrodRule::kMaxSize> g{}, c{}, dg{}, dc{};
     double integral = 0;
-    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+    for (std::size_t i = 0; i < interval.Size(); ++i) {
       const SectionSolution& s = interval.nodes[i].solution;
       g[i] = s.constants.gradient;
       c[i] = s.constants.constant;
@@ -528,10 +538,10 @@ std::vector<AxialInterval> DieIteration::Series() const {
     AxialInterval& out = series[k];
     out.start = interval.start;
     out.end = interval.end;
-    out.gradient = LegendreSeries::Through(rule_, g);
-    out.constant = LegendreSeries::Through(rule_, c);
-    out.dGdQ = LegendreSeries::Through(rule_, dg);
-    out.dC1dQ = LegendreSeries::Through(rule_, dc);
+    out.gradient = LegendreSeries::Through(*interval.rule, g);
+    out.constant = LegendreSeries::Through(*interval.rule, c);
+    out.dGdQ = LegendreSeries::Through(*interval.rule, dg);
+    out.dC1dQ = LegendreSeries::Through(*interval.rule, dc);
     out.endPressure = pressure;
     pressure -= integral;
   }
@@ -566,7 +576,9 @@ DieFlow::DieFlow(CalculationContext& context, CalculationView& view, double tole
     : impl_(std::make_unique<Impl>(Impl{DieIteration(context, view, tolerance, std::move(melt), cuts)})) {}
 DieFlow::~DieFlow() = default;
 void DieFlow::SetMelt(std::shared_ptr<const MeltAlongDie> melt) { impl_->iteration.SetMelt(std::move(melt)); }
-void DieFlow::Cut(const std::vector<double>& cuts) { impl_->iteration.Cut(cuts); }
+void DieFlow::Cut(const std::vector<double>& cuts, AxialRule rule) {
+  impl_->iteration.Cut(cuts, rule == AxialRule::Short ? ShortKronrod() : Kronrod());
+}
 void DieFlow::SetTolerance(double tolerance) { impl_->iteration.SetTolerance(tolerance); }
 void DieFlow::SetQuadraticSettling(bool on) { impl_->iteration.SetQuadraticSettling(on); }
 DieSums DieFlow::Solve() { return impl_->iteration.Solve(); }

@@ -36,6 +36,11 @@ struct FlowNode {
   StressConstants constants;
 };
 
+// The axial rule on each interval: the 15-point Kronrod rule, or the
+// 7-point one for intervals short against the scale on which the flow
+// changes along the die, such as the thermal method's slabs.
+enum class AxialRule { Long, Short };
+
 class DieFlow {
  public:
   // `cuts` (cm) start the axial rule's intervals at those places too,
@@ -53,14 +58,16 @@ class DieFlow {
   void SetTolerance(double tolerance);
   // From the next Solve on, a flow rate whose Newton step is below the
   // square root of a tenth of the tolerance is taken with that step, without
-  // a pass to confirm it, and a section's Newton step below 1e-7 likewise:
+  // a pass to confirm it, and a section's Newton step below
+  // RepeatedSectionSettle(tolerance) likewise:
   // Newton's error after a step is of the order of the step's square. For a
   // caller that solves again and again with a slightly changed melt; off by
   // default, so that a single solve keeps its confirming steps.
   void SetQuadraticSettling(bool on);
   // Starts intervals at `cuts` (cm) too from the next Solve on, each new
-  // interval's sections guessed from the solved flow.
-  void Cut(const std::vector<double>& cuts);
+  // interval's sections guessed from the solved flow, and takes `rule` on
+  // every interval from then on, new or old (their halves keep it).
+  void Cut(const std::vector<double>& cuts, AxialRule rule = AxialRule::Long);
   // The flow rate at which the pressure falls from Pin to 0, with the
   // integrals refined to the tolerance. Throws NoSolution when no flow rate
   // gives a coating; CalculationError (or its kinds) when a search fails.

@@ -1,9 +1,10 @@
 #pragma once
 // The solved die: the flow rate and, on each axial interval, the stress
-// constants as Legendre series through its 15 Kronrod nodes. Any section
-// is solved again from the series' guess, so the flow is known at every
-// (r, z); the pressure is the series' integral. Immutable once built and
-// shared read-only by any number of threads.
+// constants as Legendre series through its Kronrod nodes (15, or 7 on the
+// thermal method's slabs). Any section is solved again from the series'
+// guess, so the flow is known at every (r, z); the pressure is the
+// series' integral. Immutable once built and shared read-only by any
+// number of threads.
 
 #include <cstdint>
 #include <memory>

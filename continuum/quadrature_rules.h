@@ -8,6 +8,7 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace veltrano::continuum {
@@ -37,46 +38,59 @@ struct GaussRule {
   }
 };
 
-// The 15-point Kronrod rule and the 7-point Gauss rule on a subset of its
-// nodes, in increasing order, and what turns values at the nodes into the
-// Legendre series of the polynomial through them.
+// A Kronrod rule of 2m + 1 points and the m-point Gauss rule on a subset of
+// its nodes, in increasing order, and what turns values at the nodes into
+// the Legendre series of the polynomial through them. The die's axial
+// integrals take the 15-point rule; the 7-point one serves intervals short
+// against the distance of their integrand's nearest singular point (the
+// thermal method's slabs), where its error estimate, the difference from
+// the 3-point Gauss sum, is already far below the tolerance.
 struct KronrodRule {
-  static constexpr std::size_t kSize = 15;
-  std::array<double, kSize> node{};
-  std::array<double, kSize> weight{};
-  std::array<double, kSize> gaussWeight{};  // zero off the Gauss nodes
-  // c = toLegendre * values: the coefficients of P_0 .. P_14.
-  std::array<std::array<double, kSize>, kSize> toLegendre{};
+  static constexpr std::size_t kMaxSize = 15;
+  std::size_t size = 0;
+  std::array<double, kMaxSize> node{};
+  std::array<double, kMaxSize> weight{};
+  std::array<double, kMaxSize> gaussWeight{};  // zero off the Gauss nodes
+  // c = toLegendre * values: the coefficients of P_0 .. P_(size - 1).
+  std::array<std::array<double, kMaxSize>, kMaxSize> toLegendre{};
 
-  KronrodRule() {
-    using Table = boost::math::quadrature::gauss_kronrod<double, kSize>;
-    using Gauss = boost::math::quadrature::gauss<double, 7>;
+  template <std::size_t N>
+  static KronrodRule Make() {
+    static_assert(N % 2 == 1 && N >= 3 && N <= kMaxSize);
+    // Boost tabulates the 15-point rule and computes the others, in long
+    // double here so that the doubles are rounded once.
+    using Real = std::conditional_t<N == 15, double, long double>;
+    using Table = boost::math::quadrature::gauss_kronrod<Real, N>;
+    using Gauss = boost::math::quadrature::gauss<Real, (N - 1) / 2>;
+    KronrodRule rule;
+    rule.size = N;
     const auto& x = Table::abscissa();  // 0 first; odd positions the Kronrod-only nodes
     const auto& w = Table::weights();
     const auto& g = Gauss::weights();
     std::size_t k = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
-      const double gw = i % 2 == 0 ? g[i / 2] : 0.0;
+      const double gw = i % 2 == 0 ? static_cast<double>(g[i / 2]) : 0.0;
       if (i == 0) {
-        node[k] = 0;
-        weight[k] = w[0];
-        gaussWeight[k++] = gw;
+        rule.node[k] = 0;
+        rule.weight[k] = static_cast<double>(w[0]);
+        rule.gaussWeight[k++] = gw;
       } else {
-        node[k] = -x[i];
-        weight[k] = w[i];
-        gaussWeight[k++] = gw;
-        node[k] = x[i];
-        weight[k] = w[i];
-        gaussWeight[k++] = gw;
+        rule.node[k] = -static_cast<double>(x[i]);
+        rule.weight[k] = static_cast<double>(w[i]);
+        rule.gaussWeight[k++] = gw;
+        rule.node[k] = static_cast<double>(x[i]);
+        rule.weight[k] = static_cast<double>(w[i]);
+        rule.gaussWeight[k++] = gw;
       }
     }
-    Sort();
-    InvertLegendreMatrix();
+    rule.Sort();
+    rule.InvertLegendreMatrix();
+    return rule;
   }
 
  private:
   void Sort() {
-    for (std::size_t i = 1; i < kSize; ++i) {
+    for (std::size_t i = 1; i < size; ++i) {
       for (std::size_t j = i; j > 0 && node[j - 1] > node[j]; --j) {
         std::swap(node[j - 1], node[j]);
         std::swap(weight[j - 1], weight[j]);
@@ -87,48 +101,48 @@ struct KronrodRule {
 
   // Gauss-Jordan elimination with partial pivoting on V[i][j] = P_j(x_i).
   void InvertLegendreMatrix() {
-    std::array<std::array<double, 2 * kSize>, kSize> a{};
-    for (std::size_t i = 0; i < kSize; ++i) {
+    std::array<std::array<double, 2 * kMaxSize>, kMaxSize> a{};
+    for (std::size_t i = 0; i < size; ++i) {
       double previous = 1, current = node[i];
       a[i][0] = 1;
       a[i][1] = node[i];
-      for (std::size_t j = 2; j < kSize; ++j) {
+      for (std::size_t j = 2; j < size; ++j) {
         const double next = ((2.0 * j - 1) * node[i] * current - (j - 1.0) * previous) / j;
         previous = current;
         current = next;
         a[i][j] = next;
       }
-      a[i][kSize + i] = 1;
+      a[i][size + i] = 1;
     }
-    for (std::size_t col = 0; col < kSize; ++col) {
+    for (std::size_t col = 0; col < size; ++col) {
       std::size_t pivot = col;
-      for (std::size_t row = col + 1; row < kSize; ++row) {
+      for (std::size_t row = col + 1; row < size; ++row) {
         if (std::abs(a[row][col]) > std::abs(a[pivot][col])) pivot = row;
       }
       std::swap(a[col], a[pivot]);
       const double scale = 1 / a[col][col];
-      for (double& v : a[col]) v *= scale;
-      for (std::size_t row = 0; row < kSize; ++row) {
+      for (std::size_t j = 0; j < 2 * size; ++j) a[col][j] *= scale;
+      for (std::size_t row = 0; row < size; ++row) {
         if (row == col) continue;
         const double factor = a[row][col];
-        for (std::size_t j = 0; j < 2 * kSize; ++j) a[row][j] -= factor * a[col][j];
+        for (std::size_t j = 0; j < 2 * size; ++j) a[row][j] -= factor * a[col][j];
       }
     }
-    for (std::size_t i = 0; i < kSize; ++i) {
-      for (std::size_t j = 0; j < kSize; ++j) toLegendre[i][j] = a[i][kSize + j];
+    for (std::size_t i = 0; i < size; ++i) {
+      for (std::size_t j = 0; j < size; ++j) toLegendre[i][j] = a[i][size + j];
     }
   }
 };
 
-// A polynomial of degree 14 on [-1, 1] as a Legendre series.
+// A polynomial of degree 14 or less on [-1, 1] as a Legendre series.
 struct LegendreSeries {
-  std::array<double, KronrodRule::kSize> c{};
+  std::array<double, KronrodRule::kMaxSize> c{};
 
-  static LegendreSeries Through(const KronrodRule& rule, const std::array<double, KronrodRule::kSize>& values) {
+  static LegendreSeries Through(const KronrodRule& rule, const std::array<double, KronrodRule::kMaxSize>& values) {
     LegendreSeries s;
-    for (std::size_t i = 0; i < KronrodRule::kSize; ++i) {
+    for (std::size_t i = 0; i < rule.size; ++i) {
       double sum = 0;
-      for (std::size_t j = 0; j < KronrodRule::kSize; ++j) sum += rule.toLegendre[i][j] * values[j];
+      for (std::size_t j = 0; j < rule.size; ++j) sum += rule.toLegendre[i][j] * values[j];
       s.c[i] = sum;
     }
     return s;
@@ -149,7 +163,7 @@ struct LegendreSeries {
   // int_x^1 of the series: int_x^1 P_k = (P_(k-1)(x) - P_(k+1)(x)) / (2k + 1), k >= 1.
   double IntegralToEnd(double x) const {
     const std::size_t n = c.size();
-    std::array<double, KronrodRule::kSize + 1> p{};
+    std::array<double, KronrodRule::kMaxSize + 1> p{};
     p[0] = 1;
     p[1] = x;
     for (std::size_t k = 2; k <= n; ++k) p[k] = ((2.0 * k - 1) * x * p[k - 1] - (k - 1.0) * p[k - 2]) / k;
@@ -167,7 +181,12 @@ const GaussRule<N>& Gauss() {
 }
 
 inline const KronrodRule& Kronrod() {
-  static const KronrodRule rule;
+  static const KronrodRule rule = KronrodRule::Make<15>();
+  return rule;
+}
+
+inline const KronrodRule& ShortKronrod() {
+  static const KronrodRule rule = KronrodRule::Make<7>();
   return rule;
 }
 

@@ -33,6 +33,42 @@ double ShiftFactor(const TemperatureShift& shift, double temperature) {
   return 1;
 }
 
+LogShift::LogShift(const TemperatureShift& shift) : kind_(shift.kind) {
+  if (kind_ == ShiftKind::None) return;
+  reference_ = Field(shift, "reference_temperature");
+  switch (kind_) {
+    case ShiftKind::Arrhenius:
+      first_ = Field(shift, "activation_energy") / kGasConstant;
+      break;
+    case ShiftKind::Wlf:
+      first_ = Field(shift, "C1") * std::log(10.0);
+      second_ = Field(shift, "C2");
+      break;
+    case ShiftKind::Exponential:
+      first_ = Field(shift, "b");
+      break;
+    case ShiftKind::None:
+      break;
+  }
+}
+
+double LogShift::At(double temperature) const {
+  const double difference = temperature - reference_;
+  switch (kind_) {
+    case ShiftKind::Arrhenius: {
+      const double kelvin = temperature - kAbsoluteZero, referenceKelvin = reference_ - kAbsoluteZero;
+      return first_ * (-difference / (kelvin * referenceKelvin));
+    }
+    case ShiftKind::Wlf:
+      return -first_ * difference / (second_ + difference);
+    case ShiftKind::Exponential:
+      return -first_ * difference;
+    case ShiftKind::None:
+      break;
+  }
+  return 0;
+}
+
 std::optional<std::string> ShiftProblemAt(const TemperatureShift& shift, double temperature, std::string_view what) {
   const std::string at = "T = " + SixDigitText(temperature) + " degC";
   const std::string named = "The " + std::string(what) + " " + at;

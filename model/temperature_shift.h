@@ -18,6 +18,21 @@ inline constexpr double kGasConstant = 8.314462618;  // J/(mol.K)
 // the kind none. Infinite or zero when aT leaves the range of a double.
 double ShiftFactor(const TemperatureShift& shift, double temperature);
 
+// ln aT at T (degC), the shift's constants read once: for a caller that
+// evaluates one shift at many temperatures. Not finite, or beyond the
+// logarithms of a double's range, where ShiftFactor leaves it; ShiftProblemAt
+// says why.
+class LogShift {
+ public:
+  explicit LogShift(const TemperatureShift& shift);
+  double At(double temperature) const;
+
+ private:
+  ShiftKind kind_;
+  double reference_ = 0;
+  double first_ = 0, second_ = 0;  // E / R; C1 ln 10 and C2; b
+};
+
 // Why the shift has no factor at T: a temperature below absolute zero, a
 // WLF denominator C2 + T - T_ref that is not positive, a factor outside the
 // range of a double. Nothing when it has one. `what` names the temperature

@@ -40,6 +40,7 @@ constexpr int kCouplingCap = 100;
 constexpr double kFluxMismatch = 1e-7;
 // The loosest tolerance of a flow solve while the coupling has not settled.
 constexpr double kLooseTolerance = 1e-4;
+constexpr double kFlowShare = 1e-2;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
@@ -166,63 +167,136 @@ class GridTemperatures final : public TemperatureField {
   std::vector<double> mean_;  // at the stations
 };
 
-// The shift factor across one section: ln aT linear in xi between the
-// temperature nodes.
-struct SectionShift {
-  double wireRadius = 0, width = 0;
-  const std::vector<double>* nodes = nullptr;
-  std::vector<double> logShift;
-
-  double operator()(double r) const {
-    const double xi = std::clamp((r - wireRadius) / width, 0.0, 1.0);
-    const auto it = std::upper_bound(nodes->begin(), nodes->end(), xi);
-    const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(it - nodes->begin()), 1, nodes->size() - 1);
-    const double t = (xi - (*nodes)[j - 1]) / ((*nodes)[j] - (*nodes)[j - 1]);
-    return std::exp(logShift[j - 1] + t * (logShift[j] - logShift[j - 1]));
-  }
-};
-
-// The melt at the temperatures of the field: aT(T(r, z)).
+// The melt at the temperatures of the field: aT(T(r, z)), ln aT linear in
+// r between the temperature nodes.
 class HeatedMelt final : public continuum::MeltAlongDie {
  public:
   HeatedMelt(std::shared_ptr<const MeltLaw> law, TemperatureShift shift,
              std::shared_ptr<const GridTemperatures> temperatures)
-      : law_(std::move(law)), shift_(std::move(shift)), temperatures_(std::move(temperatures)) {}
+      : law_(std::move(law)), shift_(std::move(shift)), logShift_(shift_), temperatures_(std::move(temperatures)) {}
 
   SectionMelt At(double z) const override {
     const EnergyGrid& grid = temperatures_->Grid();
     const auto [k, t] = grid.Locate(z);
     const double bore = grid.bore[k] + t * (grid.bore[k + 1] - grid.bore[k]);
-    auto shift = std::make_shared<SectionShift>();
-    shift->wireRadius = grid.wireRadius;
-    shift->width = bore - grid.wireRadius;
-    shift->nodes = &temperatures_->Nodes();
-    const std::vector<double> values = temperatures_->Profile(z);
-    shift->logShift.reserve(values.size());
+    const double width = bore - grid.wireRadius;
+    const std::vector<double>& nodes = temperatures_->Nodes();
+    auto radial = std::make_shared<continuum::RadialShift>();
+    radial->radius.reserve(nodes.size());
+    for (double xi : nodes) radial->radius.push_back(grid.wireRadius + xi * width);
+    radial->radius.back() = bore;
+    radial->logFactor = temperatures_->Profile(z);
     double typical = 0;
-    for (double T : values) {
-      const double factor = ShiftFactor(shift_, T);
-      if (!(std::isfinite(factor) && factor > 0)) {
+    for (double& value : radial->logFactor) {
+      const double T = value;
+      value = logShift_.At(T);
+      // Beyond this aT or 1 / aT leaves the range of a double.
+      if (!(std::fabs(value) < kLargestLogShift)) {
         const std::optional<std::string> why = ShiftProblemAt(shift_, T, "temperature of the melt");
         throw CalculationError("The thermal method reached a temperature of " + SixDigitText(T) +
                                " degC at z = " + SixDigitText(z) + " cm, where the melt's viscosity has no shift: " +
                                why.value_or("its shift factor leaves the range of a double") + ".");
       }
-      shift->logShift.push_back(std::log(factor));
-      typical += std::log(factor);
+      typical += value;
     }
-    auto breaks = std::make_shared<std::vector<double>>();
-    for (std::size_t j = 1; j + 1 < temperatures_->Nodes().size(); ++j) {
-      breaks->push_back(grid.wireRadius + temperatures_->Nodes()[j] * shift->width);
-    }
-    typical = std::exp(typical / static_cast<double>(values.size()));
-    return {*law_, typical, [shift](double r) { return (*shift)(r); }, std::move(breaks)};
+    typical = std::exp(typical / static_cast<double>(radial->logFactor.size()));
+    return {*law_, typical, std::move(radial)};
   }
 
  private:
+  static constexpr double kLargestLogShift = 700;
   std::shared_ptr<const MeltLaw> law_;
   TemperatureShift shift_;
+  LogShift logShift_;
   std::shared_ptr<const GridTemperatures> temperatures_;
+};
+
+// Anderson's acceleration of the coupling's fixed point x = g(x), x the
+// temperatures the flow is solved on and g(x) those the march then gives:
+// the next x combines the last few g whose residuals g - x combine to the
+// least one. A residual that grew, or residuals too nearly dependent to
+// combine, start the history again from the plain step x = g.
+class FieldAccelerator {
+ public:
+  std::vector<double> Next(const std::vector<double>& x, const std::vector<double>& g) {
+    const std::size_t size = x.size();
+    std::vector<double> f(size);
+    for (std::size_t j = 0; j < size; ++j) f[j] = g[j] - x[j];
+    const double norm = Norm(f);
+    if (!lastF_.empty() && norm < lastNorm_) {
+      std::vector<double> df(size), dg(size);
+      for (std::size_t j = 0; j < size; ++j) {
+        df[j] = f[j] - lastF_[j];
+        dg[j] = g[j] - lastG_[j];
+      }
+      dF_.push_back(std::move(df));
+      dG_.push_back(std::move(dg));
+      if (dF_.size() > kDepth) {
+        dF_.erase(dF_.begin());
+        dG_.erase(dG_.begin());
+      }
+    } else {
+      dF_.clear();
+      dG_.clear();
+    }
+    lastF_ = f;
+    lastG_ = g;
+    lastNorm_ = norm;
+    std::vector<double> next = g;
+    const std::optional<std::vector<double>> gamma = LeastSquares(f);
+    if (!gamma) {
+      dF_.clear();
+      dG_.clear();
+      return next;
+    }
+    for (std::size_t c = 0; c < gamma->size(); ++c) {
+      for (std::size_t j = 0; j < size; ++j) next[j] -= (*gamma)[c] * dG_[c][j];
+    }
+    return next;
+  }
+
+ private:
+  static constexpr std::size_t kDepth = 3;
+
+  static double Norm(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x * x;
+    return std::sqrt(sum);
+  }
+
+  // gamma minimising |f - sum gamma_c dF_c| by Gram-Schmidt; nothing when a
+  // column is nearly a combination of the others.
+  std::optional<std::vector<double>> LeastSquares(const std::vector<double>& f) const {
+    const std::size_t m = dF_.size(), size = f.size();
+    std::vector<std::vector<double>> q = dF_;
+    std::vector<std::vector<double>> r(m, std::vector<double>(m, 0.0));
+    for (std::size_t c = 0; c < m; ++c) {
+      const double original = Norm(q[c]);
+      for (std::size_t p = 0; p < c; ++p) {
+        double dot = 0;
+        for (std::size_t j = 0; j < size; ++j) dot += q[p][j] * q[c][j];
+        r[p][c] = dot;
+        for (std::size_t j = 0; j < size; ++j) q[c][j] -= dot * q[p][j];
+      }
+      const double length = Norm(q[c]);
+      if (!(length > kIndependence * original)) return std::nullopt;
+      r[c][c] = length;
+      for (double& v : q[c]) v /= length;
+    }
+    std::vector<double> gamma(m, 0.0);
+    for (std::size_t c = m; c-- > 0;) {
+      double sum = 0;
+      for (std::size_t j = 0; j < size; ++j) sum += q[c][j] * f[j];
+      for (std::size_t p = c + 1; p < m; ++p) sum -= r[c][p] * gamma[p];
+      gamma[c] = sum / r[c][c];
+    }
+    return gamma;
+  }
+  static constexpr double kIndependence = 1e-6;
+
+  std::vector<double> lastF_, lastG_;
+  double lastNorm_ = 0;
+  std::vector<std::vector<double>> dF_, dG_;
 };
 
 class Coupling {
@@ -233,7 +307,8 @@ class Coupling {
         params_(context.Params()),
         melt_(*context.Melt()),
         tolerance_(context.Tolerance()),
-        grid_(std::make_shared<EnergyGrid>(MakeGrid(context.Params(), settings))) {
+        grid_(std::make_shared<EnergyGrid>(MakeGrid(context.Params(), settings))),
+        axialRule_(settings.axialRule) {
     inlet_ = *context.MeltTemperature();
     auto boundary = [this](const std::optional<BoundaryTemperature>& given) {
       thermal::WallCondition condition{false, inlet_};
@@ -255,7 +330,8 @@ class Coupling {
     if (!shifted_) return std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor());
     return std::make_shared<HeatedMelt>(context_.Law(), melt_.shift, t);
   }
-  thermal::EnergyProblem Problem(const DieSolution& field);
+  // `settle`: the sections' last Newton step (SolveSection).
+  thermal::EnergyProblem Problem(const DieSolution& field, double settle);
   // The largest departure of the field from the inlet temperature, K.
   double Rise() const {
     double rise = 0;
@@ -276,6 +352,7 @@ class Coupling {
   const MeltDescription& melt_;
   double tolerance_;
   std::shared_ptr<const EnergyGrid> grid_;
+  continuum::AxialRule axialRule_;
   double inlet_ = 0;
   Boundaries boundaries_;
   double heatCapacity_ = 0, conductivity_ = 0;
@@ -290,7 +367,7 @@ class Coupling {
 // The cells' axial fluxes at every station and the power dissipated in
 // every cell of every slab, from the flow: the rings' integrals at the
 // stations and the slabs' middles, Simpson's rule along each slab.
-thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
+thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle) {
   const EnergyGrid& grid = *grid_;
   const int n = grid.Cells(), m = grid.Slabs();
   const double R = grid.wireRadius, U = params_.WireSpeed, Q = field.FlowRate();
@@ -309,17 +386,21 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
   problem.settle = 0.01 * tolerance_ * std::max(1.0, Rise());
 
   std::vector<double> power(static_cast<std::size_t>(n)), before(static_cast<std::size_t>(n));
+  std::vector<double> faces(static_cast<std::size_t>(n) + 1);
   // The rings of the section at z: each cell's flux (into `flux`, when
   // given) and its power per unit length (into `power`), Pa.cm2/s.
   auto rings = [&](double z, double* flux) {
+    const continuum::Gap gap = field.GapAt(z);
+    const double h = gap.boreRadius - R;
+    for (int i = 0; i < n; ++i) faces[i] = R + grid.faces[i] * h;
+    faces[n] = gap.boreRadius;
     // Started from the flow's own series, a step apart from the answer.
-    const continuum::SectionSolution section = field.SectionAt(z, evaluations_, continuum::kRepeatedSectionSettle);
-    const SectionMelt melt = field.MeltAt(z);
-    const double h = field.BoreRadius(z) - R;
+    const continuum::RingedSection section =
+        continuum::SolveSectionWithRings(field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, settle);
     double u = U, total = 0, size = 0;
     for (int i = 0; i < n; ++i) {
-      const double a = R + grid.faces[i] * h, b = i + 1 == n ? R + h : R + grid.faces[i + 1] * h;
-      const continuum::RingSums s = continuum::IntegrateRing(melt, section.constants, a, b, evaluations_);
+      const double a = faces[i], b = faces[i + 1];
+      const continuum::RingSums& s = section.rings[i];
       // 2 pi int r u dr with u(r) = u(a) + int_a^r rate.
       const double q = kPi * ((b - a) * (b + a) * u + b * b * s.rate - s.rateMoment);
       power[i] = 2 * kPi * s.power;
@@ -331,9 +412,10 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field) {
     if (flux != nullptr) {
       // The sections are solved to about 1e-12: the sum's last digits are
       // the quadrature's, shared out so that continuity holds exactly.
-      Require(std::fabs(total - Q) <= kFluxMismatch * std::max(size, std::fabs(Q)),
-              "The thermal method's rings at z = " + SixDigitText(z) + " cm carry " + SixDigitText(total) +
-                  " cm3/s, not the flow rate " + SixDigitText(Q) + " cm3/s.");
+      if (!(std::fabs(total - Q) <= kFluxMismatch * std::max(size, std::fabs(Q)))) {
+        throw CalculationError("The thermal method's rings at z = " + SixDigitText(z) + " cm carry " +
+                               SixDigitText(total) + " cm3/s, not the flow rate " + SixDigitText(Q) + " cm3/s.");
+      }
       for (int i = 0; i < n; ++i) flux[i] += (Q - total) * std::fabs(flux[i]) / size;
     }
   };
@@ -369,6 +451,11 @@ CalculationResult Coupling::Run() {
   // to the tolerance itself once the change is that small. Only a flow at
   // the tolerance ends the coupling.
   double flowTolerance = tolerance_;
+  // The field the flow is solved on: the march's last, or after the first
+  // heated flow, the accelerator's combination of the last few.
+  std::shared_ptr<const GridTemperatures> flowField = temperatures_;
+  FieldAccelerator accelerator;
+  bool onSlabs = false;  // the flow's axial rule cut at every slab
   DieSums sums;
   for (iterations_ = 1;; ++iterations_) {
     if (iterations_ > kCouplingCap) {
@@ -378,12 +465,12 @@ CalculationResult Coupling::Run() {
     flow_->SetTolerance(flowTolerance);
     sums = flow_->Solve();
     const std::shared_ptr<const DieSolution> field = flow_->Field();
-    problem = Problem(*field);
+    problem = Problem(*field, continuum::RepeatedSectionSettle(flowTolerance));
     energy = thermal::MarchEnergy(problem, iterations_ > 1 ? &energy : nullptr);
     CheckBudget();
     double change = 0;
     for (std::size_t j = 0; j < energy.station.size(); ++j) {
-      change = std::max(change, std::fabs(energy.station[j] - temperatures_->Stations()[j]));
+      change = std::max(change, std::fabs(energy.station[j] - flowField->Stations()[j]));
     }
     temperatures_ =
         std::make_shared<GridTemperatures>(grid_, energy.station, boundaries_, problem.flux, field->FlowRate());
@@ -391,21 +478,33 @@ CalculationResult Coupling::Run() {
     if (!shifted_) break;
     const double flowRate = flow_->FlowRate();
     const double flowChange = std::fabs(flowRate - lastFlowRate) / flowRate;
-    if (flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise())) {
-      break;
-    }
-    flowTolerance = std::isfinite(flowChange) ? std::clamp(0.01 * flowChange, tolerance_, kLooseTolerance)
+    const bool settled =
+        flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise());
+    if (settled && onSlabs) break;
+    flowTolerance = std::isfinite(flowChange) ? std::clamp(kFlowShare * flowChange, tolerance_, kLooseTolerance)
                                               : std::max(tolerance_, kLooseTolerance);
     lastFlowRate = flowRate;
     // A melt whose viscosity follows the temperature changes along the die
-    // only as smoothly as the field, linear between stations: from now on
-    // the flow's axial rule has an interval per slab at least.
+    // only as smoothly as the field, linear between stations. While the
+    // flow is solved loosely, the die's own intervals, refined by their
+    // error estimate, meet its tolerance all the same (their sections are
+    // the fewer); from the first solve closer than that, and always before
+    // the coupling ends, the flow's axial rule has an interval per slab.
+    if (!onSlabs && (settled || flowTolerance < kLooseTolerance)) {
+      flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1), axialRule_);
+      onSlabs = true;
+    }
     if (iterations_ == 1) {
-      flow_->Cut(std::vector<double>(grid.z.begin() + 1, grid.z.end() - 1));
       // Each solve starts next to the last one's flow rate.
       flow_->SetQuadraticSettling(true);
     }
-    flow_->SetMelt(MeltAt(temperatures_));
+    if (iterations_ == 1) {
+      flowField = temperatures_;
+    } else {
+      flowField = std::make_shared<GridTemperatures>(grid_, accelerator.Next(flowField->Stations(), energy.station),
+                                                     boundaries_, problem.flux, field->FlowRate());
+    }
+    flow_->SetMelt(MeltAt(flowField));
   }
   return Result(sums, energy, problem);
 }

@@ -6,6 +6,7 @@
 // energy march on that flow, and again, until the flow rate and the field
 // settle to the tolerance.
 
+#include "continuum/die_flow.h"
 #include "model/calculation_context.h"
 #include "model/calculation_result.h"
 #include "model/calculation_view.h"
@@ -20,6 +21,10 @@ struct ThermalGrid {
   int cells = 16;
   int slabs = 48;
   double grading = 0.8;  // GradedFaces' a
+  // The flow's axial rule on each slab once the melt varies along the die:
+  // short slabs need no more than the 7-point rule (the long one is for
+  // tests that check it).
+  continuum::AxialRule axialRule = continuum::AxialRule::Short;
 };
 
 // Solves the context's inputs to its relative tolerance t on the default

@@ -220,6 +220,16 @@ TEST(PreciseMelts, SectionSumsAcrossTemperatureNodesMeetAnIndependentIntegration
         law, 1, [&](double r) { return std::exp(logShift(r)); }, nodes);
     std::uint64_t evaluations = 0;
     const continuum::SectionSums sums = continuum::IntegrateSection(melt, {R, Rd, U}, row.constants, evaluations);
+    // The same ln aT given as its values at the nodes, as the thermal method gives it.
+    auto radial = std::make_shared<continuum::RadialShift>();
+    for (double x : xi) {
+      radial->radius.push_back(R + x * (Rd - R));
+      radial->logFactor.push_back(-0.8 * (1 - x) * (1 - x) + 0.1 * std::sin(7 * x));
+    }
+    radial->radius.back() = Rd;
+    const continuum::SectionMelt byNodes(law, 1, radial);
+    const continuum::SectionSums fromNodes =
+        continuum::IntegrateSection(byNodes, {R, Rd, U}, row.constants, evaluations);
 
     // The reference: split at the nodes, the zero of the stress and the kinks.
     std::vector<double> cuts = {R, Rd};
@@ -247,6 +257,60 @@ TEST(PreciseMelts, SectionSumsAcrossTemperatureNodesMeetAnIndependentIntegration
     }
     EXPECT_LT(Relative(sums.rateIntegral, rateIntegral), 1e-12);
     EXPECT_LT(Relative(sums.rateMoment, rateMoment), 1e-12);
+    EXPECT_LT(Relative(fromNodes.rateIntegral, rateIntegral), 1e-12);
+    EXPECT_LT(Relative(fromNodes.rateMoment, rateMoment), 1e-12);
+  }
+}
+
+// A section solved with its rings in one sum (the thermal method's energy
+// problem) against the section solved on its own and each ring summed
+// apart: from a guess a step from the answer (the rings carried along
+// Newton's step) and from one far from it (solved, then summed).
+TEST(PreciseMelts, SectionWithItsRingsMatchesTheRingsSummedApart) {
+  const double R = 0.05, Rd = 0.17, U = 2000, flowRate = 0.25 * kPi * U * (Rd - R) * (Rd + R);
+  const continuum::Gap gap{R, Rd, U};
+  auto radial = std::make_shared<continuum::RadialShift>();
+  std::vector<double> faces;
+  for (int j = 0; j <= 8; ++j) {
+    const double s = j / 8.0;
+    faces.push_back(R + (s - 0.8 * std::sin(2 * kPi * s) / (2 * kPi)) * (Rd - R));
+  }
+  faces.back() = Rd;
+  radial->radius.push_back(R);
+  for (int j = 0; j < 8; ++j) radial->radius.push_back(0.5 * (faces[j] + faces[j + 1]));
+  radial->radius.push_back(Rd);
+  for (double r : radial->radius) radial->logFactor.push_back(-0.6 * (Rd - r) / (Rd - R));
+  const std::shared_ptr<const MeltDescription> melts[] = {
+      Melt(ViscosityModel::CarreauYasuda, {{"eta0", 3000}, {"eta_inf", 5}, {"lambda", 0.3}, {"n", 0.4}, {"a", 2}}),
+      Melt(ViscosityModel::TruncatedPowerLaw, {{"eta0", 3e4}, {"gamma0", 1}, {"gammacr", 20}, {"n", 0.35}})};
+  for (const auto& description : melts) {
+    const MeltLaw law(*description);
+    const continuum::SectionMelt melt(law, 1, radial);
+    std::uint64_t evaluations = 0;
+    const continuum::SectionSolution exact =
+        continuum::SolveSection(melt, gap, flowRate, continuum::NewtonianConstants(gap, flowRate, 1000), evaluations);
+    for (double offset : {1e-9, 1e-2}) {
+      SCOPED_TRACE(offset);
+      const continuum::StressConstants guess{exact.constants.gradient * (1 + offset),
+                                             exact.constants.constant * (1 - offset)};
+      const continuum::RingedSection section = continuum::SolveSectionWithRings(
+          melt, gap, flowRate, guess, faces, evaluations, continuum::kRepeatedSectionSettle);
+      EXPECT_LT(Relative(section.solution.constants.gradient, exact.constants.gradient), 1e-12);
+      EXPECT_LT(Relative(section.solution.constants.constant, exact.constants.constant), 1e-12);
+      ASSERT_EQ(section.rings.size(), faces.size() - 1);
+      double rate = 0, power = 0;
+      std::vector<continuum::RingSums> apart;
+      for (std::size_t i = 0; i + 1 < faces.size(); ++i) {
+        apart.push_back(continuum::IntegrateRing(melt, exact.constants, faces[i], faces[i + 1], evaluations));
+        rate += std::fabs(apart.back().rate);
+        power += std::fabs(apart.back().power);
+      }
+      for (std::size_t i = 0; i < apart.size(); ++i) {
+        EXPECT_LT(std::fabs(section.rings[i].rate - apart[i].rate), 1e-12 * rate) << i;
+        EXPECT_LT(std::fabs(section.rings[i].rateMoment - apart[i].rateMoment), 1e-12 * Rd * Rd * rate) << i;
+        EXPECT_LT(std::fabs(section.rings[i].power - apart[i].power), 1e-12 * power) << i;
+      }
+    }
   }
 }
 

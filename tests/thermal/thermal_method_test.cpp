@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/errors.h"
@@ -45,6 +46,37 @@ TEST(ThermalMethod, WithoutATemperatureShiftGivesThePreciseFlow) {
     EXPECT_LT(Relative(thermal.coatingThickness, precise.coatingThickness), 1e-9);
     EXPECT_LT(Relative(thermal.wireTension, precise.wireTension), 1e-9);
     ASSERT_TRUE(thermal.thermal);
+  }
+}
+
+TEST(ThermalMethod, ShortAxialRuleOnTheSlabsAgreesWithTheLongOne) {
+  // The 7-point rule on each slab against the 15-point one, both at a
+  // tolerance tighter than the default: they differ by no more than it.
+  ParameterSet taper = DefaultParameters();
+  taper.InletPressure = 3e6;
+  ParameterSet thin = DefaultParameters();
+  thin.WireRadius = 0.02;
+  const auto truncated =
+      HeatedMelt(ViscosityModel::TruncatedPowerLaw, {{"eta0", 1500.0}, {"gamma0", 1.0}, {"gammacr", 10.0}, {"n", 0.5}},
+                 Arrhenius(40000));
+  const std::pair<ParameterSet, std::shared_ptr<const MeltDescription>> rows[] = {
+      {DefaultParameters(), CarreauLdpe()}, {taper, CarreauLdpe()}, {thin, truncated}};
+  for (const auto& [die, melt] : rows) {
+    SCOPED_TRACE(die.InletPressure);
+    const CaseInputs inputs(die, melt, 200.0);
+    ThermalGrid longRule;
+    longRule.axialRule = continuum::AxialRule::Long;
+    const CalculationResult fine = Thermal(inputs, longRule, 1e-10);
+    const CalculationResult slab = Thermal(inputs, ThermalGrid{}, 1e-10);
+    ASSERT_TRUE(fine.converged && slab.converged);
+    EXPECT_LT(Relative(slab.flowRate, fine.flowRate), 1e-9);
+    EXPECT_LT(Relative(slab.wireTension, fine.wireTension), 1e-9);
+    const double rise = fine.thermal->maxTemperature - fine.thermal->inletTemperature;
+    EXPECT_LT(std::fabs(slab.thermal->outletMeanTemperature - fine.thermal->outletMeanTemperature), 1e-9 * rise);
+    EXPECT_LT(std::fabs(slab.thermal->maxTemperature - fine.thermal->maxTemperature), 1e-9 * rise);
+    EXPECT_LT(Relative(slab.thermal->dissipatedPower, fine.thermal->dissipatedPower), 1e-9);
+    // Fewer sections for the same digits.
+    EXPECT_LT(slab.viscosityEvaluations, fine.viscosityEvaluations);
   }
 }
 
