@@ -611,6 +611,9 @@ void MainWindow::ShowCompletion(const CalculationResult& result) {
   RecordRun(std::make_shared<const CalculationResult>(result));
   completionDialog_->SetResult(result);
   modal_.Exec(*completionDialog_);
+  // The keys go back to this window (Ctrl+G, Enter for the next run), also
+  // where no window manager hands the activation back.
+  activateWindow();
 }
 
 void MainWindow::RefreshFileList() { fileList_->Reread(); }

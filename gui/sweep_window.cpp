@@ -34,6 +34,7 @@
 
 #include "command/decimal_symbol.h"
 #include "gui/background_job.h"
+#include "gui/input_names.h"
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
 #include "gui/plot_view.h"
@@ -51,17 +52,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QString kSettingsKey = QStringLiteral("sweepWindow");
 const QColor kBandColour(0xE0, 0x1E, 0x8C);
-
-QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-
-// The inputs by their index in the study layer's table.
-QString InputCaption(int input) {
-  const StudyInput& info = StudyInputs()[std::size_t(input)];
-  return QStringLiteral("%1 (%2), %3").arg(Latin1(info.name), Latin1(info.unit), Latin1(info.description));
-}
-
-QString InputName(int input) { return Latin1(StudyInputs()[std::size_t(input)].name); }
-QString InputUnit(int input) { return Latin1(StudyInputs()[std::size_t(input)].unit); }
 
 // The results a sweep gives for each point, as the plots show them: the
 // study layer's quantities with their symbols and colours.
@@ -293,7 +283,7 @@ SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, co
   AxisControls axis;
   axis.input = new QComboBox(parent);
   for (int k = 0; k < int(StudyInputs().size()); ++k) {
-    if (StudyInputs()[std::size_t(k)].sweep) axis.input->addItem(InputCaption(k), k);
+    if (StudyInputs()[std::size_t(k)].sweep) axis.input->addItem(StudyInputCaption(k), k);
   }
   axis.input->setCurrentIndex(input);
   // The longest captions (the thermal method's walls) must not widen the
@@ -484,9 +474,9 @@ void SweepWindow::DrawLine(PlotView& chart) const {
   chart.Clear();
   chart.SetDecimalSymbol(Symbol());
   const int row = plan_.axes[0].input;
-  chart.chart()->setTitle(QStringLiteral("Results against %1").arg(InputName(row)));
+  chart.chart()->setTitle(QStringLiteral("Results against %1").arg(StudyInputSymbol(row)));
   chart.ChooseScale(0, logAxes_[0] ? AxisScale::Logarithmic : AxisScale::Linear);
-  const int x = chart.AddAxis(InputName(row), InputUnit(row), Qt::AlignBottom, Qt::black, true);
+  const int x = chart.AddAxis(StudyInputSymbol(row), StudyInputUnit(row), Qt::AlignBottom, Qt::black, true);
   const bool points = pointsCheck_->isChecked();
   int first = -1;
   for (const SweepQuantity& quantity : std::span(kQuantities).first(kLineQuantities)) {
@@ -527,8 +517,8 @@ void SweepWindow::DrawMap() {
   MapData data;
   for (int k = 0; k < 2; ++k) {
     const int row = plan_.axes[std::size_t(k)].input;
-    (k == 0 ? data.xSymbol : data.ySymbol) = InputName(row);
-    (k == 0 ? data.xUnit : data.yUnit) = InputUnit(row);
+    (k == 0 ? data.xSymbol : data.ySymbol) = StudyInputSymbol(row);
+    (k == 0 ? data.xUnit : data.yUnit) = StudyInputUnit(row);
     (k == 0 ? data.xs : data.ys) = plan_.axes[std::size_t(k)].Values();
     (k == 0 ? data.xLog : data.yLog) = logAxes_[std::size_t(k)];
   }
@@ -633,8 +623,8 @@ QString SweepWindow::TitleBlock() const {
   for (std::size_t k = 0; k < plan_.axes.size(); ++k) {
     const SweepAxis& axis = plan_.axes[k];
     varied << QStringLiteral("%1 from %2 to %3 %4 (%5 points%6)")
-                  .arg(InputName(axis.input), DisplayNumber(axis.At(0), symbol, 6),
-                       DisplayNumber(axis.At(axis.Size() - 1), symbol, 6), InputUnit(axis.input))
+                  .arg(StudyInputSymbol(axis.input), DisplayNumber(axis.At(0), symbol, 6),
+                       DisplayNumber(axis.At(axis.Size() - 1), symbol, 6), StudyInputUnit(axis.input))
                   .arg(axis.Size())
                   .arg(logAxes_[k] ? QStringLiteral(", log steps") : QString());
   }
@@ -644,10 +634,11 @@ QString SweepWindow::TitleBlock() const {
     // The walls count for the thermal method alone.
     if (IsWallTemperature(input) && plan_.base.solve.method != Method::Thermal) continue;
     // A pure number ("-") has no unit to show.
-    const QString unit = InputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(input);
+    const QString unit =
+        StudyInputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + StudyInputUnit(input);
     fixed << QStringLiteral("%1 = %2%3")
-                 .arg(InputName(input), DisplayNumber(StudyInputs()[std::size_t(input)].get(plan_.base), symbol, 6),
-                      unit);
+                 .arg(StudyInputSymbol(input),
+                      DisplayNumber(StudyInputs()[std::size_t(input)].get(plan_.base), symbol, 6), unit);
   }
   return QStringLiteral("<b>Veltrano sweep</b> &mdash; %1 method &mdash; %2<br>%3<br><small>%4</small>")
       .arg(QString::fromLatin1(MethodName(plan_.base.solve.method).data()),

@@ -56,11 +56,10 @@ std::string FindWindowManager() {
   const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
   const xcb_window_t window = WindowProperty(connection, screen->root, check);
   if (window == XCB_WINDOW_NONE || WindowProperty(connection, window, check) != window) return {};
-  const ReplyPtr<xcb_get_property_reply_t> name(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, window, Atom(connection, "_NET_WM_NAME"),
-                                              Atom(connection, "UTF8_STRING"), 0, 64),
-                             nullptr));
+  const ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 0, 64),
+      nullptr));
   if (name == nullptr) return {};
   return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
                      std::size_t(xcb_get_property_value_length(name.get())));

@@ -262,11 +262,11 @@ void ThermalWindowTest::aWrongWallTemperatureIsRefusedWithItsName_data() {
   QTest::newRow("not a number") << "2x0"
                                 << ""
                                 << "dieTemperatureEdit"
-                                << "Die wall temperature: \"2x0\" is not a number (with \",\" as the decimal symbol).";
+                                << "Die Wall Temperature: \"2x0\" is not a number (with \",\" as the decimal symbol).";
   QTest::newRow("a point in a comma locale") << "210.5"
                                              << ""
                                              << "dieTemperatureEdit"
-                                             << "Die wall temperature: \"210.5\" is not a number (with \",\" as the "
+                                             << "Die Wall Temperature: \"210.5\" is not a number (with \",\" as the "
                                                 "decimal symbol).";
   QTest::newRow("below absolute zero") << "210"
                                        << "-300"
