@@ -64,11 +64,11 @@ struct SweepQuantity {
 };
 // The line chart of one input draws the first three; the map of two offers all.
 const SweepQuantity kQuantities[5] = {
-    {"Coating thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
-    {"Flow rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
-    {"Wire tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
-    {"Peak pressure", "p max", "Pa", ResultQuantity::PeakPressure, QColor(0x80, 0x30, 0xA0)},
-    {"Exit wall shear stress", "\xCF\x84w exit", "Pa", ResultQuantity::ExitWallShearStress, QColor(0xB0, 0x10, 0x10)},
+    {"Coating Thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
+    {"Flow Rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
+    {"Wire Tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
+    {"Peak Pressure", "p max", "Pa", ResultQuantity::PeakPressure, QColor(0x80, 0x30, 0xA0)},
+    {"Exit Wall Shear Stress", "\xCF\x84w exit", "Pa", ResultQuantity::ExitWallShearStress, QColor(0xB0, 0x10, 0x10)},
 };
 constexpr std::size_t kLineQuantities = 3;
 const QColor kMeltFractureColour(0xD0, 0x10, 0x10);
@@ -529,7 +529,7 @@ void SweepWindow::DrawMap() {
     data.quantities.push_back(std::move(q));
   }
   if (plan_.base.solve.method == Method::Thermal) {
-    MapQuantity q{QStringLiteral("Largest temperature"),
+    MapQuantity q{QStringLiteral("Largest Temperature"),
                   QString::fromUtf8(kMaxTemperatureSymbol),
                   QString::fromUtf8(kMaxTemperatureUnit),
                   {}};

@@ -278,11 +278,11 @@ void StudyTest::mapContoursCarryTheirValuesInTheWindowsNumbers() {
   QVERIFY(map.LevelLabels().join("").contains(','));
   QVERIFY2(map.LegendEntries().contains(QString::fromUtf8("\xCE\xB4 = 0,06 \xC2\xB1 0,005 cm")),
            qPrintable(map.LegendEntries().join(" | ")));
-  QVERIFY2(map.Title().startsWith(QString::fromUtf8("Coating thickness \xCE\xB4 (cm) over Pin and U")),
+  QVERIFY2(map.Title().startsWith(QString::fromUtf8("Coating Thickness \xCE\xB4 (cm) over Pin and U")),
            qPrintable(map.Title()));
   // Another result on the map: its own values and levels.
   Find<QComboBox>(window, "mapQuantityCombo")->setCurrentIndex(1);
-  QVERIFY(map.Title().startsWith("Flow rate"));
+  QVERIFY(map.Title().startsWith("Flow Rate"));
   QCOMPARE(map.Grid().At(0, 0), window.Points().front().flowRate);
   QVERIFY(map.Levels().front() > 1);
 }
