@@ -51,7 +51,9 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  table_->setWordWrap(false);
+  // Texts (the melt, a warning) wrap onto more lines, whole, rather than end in "...".
+  table_->setWordWrap(true);
+  table_->setTextElideMode(Qt::ElideNone);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

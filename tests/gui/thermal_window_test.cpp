@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -199,6 +200,16 @@ void ThermalWindowTest::aThermalRunShowsTheCoresResults() {
   QCOMPARE(panel.item(warning, 1)->text(), QString::fromStdString(expected.warnings[0].message));
   QVERIFY(panel.item(warning, 1)->font().bold());
   QCOMPARE(panel.item(warning, 0)->foreground().color(), QColor(0xB0, 0x10, 0x10));
+  // The whole message shows, wrapped onto the lines its cell needs, not cut
+  // short at one line's width.
+  QCoreApplication::processEvents();
+  QTableView* table = s.form->Results()->Table();
+  const QRect cell = table->visualRect(panel.index(warning, 1));
+  const QFontMetrics metrics(panel.item(warning, 1)->font());
+  const QString message = panel.item(warning, 1)->text();
+  QVERIFY2(metrics.horizontalAdvance(message) > 3 * cell.width(), "the message fits a line: no test of the wrap");
+  QVERIFY2(cell.height() >= 3 * metrics.lineSpacing(), qPrintable(QString::number(cell.height())));
+  QCOMPARE(table->textElideMode(), Qt::ElideNone);
 
   // The history names the method and the walls.
   const QStandardItemModel& history = s.form->History()->Model();
