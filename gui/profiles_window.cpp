@@ -454,6 +454,10 @@ class ProfilesPlots : public QWidget {
     temperature_->setVisible(false);
     temperatureMap_->setVisible(false);
     for (PlotView* view : Views()) view->setMinimumSize(200, 170);
+    // Room for the pressure axes' titles and a die section one can point
+    // at; below these the area scrolls rather than squeeze them.
+    along_->setMinimumHeight(200);
+    section_->setMinimumHeight(110);
     grid->addWidget(title_, 0, 0, 1, 4);
     grid->addWidget(along_, 1, 0, 1, 4);
     grid->addWidget(section_, 2, 0, 1, 4);

@@ -209,7 +209,10 @@ void ThermalWindowTest::aThermalRunShowsTheCoresResults() {
   const QString message = panel.item(warning, 1)->text();
   QVERIFY2(metrics.horizontalAdvance(message) > 3 * cell.width(), "the message fits a line: no test of the wrap");
   QVERIFY2(cell.height() >= 3 * metrics.lineSpacing(), qPrintable(QString::number(cell.height())));
-  QCOMPARE(table->textElideMode(), Qt::ElideNone);
+  // The melt's long name keeps one line, whole in its tooltip.
+  const int melt = RowOf(*s.form, "Melt");
+  QVERIFY(table->visualRect(panel.index(melt, 1)).height() < 2 * metrics.lineSpacing());
+  QCOMPARE(panel.item(melt, 1)->toolTip(), panel.item(melt, 1)->text());
 
   // The history names the method and the walls.
   const QStandardItemModel& history = s.form->History()->Model();
