@@ -73,6 +73,9 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
   // one line each (the melt's full name is its tooltip).
   table_->setWordWrap(true);
   table_->setItemDelegate(new WarningsWrapDelegate(table_));
+  // A narrower value column (a scroll bar come up, the panel dragged) needs
+  // more lines for a warning.
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, table_, &QTableView::resizeRowsToContents);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

@@ -197,7 +197,8 @@ void ThermalWindowTest::aThermalRunShowsTheCoresResults() {
   const int warning = RowOf(*s.form, "Warning");
   QVERIFY(warning > first);
   const QStandardItemModel& panel = s.form->Results()->Model();
-  QCOMPARE(panel.item(warning, 1)->text(), QString::fromStdString(expected.warnings[0].message));
+  QCOMPARE(panel.item(warning, 1)->text(),
+           QString::fromStdString(expected.warnings[0].message).replace("degC", QStringLiteral("\u00B0C")));
   QVERIFY(panel.item(warning, 1)->font().bold());
   QCOMPARE(panel.item(warning, 0)->foreground().color(), QColor(0xB0, 0x10, 0x10));
   // The whole message shows, wrapped onto the lines its cell needs, not cut
