@@ -344,6 +344,10 @@ void MeltTest::rheometerDataAreFittedBackToTheirMelt() {
     }
     curves = Find<PlotView>(dialog, "flowCurvePlot")->CurveNames();
     QCOMPARE(Find<PlotView>(dialog, "flowCurvePlot")->CurvePoints("data 200 \u00B0C").size(), points / 3);
+    // The flow curve on log-log axes: the shear rate and the viscosity.
+    for (const int axis : {0, 1}) {
+      QCOMPARE(Find<PlotView>(dialog, "flowCurvePlot")->Scale(axis), veltrano::gui::AxisScale::Logarithmic);
+    }
     QTest::mouseClick(Find<QPushButton>(dialog, "okButton"), Qt::LeftButton);
   };
   s.Action("actionMelt")->trigger();

@@ -252,6 +252,11 @@ void ThermalProfilesTest::otherMethodsShowNoTemperatureView() {
     QVERIFY2(gap <= 16, qPrintable(QStringLiteral("%1: %2 px").arg(QLatin1String(row.what)).arg(gap)));
     if (row.shown) QVERIFY2(w.Map().height() >= 170, row.what);
   }
+  // With the thermal views too the window fits 1366 x 768 at 150 % (910 x
+  // 512 points, less a panel and the title bar): its plot area scrolls.
+  const QSize smallest = w.window.minimumSizeHint();
+  QVERIFY2(smallest.width() <= 900 && smallest.height() <= 440,
+           qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
   // Beside an isothermal run, T(r) is the thermal run's alone, drawn as a line.
   QCOMPARE(w.Plot("temperatureChart").CurveNames(), QStringList{"thermal"});
   QVERIFY(!w.Plot("temperatureChart").Style("thermal").markers);
