@@ -264,6 +264,9 @@ void SweepWindow::BuildStatusBar() {
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("readout"));
   readout_->setMinimumWidth(50);
+  // A point's inputs and all its results may need two lines: they wrap
+  // rather than run under the sweep's status.
+  readout_->setWordWrap(true);
   statusBar()->addWidget(readout_, 1);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLabel"));
