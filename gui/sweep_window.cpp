@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -264,10 +265,14 @@ void SweepWindow::BuildStatusBar() {
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("readout"));
   readout_->setMinimumWidth(50);
-  // A point's inputs and all its results may need two lines: they wrap
-  // rather than run under the sweep's status.
-  readout_->setWordWrap(true);
+  // A point's inputs and all its results may be wider than the room left:
+  // cut at a line before the sweep's status, not run into it.
+  readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->addWidget(readout_, 1);
+  auto* line = new QFrame(this);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  statusBar()->addPermanentWidget(line);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLabel"));
   statusBar()->addPermanentWidget(status_);
