@@ -599,7 +599,7 @@ void MeltDialog::FitData(const RheometerData& data, const QString& fileName) {
         FitEnded(melt, QStringLiteral("Fitted %1 points: RMS error in ln \u03B7 %2. %3")
                            .arg(fit.points)
                            .arg(NumberText(fit.rmsLogError, decimalSeparator_, 3))
-                           .arg(notes.join(QLatin1Char(' '))));
+                           .arg(notes.join(QLatin1Char(' ')).replace(QStringLiteral("degC"), kDegrees)));
       };
     } catch (const CalculationCancelled&) {
       return [this, previous] {
@@ -621,7 +621,14 @@ void MeltDialog::FitEnded(std::optional<MeltDescription> fitted, const QString& 
   importButton_->setEnabled(true);
   okButton_->setEnabled(true);
   if (fitted) {
+    // The fit finds the law and its shift; the properties and limits typed
+    // before stay where the fit gives none.
+    std::vector<QString> typed;
+    for (const Field& field : propertyFields_) typed.push_back(field.edit->text());
     ShowDescription(*fitted);
+    for (std::size_t k = 0; k < propertyFields_.size(); ++k) {
+      if (propertyFields_[k].edit->text().isEmpty()) propertyFields_[k].edit->setText(typed[k]);
+    }
     materialBox_->setCurrentIndex(-1);
     fitStatus_->setText(message);
   } else {

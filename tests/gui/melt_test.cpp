@@ -332,8 +332,12 @@ void MeltTest::rheometerDataAreFittedBackToTheirMelt() {
     auto* shift = Find<QComboBox>(dialog, "shiftBox");
     shift->setCurrentIndex(shift->findText("arrhenius"));
     emit shift->activated(shift->currentIndex());
+    // A property typed before the import stays: the fit gives only the law.
+    Find<QLineEdit>(dialog, "densityEdit")->setText("750");
     QTest::mouseClick(Find<QPushButton>(dialog, "importButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!melt.IsFitting(), 120000);
+    QCOMPARE(Find<QLineEdit>(dialog, "densityEdit")->text(), QStringLiteral("750"));
+    QVERIFY(!Find<QLabel>(dialog, "fitStatus")->text().contains("degC"));
     // The progress told the searches planned; the stop went with the fit.
     QVERIFY(Find<QProgressBar>(dialog, "fitProgress")->maximum() > 0);
     QVERIFY(Find<QPushButton>(dialog, "cancelFitButton")->isHidden());
