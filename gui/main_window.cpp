@@ -244,6 +244,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (sweep_ != nullptr && sweep_->HasUnexportedPoints() && !sweep_->ConfirmDiscardPoints(QStringLiteral("quitting"))) {
+    event->ignore();
+    return;
+  }
   // The program ends with its main window: no other window of it stays.
   for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (window->isWindow() && window != completionDialog_ && window->isVisible()) window->close();

@@ -450,6 +450,7 @@ void SweepWindow::SetRunning(bool running) {
 void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, const QString& error) {
   points_ = std::move(points);
   cancelled_ = cancelled;
+  exported_ = points_.empty();
   SetRunning(false);
   const std::size_t total = SweepPointCount(plan_);
   std::size_t converged = 0;
@@ -597,17 +598,33 @@ void SweepWindow::SetLimitOverlays(std::vector<MapOverlay> overlays) {
   if (plan_.axes.size() == 2 && points_.size() == SweepPointCount(plan_)) DrawMap();
 }
 
-void SweepWindow::ExportCsv() {
+bool SweepWindow::ExportCsv() {
   const std::optional<QString> path =
       AskSavePath(modal_, this, "ExportSweepCsvDialog", QStringLiteral("Export Sweep as CSV"),
                   QStringLiteral("CSV file (*.csv)"), QStringLiteral("sweep.csv"));
-  if (!path) return;
+  if (!path) return false;
   try {
     // The command line's sweep CSV.
     WriteOutputFile(QFile::encodeName(*path).toStdString(), SweepCsv(plan_, points_));
   } catch (const std::exception& e) {
     ShowErrorReport(modal_, this, windowTitle(), QString::fromLocal8Bit(e.what()));
+    return false;
   }
+  exported_ = true;
+  return true;
+}
+
+bool SweepWindow::ConfirmDiscardPoints(const QString& action) {
+  // A session keeps the sweep's set-up, not its points: only a CSV does.
+  const QMessageBox::StandardButton answer =
+      AskButtons(modal_, this, windowTitle(),
+                 QStringLiteral("The sweep's %1 points are in no CSV file.\n\nExport them before %2?")
+                     .arg(points_.size())
+                     .arg(action),
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Discard) return true;
+  if (answer == QMessageBox::Save) return ExportCsv();
+  return false;
 }
 
 void SweepWindow::SavePlot(bool svg) {
