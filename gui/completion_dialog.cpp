@@ -8,6 +8,7 @@
 #include "gui/bevel_panel.h"
 #include "gui/look.h"
 #include "gui/modal_runner.h"
+#include "gui/window_type.h"
 
 namespace veltrano::gui {
 
@@ -30,7 +31,7 @@ QFont WithPixelSize(QFont font, int pixelSize) {
 // A title and a close box only: the dialog has a fixed size and is closed
 // by OK, so minimising or maximising it means nothing.
 CompletionDialog::CompletionDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FinishForm"));
   // "Finsh", misspelt, is the caption this dialog has always had. Users'
   // automation scripts wait for the window by this caption and their
@@ -89,6 +90,7 @@ void CompletionDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     ShowCompletionLine();
     CentreOnScreen(*this);
+    AskForCloseBoxOnly(*this);
   }
   QDialog::showEvent(event);
 }

@@ -252,6 +252,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (sweep_ != nullptr && sweep_->HasUnexportedPoints() && !sweep_->ConfirmDiscardPoints(QStringLiteral("quitting"))) {
+    event->ignore();
+    return;
+  }
   // The program ends with its main window: no other window of it stays.
   for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (window->isWindow() && window != completionDialog_ && window->isVisible()) window->close();
@@ -619,6 +623,9 @@ void MainWindow::ShowCompletion(const CalculationResult& result) {
   RecordRun(std::make_shared<const CalculationResult>(result));
   completionDialog_->SetResult(result);
   modal_.Exec(*completionDialog_);
+  // The keys go back to this window (Ctrl+G, Enter for the next run), also
+  // where no window manager hands the activation back.
+  activateWindow();
 }
 
 void MainWindow::RefreshFileList() { fileList_->Reread(); }

@@ -39,7 +39,7 @@ std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdS
 
 // "1,234" read as 1.234; the other reading drops the symbol: 1234.
 // The fixed boxes' captions while a melt other than the truncated law is in use.
-constexpr const char* kMeltLabels[4] = {"Melt", "Model", "Melt temperature", "Power-law index n"};
+constexpr const char* kMeltLabels[4] = {"Melt", "Model", "Melt Temperature", "Power Law Index n"};
 // The truncated law's parameters in the order of the four boxes.
 constexpr const char* kTruncatedParameterNames[4] = {"eta0", "gamma0", "gammacr", "n"};
 constexpr const char* kFluidGroupTitle = "Truncated  Power-Law Model";

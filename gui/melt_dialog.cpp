@@ -23,6 +23,7 @@
 #include "command/materials.h"
 #include "fit/melt_fit.h"
 #include "gui/background_job.h"
+#include "gui/input_names.h"
 #include "gui/modal_runner.h"
 #include "gui/plot_view.h"
 #include "gui/result_rows.h"
@@ -44,15 +45,20 @@ const QString kDegrees = QStringLiteral("\u00B0C");
 // The least time between two progress reports of one search of a fit.
 constexpr std::chrono::milliseconds kProgressInterval(100);
 
+// A model's parameter by its symbol, as the main window writes η0, γ̇0 and
+// γ̇cr; its name in the melt description stays in its tooltip.
 QString FieldLabel(const QuantityRule& rule) {
-  QString label = QString::fromLatin1(rule.name.data(), qsizetype(rule.name.size()));
+  QString label = MeltParameterSymbol(rule.name);
+  if (rule.unit == "degC") return label + QStringLiteral(" (%1)").arg(kDegrees);
   if (rule.unit != "-")
     label += QStringLiteral(" (%1)").arg(QString::fromLatin1(rule.unit.data(), qsizetype(rule.unit.size())));
   return label;
 }
 
 QString ToolTip(const QuantityRule& rule) {
-  QString tip = QString::fromLatin1(rule.description.data(), qsizetype(rule.description.size()));
+  QString tip =
+      QStringLiteral("%1: %2").arg(QString::fromLatin1(rule.name.data(), qsizetype(rule.name.size())),
+                                   QString::fromLatin1(rule.description.data(), qsizetype(rule.description.size())));
   if (!rule.required) tip += QStringLiteral(" (optional: leave empty for none)");
   return tip;
 }
@@ -290,7 +296,7 @@ void MeltDialog::RebuildParameterBoxes(ViscosityModel model, const NamedValues& 
   while (parameterForm_->rowCount() > 0) parameterForm_->removeRow(0);
   parameterFields_.clear();
   const ViscosityModelInfo& info = InfoOf(model);
-  lawLabel_->setText(QString::fromLatin1(info.law.data(), qsizetype(info.law.size())));
+  lawLabel_->setText(MeltLawInSymbols(info.law));
   for (const QuantityRule& rule : info.parameters) {
     const QString path =
         QStringLiteral("parameters.") + QString::fromLatin1(rule.name.data(), qsizetype(rule.name.size()));
@@ -593,7 +599,7 @@ void MeltDialog::FitData(const RheometerData& data, const QString& fileName) {
         FitEnded(melt, QStringLiteral("Fitted %1 points: RMS error in ln \u03B7 %2. %3")
                            .arg(fit.points)
                            .arg(NumberText(fit.rmsLogError, decimalSeparator_, 3))
-                           .arg(notes.join(QLatin1Char(' '))));
+                           .arg(notes.join(QLatin1Char(' ')).replace(QStringLiteral("degC"), kDegrees)));
       };
     } catch (const CalculationCancelled&) {
       return [this, previous] {
@@ -615,7 +621,14 @@ void MeltDialog::FitEnded(std::optional<MeltDescription> fitted, const QString& 
   importButton_->setEnabled(true);
   okButton_->setEnabled(true);
   if (fitted) {
+    // The fit finds the law and its shift; the properties and limits typed
+    // before stay where the fit gives none.
+    std::vector<QString> typed;
+    for (const Field& field : propertyFields_) typed.push_back(field.edit->text());
     ShowDescription(*fitted);
+    for (std::size_t k = 0; k < propertyFields_.size(); ++k) {
+      if (propertyFields_[k].edit->text().isEmpty()) propertyFields_[k].edit->setText(typed[k]);
+    }
     materialBox_->setCurrentIndex(-1);
     fitStatus_->setText(message);
   } else {

@@ -421,6 +421,8 @@ class SectionTemperatureMap : public SweepMap {
 class ProfilesPlots : public QWidget {
   Q_OBJECT
 
+  static constexpr int kMapRow = 3;  // the temperature map's row of the grid
+
  public:
   enum class Use { Window, Picture };
   ProfilesPlots(Use use, QWidget* parent) : QWidget(parent), titled_(use == Use::Picture) {
@@ -452,10 +454,14 @@ class ProfilesPlots : public QWidget {
     temperature_->setVisible(false);
     temperatureMap_->setVisible(false);
     for (PlotView* view : Views()) view->setMinimumSize(200, 170);
+    // Room for the pressure axes' titles and a die section one can point
+    // at; below these the area scrolls rather than squeeze them.
+    along_->setMinimumHeight(200);
+    section_->setMinimumHeight(110);
     grid->addWidget(title_, 0, 0, 1, 4);
     grid->addWidget(along_, 1, 0, 1, 4);
     grid->addWidget(section_, 2, 0, 1, 4);
-    grid->addWidget(temperatureMap_, 3, 0, 1, 4);
+    grid->addWidget(temperatureMap_, kMapRow, 0, 1, 4);
     auto* stationRow = new QWidget(this);
     auto* row = new QHBoxLayout(stationRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -470,7 +476,7 @@ class ProfilesPlots : public QWidget {
     grid->addWidget(temperature_, 5, 3);
     grid->setRowStretch(1, 3);
     grid->setRowStretch(2, 2);
-    grid->setRowStretch(3, 3);
+    grid->setRowStretch(kMapRow, 0);
     grid->setRowStretch(5, 3);
 
     for (PlotView* view : Views()) connect(view, &PlotView::readout, this, &ProfilesPlots::readout);
@@ -514,6 +520,8 @@ class ProfilesPlots : public QWidget {
     }
     temperatureMap_->setVisible(thermal != runs_.end());
     temperature_->setVisible(thermal != runs_.end());
+    // A hidden map's row would keep its share of the height as a blank band.
+    static_cast<QGridLayout*>(layout())->setRowStretch(kMapRow, thermal != runs_.end() ? 3 : 0);
     const int count = runs_.isEmpty() ? 0 : int(First().result->stations.size());
     {
       const QSignalBlocker quiet(slider_);

@@ -118,7 +118,11 @@ std::vector<ResultRow> ResultRows(const CalculationResult& result, char decimalS
   }
   // What the user should know, in the core's words; the panel marks them.
   for (const ResultWarning& warning : result.warnings) {
-    ResultRow row{QStringLiteral("Warning"), QString::fromStdString(warning.message), {}, std::nullopt};
+    // The command line's words, with the degrees written as every window writes them.
+    ResultRow row{QStringLiteral("Warning"),
+                  QString::fromStdString(warning.message).replace(QStringLiteral("degC"), kDegrees),
+                  {},
+                  std::nullopt};
     row.warning = true;
     rows.push_back(std::move(row));
   }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <map>
@@ -20,6 +21,23 @@ namespace {
 
 // A warning's cells: red and bold while the results stand.
 constexpr int kWarningRole = Qt::UserRole + 1;
+
+// Wraps the texts of warning rows only, for their size and their drawing alike.
+class WarningsWrapDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(kWarningRole).toBool()) {
+      option->features |= QStyleOptionViewItem::WrapText;
+      option->textElideMode = Qt::ElideNone;
+    } else {
+      option->features &= ~QStyleOptionViewItem::WrapText;
+    }
+  }
+};
 const QColor kWarningInk(0xB0, 0x10, 0x10);
 
 // Copy with the table's keys, and from its context menu.
@@ -51,7 +69,13 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  table_->setWordWrap(false);
+  // A warning wraps onto the lines it needs, whole; the other texts keep
+  // one line each (the melt's full name is its tooltip).
+  table_->setWordWrap(true);
+  table_->setItemDelegate(new WarningsWrapDelegate(table_));
+  // A narrower value column (a scroll bar come up, the panel dragged) needs
+  // more lines for a warning.
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, table_, &QTableView::resizeRowsToContents);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -90,6 +114,7 @@ void ResultsPanel::SetResult(std::shared_ptr<const CalculationResult> result, in
     for (const ResultRow& row : ResultRows(*result_, decimalSeparator)) {
       auto* value = new QStandardItem(row.value);
       if (row.number) value->setData(*row.number, Qt::UserRole);
+      if (!row.number) value->setToolTip(row.value);
       value->setTextAlignment(row.number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
       QList<QStandardItem*> items = {new QStandardItem(row.label), value, new QStandardItem(row.unit)};
       if (row.warning) {

@@ -20,7 +20,7 @@ namespace veltrano::gui {
 // A quantity that the map can show, one value per point (NaN where the
 // point failed).
 struct MapQuantity {
-  QString name;    // "Coating thickness"
+  QString name;    // "Coating Thickness"
   QString symbol;  // the read-out's and the colour bar's: "δ"
   QString unit;    // "cm"
   std::vector<double> values;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 
 #include "command/decimal_symbol.h"
 #include "gui/background_job.h"
+#include "gui/input_names.h"
 #include "gui/modal_runner.h"
 #include "gui/plot_ticks.h"
 #include "gui/plot_view.h"
@@ -52,17 +54,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QString kSettingsKey = QStringLiteral("sweepWindow");
 const QColor kBandColour(0xE0, 0x1E, 0x8C);
 
-QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-
-// The inputs by their index in the study layer's table.
-QString InputCaption(int input) {
-  const StudyInput& info = StudyInputs()[std::size_t(input)];
-  return QStringLiteral("%1 (%2), %3").arg(Latin1(info.name), Latin1(info.unit), Latin1(info.description));
-}
-
-QString InputName(int input) { return Latin1(StudyInputs()[std::size_t(input)].name); }
-QString InputUnit(int input) { return Latin1(StudyInputs()[std::size_t(input)].unit); }
-
 // The results a sweep gives for each point, as the plots show them: the
 // study layer's quantities with their symbols and colours.
 struct SweepQuantity {
@@ -74,11 +65,11 @@ struct SweepQuantity {
 };
 // The line chart of one input draws the first three; the map of two offers all.
 const SweepQuantity kQuantities[5] = {
-    {"Coating thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
-    {"Flow rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
-    {"Wire tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
-    {"Peak pressure", "p max", "Pa", ResultQuantity::PeakPressure, QColor(0x80, 0x30, 0xA0)},
-    {"Exit wall shear stress", "\xCF\x84w exit", "Pa", ResultQuantity::ExitWallShearStress, QColor(0xB0, 0x10, 0x10)},
+    {"Coating Thickness", "\xCE\xB4", "cm", ResultQuantity::CoatingThickness, QColor(0x1B, 0x6A, 0xC9)},
+    {"Flow Rate", "Q", "cm\xC2\xB3/s", ResultQuantity::FlowRate, QColor(0xD9, 0x5F, 0x02)},
+    {"Wire Tension", "T", "N", ResultQuantity::WireTension, QColor(0x2E, 0x8B, 0x57)},
+    {"Peak Pressure", "p max", "Pa", ResultQuantity::PeakPressure, QColor(0x80, 0x30, 0xA0)},
+    {"Exit Wall Shear Stress", "\xCF\x84w exit", "Pa", ResultQuantity::ExitWallShearStress, QColor(0xB0, 0x10, 0x10)},
 };
 constexpr std::size_t kLineQuantities = 3;
 const QColor kMeltFractureColour(0xD0, 0x10, 0x10);
@@ -274,7 +265,14 @@ void SweepWindow::BuildStatusBar() {
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("readout"));
   readout_->setMinimumWidth(50);
+  // A point's inputs and all its results may be wider than the room left:
+  // cut at a line before the sweep's status, not run into it.
+  readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->addWidget(readout_, 1);
+  auto* line = new QFrame(this);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  statusBar()->addPermanentWidget(line);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLabel"));
   statusBar()->addPermanentWidget(status_);
@@ -293,7 +291,7 @@ SweepWindow::AxisControls SweepWindow::AddAxisRow(QGridLayout* grid, int row, co
   AxisControls axis;
   axis.input = new QComboBox(parent);
   for (int k = 0; k < int(StudyInputs().size()); ++k) {
-    if (StudyInputs()[std::size_t(k)].sweep) axis.input->addItem(InputCaption(k), k);
+    if (StudyInputs()[std::size_t(k)].sweep) axis.input->addItem(StudyInputCaption(k), k);
   }
   axis.input->setCurrentIndex(input);
   // The longest captions (the thermal method's walls) must not widen the
@@ -452,6 +450,7 @@ void SweepWindow::SetRunning(bool running) {
 void SweepWindow::Finished(std::vector<SweepPoint> points, bool cancelled, const QString& error) {
   points_ = std::move(points);
   cancelled_ = cancelled;
+  exported_ = points_.empty();
   SetRunning(false);
   const std::size_t total = SweepPointCount(plan_);
   std::size_t converged = 0;
@@ -484,9 +483,9 @@ void SweepWindow::DrawLine(PlotView& chart) const {
   chart.Clear();
   chart.SetDecimalSymbol(Symbol());
   const int row = plan_.axes[0].input;
-  chart.chart()->setTitle(QStringLiteral("Results against %1").arg(InputName(row)));
+  chart.chart()->setTitle(QStringLiteral("Results against %1").arg(StudyInputSymbol(row)));
   chart.ChooseScale(0, logAxes_[0] ? AxisScale::Logarithmic : AxisScale::Linear);
-  const int x = chart.AddAxis(InputName(row), InputUnit(row), Qt::AlignBottom, Qt::black, true);
+  const int x = chart.AddAxis(StudyInputSymbol(row), StudyInputUnit(row), Qt::AlignBottom, Qt::black, true);
   const bool points = pointsCheck_->isChecked();
   int first = -1;
   for (const SweepQuantity& quantity : std::span(kQuantities).first(kLineQuantities)) {
@@ -527,8 +526,8 @@ void SweepWindow::DrawMap() {
   MapData data;
   for (int k = 0; k < 2; ++k) {
     const int row = plan_.axes[std::size_t(k)].input;
-    (k == 0 ? data.xSymbol : data.ySymbol) = InputName(row);
-    (k == 0 ? data.xUnit : data.yUnit) = InputUnit(row);
+    (k == 0 ? data.xSymbol : data.ySymbol) = StudyInputSymbol(row);
+    (k == 0 ? data.xUnit : data.yUnit) = StudyInputUnit(row);
     (k == 0 ? data.xs : data.ys) = plan_.axes[std::size_t(k)].Values();
     (k == 0 ? data.xLog : data.yLog) = logAxes_[std::size_t(k)];
   }
@@ -539,7 +538,7 @@ void SweepWindow::DrawMap() {
     data.quantities.push_back(std::move(q));
   }
   if (plan_.base.solve.method == Method::Thermal) {
-    MapQuantity q{QStringLiteral("Largest temperature"),
+    MapQuantity q{QStringLiteral("Largest Temperature"),
                   QString::fromUtf8(kMaxTemperatureSymbol),
                   QString::fromUtf8(kMaxTemperatureUnit),
                   {}};
@@ -599,17 +598,33 @@ void SweepWindow::SetLimitOverlays(std::vector<MapOverlay> overlays) {
   if (plan_.axes.size() == 2 && points_.size() == SweepPointCount(plan_)) DrawMap();
 }
 
-void SweepWindow::ExportCsv() {
+bool SweepWindow::ExportCsv() {
   const std::optional<QString> path =
       AskSavePath(modal_, this, "ExportSweepCsvDialog", QStringLiteral("Export Sweep as CSV"),
                   QStringLiteral("CSV file (*.csv)"), QStringLiteral("sweep.csv"));
-  if (!path) return;
+  if (!path) return false;
   try {
     // The command line's sweep CSV.
     WriteOutputFile(QFile::encodeName(*path).toStdString(), SweepCsv(plan_, points_));
   } catch (const std::exception& e) {
     ShowErrorReport(modal_, this, windowTitle(), QString::fromLocal8Bit(e.what()));
+    return false;
   }
+  exported_ = true;
+  return true;
+}
+
+bool SweepWindow::ConfirmDiscardPoints(const QString& action) {
+  // A session keeps the sweep's set-up, not its points: only a CSV does.
+  const QMessageBox::StandardButton answer =
+      AskButtons(modal_, this, windowTitle(),
+                 QStringLiteral("The sweep's %1 points are in no CSV file.\n\nExport them before %2?")
+                     .arg(points_.size())
+                     .arg(action),
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Discard) return true;
+  if (answer == QMessageBox::Save) return ExportCsv();
+  return false;
 }
 
 void SweepWindow::SavePlot(bool svg) {
@@ -633,8 +648,8 @@ QString SweepWindow::TitleBlock() const {
   for (std::size_t k = 0; k < plan_.axes.size(); ++k) {
     const SweepAxis& axis = plan_.axes[k];
     varied << QStringLiteral("%1 from %2 to %3 %4 (%5 points%6)")
-                  .arg(InputName(axis.input), DisplayNumber(axis.At(0), symbol, 6),
-                       DisplayNumber(axis.At(axis.Size() - 1), symbol, 6), InputUnit(axis.input))
+                  .arg(StudyInputSymbol(axis.input), DisplayNumber(axis.At(0), symbol, 6),
+                       DisplayNumber(axis.At(axis.Size() - 1), symbol, 6), StudyInputUnit(axis.input))
                   .arg(axis.Size())
                   .arg(logAxes_[k] ? QStringLiteral(", log steps") : QString());
   }
@@ -644,10 +659,11 @@ QString SweepWindow::TitleBlock() const {
     // The walls count for the thermal method alone.
     if (IsWallTemperature(input) && plan_.base.solve.method != Method::Thermal) continue;
     // A pure number ("-") has no unit to show.
-    const QString unit = InputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + InputUnit(input);
+    const QString unit =
+        StudyInputUnit(input) == QLatin1String("-") ? QString() : QLatin1Char(' ') + StudyInputUnit(input);
     fixed << QStringLiteral("%1 = %2%3")
-                 .arg(InputName(input), DisplayNumber(StudyInputs()[std::size_t(input)].get(plan_.base), symbol, 6),
-                      unit);
+                 .arg(StudyInputSymbol(input),
+                      DisplayNumber(StudyInputs()[std::size_t(input)].get(plan_.base), symbol, 6), unit);
   }
   return QStringLiteral("<b>Veltrano sweep</b> &mdash; %1 method &mdash; %2<br>%3<br><small>%4</small>")
       .arg(QString::fromLatin1(MethodName(plan_.base.solve.method).data()),

@@ -74,7 +74,13 @@ class SweepWindow : public QMainWindow {
   // limits until the next sweep.
   void SetLimitOverlays(std::vector<MapOverlay> overlays);
 
-  void ExportCsv();
+  // Writes the sweep's CSV to a file asked for; false when none was written.
+  bool ExportCsv();
+  // Whether the last sweep finished with points that no CSV holds yet.
+  bool HasUnexportedPoints() const { return !exported_ && !points_.empty(); }
+  // Asks whether to export those points before the action ("quitting"):
+  // true when they are exported or may go.
+  bool ConfirmDiscardPoints(const QString& action);
   void SavePlot(bool svg);
   // The plot with a title block as a PNG or SVG picture of the size given;
   // false when it cannot be written.
@@ -132,6 +138,7 @@ class SweepWindow : public QMainWindow {
   std::vector<bool> logAxes_;  // each axis' values in log steps, drawn on a log scale
   std::vector<SweepPoint> points_;
   bool cancelled_ = false;
+  bool exported_ = true;  // the last finished sweep's points are in a CSV file (or there are none)
   double target_ = 0, tolerance_ = 0;
   std::vector<MapOverlay> limits_;
   // The method has been set: from the main window or a session's set-up.

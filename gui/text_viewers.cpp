@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QVBoxLayout>
 
 namespace veltrano::gui {
@@ -116,6 +117,20 @@ void GuideBrowser::resizeEvent(QResizeEvent* event) {
   FitPictures();
 }
 
+namespace {
+
+// How far a block's text starts from the page's left edge: a list item's
+// picture sits that far in.
+int BlockIndent(const QTextBlock& block) {
+  const QTextDocument& doc = *block.document();
+  const QTextBlockFormat format = block.blockFormat();
+  double indent = format.leftMargin() + format.rightMargin() + format.indent() * doc.indentWidth();
+  if (const QTextList* list = block.textList()) indent += list->format().indent() * doc.indentWidth();
+  return int(std::ceil(indent));
+}
+
+}  // namespace
+
 void GuideBrowser::FitPictures() {
   // Each picture at its own size, or narrowed to the page with its
   // proportions kept, smoothly scaled once for that width.
@@ -131,7 +146,7 @@ void GuideBrowser::FitPictures() {
       const QString original = format.property(kOriginalName).toString();
       const QImage image = doc->resource(QTextDocument::ImageResource, QUrl(original)).value<QImage>();
       if (image.isNull()) continue;
-      const int width = std::min(image.width(), std::max(available, 50));
+      const int width = std::min(image.width(), std::max(available - BlockIndent(block), 50));
       if (width < image.width()) {
         const QString scaledName = original + QStringLiteral("#width=%1").arg(width);
         if (!scaledPictures_.contains(scaledName)) {
@@ -158,7 +173,7 @@ int GuideBrowser::WidestPicture() const {
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
-      if (format.isValid()) widest = std::max(widest, int(std::ceil(format.width())));
+      if (format.isValid()) widest = std::max(widest, BlockIndent(block) + int(std::ceil(format.width())));
     }
   }
   return widest;

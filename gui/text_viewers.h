@@ -44,7 +44,8 @@ class GuideBrowser : public QTextBrowser {
   // Shows the Markdown file, its pictures looked up beside it.
   void ShowFile(const QString& path);
   void ShowMarkdown(const QString& markdown);
-  // The widest picture as laid out now, in pixels.
+  // How far right the widest picture reaches as laid out now, in pixels
+  // from the page's left edge (a list item's picture from its indent).
   int WidestPicture() const;
 
  protected:

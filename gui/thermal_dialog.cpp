@@ -28,8 +28,8 @@ struct WallInfo {
   const char* what;
 };
 constexpr WallInfo kWalls[2] = {
-    {"Die wall temperature", "dieTemperatureEdit", "dieAdiabaticCheck", "die temperature"},
-    {"Wire temperature", "wireTemperatureEdit", "wireAdiabaticCheck", "wire temperature"},
+    {"Die Wall Temperature", "dieTemperatureEdit", "dieAdiabaticCheck", "die temperature"},
+    {"Wire Temperature", "wireTemperatureEdit", "wireAdiabaticCheck", "wire temperature"},
 };
 
 }  // namespace

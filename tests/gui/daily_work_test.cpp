@@ -9,11 +9,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -102,6 +105,7 @@ class DailyWorkTest : public QObject {
   void dataFilesReadInEitherDecimalSymbol();
   void aDoubleClickedReportOpensReadOnly();
   void aSavedSessionOpensAgainInAnotherLocale();
+  void namesAndSymbolsAreTheSameInEveryWindow();
   void closingDuringARunAsksOnlyAboutUnsavedRuns_data();
   void closingDuringARunAsksOnlyAboutUnsavedRuns();
 };
@@ -490,6 +494,92 @@ void DailyWorkTest::aSavedSessionOpensAgainInAnotherLocale() {
   recent->trigger();
   QCOMPARE(s.Box("Edit1")->text(), "0,04");
   QCOMPARE(s.form->windowTitle(), "day.json - Veltrano");
+  QCOMPARE(s.runner.problems, QStringList());
+}
+
+// Every text a window shows a person: labels, buttons, group boxes, the
+// items of its lists and the headings of its tables.
+QStringList ShownTexts(const QWidget& window) {
+  QStringList texts;
+  for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text() << label->toolTip();
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
+  for (const QGroupBox* box : window.findChildren<QGroupBox*>()) texts << box->title();
+  for (const QComboBox* combo : window.findChildren<QComboBox*>()) {
+    for (int k = 0; k < combo->count(); ++k) texts << combo->itemText(k);
+  }
+  for (const QTableView* table : window.findChildren<QTableView*>()) {
+    for (int k = 0; k < table->model()->columnCount(); ++k)
+      texts << table->model()->headerData(k, Qt::Horizontal).toString();
+  }
+  return texts;
+}
+
+void DailyWorkTest::namesAndSymbolsAreTheSameInEveryWindow() {
+  WindowSession s;
+  s.RunThrough("actionRun");
+  // The main window's labels of the melt constants are the names every
+  // other window uses.
+  const char* const labels[4] = {"Label9", "Label10", "Label11", "Label12"};
+  const QStringList symbols = {QStringLiteral("\u03B70"), QStringLiteral("\u03B3\u03070"),
+                               QStringLiteral("\u03B3\u0307cr"), QStringLiteral("n")};
+  QStringList captions;
+  for (int k = 0; k < 4; ++k) {
+    captions << Find<QLabel>(*s.form, labels[k])->text();
+    QVERIFY2(captions.back().contains(" " + symbols[k] + " ("), qPrintable(captions.back()));
+  }
+  QStringList everyText = ShownTexts(*s.form);
+
+  // Calculate > Melt constants: the same captions beside its boxes.
+  const char* const edits[4] = {"eta0Edit", "gamma0Edit", "gammaCrEdit", "powerIndexEdit"};
+  s.runner.answer = [&](QDialog& dialog) {
+    auto* form = dialog.findChild<QFormLayout*>();
+    for (int k = 0; k < 4; ++k) {
+      auto* label = qobject_cast<QLabel*>(form->labelForField(Find<QLineEdit>(dialog, edits[k])));
+      QCOMPARE(label->text(), captions[k]);
+    }
+    everyText << ShownTexts(dialog);
+    QTest::mouseClick(Find<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+  };
+  s.Action("actionMeltConstants")->trigger();
+  // Calculate > Melt with the window's own law: its parameters by the same symbols.
+  const char* const parameters[4] = {"parameters_eta0Edit", "parameters_gamma0Edit", "parameters_gammacrEdit",
+                                     "parameters_nEdit"};
+  s.runner.answer = [&](QDialog& dialog) {
+    for (int k = 0; k < 4; ++k) {
+      QLineEdit* box = Find<QLineEdit>(dialog, parameters[k]);
+      QFormLayout* form = nullptr;
+      for (auto* candidate : dialog.findChildren<QFormLayout*>()) {
+        if (candidate->indexOf(box) >= 0) form = candidate;
+      }
+      QVERIFY2(form != nullptr, parameters[k]);
+      const QString label = qobject_cast<QLabel*>(form->labelForField(box))->text();
+      QVERIFY2(label.startsWith(symbols[k] + " (") || label == symbols[k], qPrintable(label));
+    }
+    everyText << ShownTexts(dialog);
+    QTest::mouseClick(Find<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+  };
+  s.Action("actionMelt")->trigger();
+  // The sweep's inputs: every die input as the main window labels it.
+  s.Action("actionSweep")->trigger();
+  auto* sweep = Find<QWidget>(*s.form, "SweepWindow");
+  auto* inputs = Find<QComboBox>(*sweep, "firstInputCombo");
+  for (int k = 0; k < 4; ++k) QCOMPARE(inputs->itemText(inputs->findData(8 + k)), captions[k]);
+  QCOMPARE(inputs->itemText(inputs->findData(6)), Find<QLabel>(*s.form, "Label6")->text());
+  everyText << ShownTexts(*sweep);
+  sweep->close();
+  // The history heads its columns with the symbols.
+  const QStandardItemModel& history = s.form->History()->Model();
+  for (int k = 0; k < 4; ++k) {
+    QCOMPARE(history.headerData(2 + 8 + k, Qt::Horizontal).toString().section('\n', 0, 0), symbols[k]);
+  }
+  // Nowhere the description's names, nor a rate without its dot.
+  static const QRegularExpression wrong(QStringLiteral("\\beta0|\\bgamma|\u03B3(?!\u0307)|degC"));
+  for (const QString& text : everyText) {
+    if (text.contains(QLatin1String("eta0:")) || text.contains(QLatin1String("gamma0:")) ||
+        text.contains(QLatin1String("gammacr:")))
+      continue;  // a melt dialog box's tooltip names the description's field
+    QVERIFY2(!wrong.match(text).hasMatch(), qPrintable(text));
+  }
   QCOMPARE(s.runner.problems, QStringList());
 }
 

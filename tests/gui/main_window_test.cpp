@@ -29,6 +29,7 @@
 #include "gui/completion_dialog.h"
 #include "gui/folder_browser.h"
 #include "gui/modal_runner.h"
+#include "gui/window_type.h"
 #include "gui_test_support.h"
 #include "scripted_modal_runner.h"
 
@@ -412,12 +413,21 @@ void MainWindowTest::completionDialogIsAFixedBoxWithOkOnly() {
   QVERIFY(!finish.isVisible());
   QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
   const Qt::WindowFlags flags = finish.windowFlags();
-  QVERIFY(flags.testFlag(Qt::Tool));
+  QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+  QVERIFY(flags.testFlag(Qt::WindowTitleHint));
   QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
   QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
   QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(finish.minimumSize(), finish.maximumSize());
+  // Openbox keeps those buttons on a dialog whatever the flags say; the
+  // dialog then calls itself a toolbar too (looked at under Xvfb). Without
+  // an X server there is no window manager to ask.
+  QVERIFY(veltrano::gui::KeepsDialogButtons("Openbox"));
+  QVERIFY(!veltrano::gui::KeepsDialogButtons("KWin") && !veltrano::gui::KeepsDialogButtons(""));
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    QCOMPARE(veltrano::gui::RunningWindowManager(), std::string_view());
+  }
 
   auto* caption = Find<QLabel>(finish, "Label1");
   auto* captionPanel = Find<QWidget>(finish, "Panel1");

@@ -332,8 +332,12 @@ void MeltTest::rheometerDataAreFittedBackToTheirMelt() {
     auto* shift = Find<QComboBox>(dialog, "shiftBox");
     shift->setCurrentIndex(shift->findText("arrhenius"));
     emit shift->activated(shift->currentIndex());
+    // A property typed before the import stays: the fit gives only the law.
+    Find<QLineEdit>(dialog, "densityEdit")->setText("750");
     QTest::mouseClick(Find<QPushButton>(dialog, "importButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!melt.IsFitting(), 120000);
+    QCOMPARE(Find<QLineEdit>(dialog, "densityEdit")->text(), QStringLiteral("750"));
+    QVERIFY(!Find<QLabel>(dialog, "fitStatus")->text().contains("degC"));
     // The progress told the searches planned; the stop went with the fit.
     QVERIFY(Find<QProgressBar>(dialog, "fitProgress")->maximum() > 0);
     QVERIFY(Find<QPushButton>(dialog, "cancelFitButton")->isHidden());
@@ -344,6 +348,10 @@ void MeltTest::rheometerDataAreFittedBackToTheirMelt() {
     }
     curves = Find<PlotView>(dialog, "flowCurvePlot")->CurveNames();
     QCOMPARE(Find<PlotView>(dialog, "flowCurvePlot")->CurvePoints("data 200 \u00B0C").size(), points / 3);
+    // The flow curve on log-log axes: the shear rate and the viscosity.
+    for (const int axis : {0, 1}) {
+      QCOMPARE(Find<PlotView>(dialog, "flowCurvePlot")->Scale(axis), veltrano::gui::AxisScale::Logarithmic);
+    }
     QTest::mouseClick(Find<QPushButton>(dialog, "okButton"), Qt::LeftButton);
   };
   s.Action("actionMelt")->trigger();

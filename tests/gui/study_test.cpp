@@ -100,6 +100,7 @@ class StudyTest : public QObject {
   void logStepsDrawLogAxes();
   void startsWithTheMainWindowsMethodAndFitsTheScreen();
   void cancelEndsASweepEarly();
+  void quittingAsksAboutASweepNoFileHolds();
   void targetThicknessFillsTheBoxAndRuns_data();
   void targetThicknessFillsTheBoxAndRuns();
   void targetWithoutASolutionChangesNothing();
@@ -278,11 +279,11 @@ void StudyTest::mapContoursCarryTheirValuesInTheWindowsNumbers() {
   QVERIFY(map.LevelLabels().join("").contains(','));
   QVERIFY2(map.LegendEntries().contains(QString::fromUtf8("\xCE\xB4 = 0,06 \xC2\xB1 0,005 cm")),
            qPrintable(map.LegendEntries().join(" | ")));
-  QVERIFY2(map.Title().startsWith(QString::fromUtf8("Coating thickness \xCE\xB4 (cm) over Pin and U")),
+  QVERIFY2(map.Title().startsWith(QString::fromUtf8("Coating Thickness \xCE\xB4 (cm) over Pin and U")),
            qPrintable(map.Title()));
   // Another result on the map: its own values and levels.
   Find<QComboBox>(window, "mapQuantityCombo")->setCurrentIndex(1);
-  QVERIFY(map.Title().startsWith("Flow rate"));
+  QVERIFY(map.Title().startsWith("Flow Rate"));
   QCOMPARE(map.Grid().At(0, 0), window.Points().front().flowRate);
   QVERIFY(map.Levels().front() > 1);
 }
@@ -411,6 +412,31 @@ void StudyTest::startsWithTheMainWindowsMethodAndFitsTheScreen() {
   window->close();
   SweepWindow again(s.runner, {});
   QCOMPARE(again.size(), QSize(700, 460));
+}
+
+void StudyTest::quittingAsksAboutASweepNoFileHolds() {
+  WindowSession s;
+  SweepWindow& window = OpenSweepOnAShortDie(s);
+  SetAxis(window, "first", 6, "1000", "3000", 3);  // U
+  QVERIFY(window.Run());
+  window.WaitForSweep();
+  QVERIFY(window.HasUnexportedPoints());
+  // Cancel keeps the program; the question says what would be lost.
+  s.runner.boxAnswers = {"&Cancel"};
+  s.form->close();
+  QVERIFY(s.form->isVisible());
+  QCOMPARE(s.runner.boxes.size(), 1);
+  QVERIFY2(s.runner.boxes.back().text.contains("3 points are in no CSV file"), qPrintable(s.runner.boxes.back().text));
+  // Save exports the CSV, the study layer's own, and the program ends.
+  s.runner.boxAnswers = {"&Save"};
+  s.runner.fileAnswers.emplace_back(s.Path("kept.csv"));
+  s.form->close();
+  QVERIFY(!s.form->isVisible());
+  QCOMPARE(s.runner.boxes.size(), 2);
+  // The sweep's CSV: a heading and one line a point.
+  QCOMPARE(ReadBytes(s.Path("kept.csv")).trimmed().count('\n'), 3);
+  QVERIFY(!window.HasUnexportedPoints());
+  QCOMPARE(s.runner.problems, QStringList());
 }
 
 void StudyTest::cancelEndsASweepEarly() {

@@ -232,13 +232,31 @@ void ThermalProfilesTest::otherMethodsShowNoTemperatureView() {
       {"no result", {}, false},
       {"precise beside thermal", {precise_, thermal_}, true},
   };
+  // The vertical room between two views of the plot area, in pixels.
+  auto* area = w.window.findChild<QWidget*>("plotArea");
+  auto gapBetween = [area](const QWidget& upper, const QWidget& lower) {
+    return lower.mapTo(area, QPoint(0, 0)).y() - (upper.mapTo(area, QPoint(0, 0)).y() + upper.height());
+  };
+  const QWidget& section = *w.window.findChild<QWidget*>("sectionPicture");
+  const QWidget& slider = *w.window.findChild<QWidget*>("stationSlider");
   for (const Row& row : rows) {
     w.window.SetResults(row.results);
+    QCoreApplication::processEvents();
     QVERIFY2(w.Plot("temperatureChart").isVisible() == row.shown, row.what);
     QVERIFY2(w.Map().isVisible() == row.shown, row.what);
     // The other plots stay.
     QVERIFY2(w.Plot("viscosityChart").isVisible(), row.what);
+    // A hidden map leaves no blank band: the station row follows the
+    // section at the grid's spacing, as it follows a shown map.
+    const int gap = row.shown ? gapBetween(w.Map(), slider) : gapBetween(section, slider);
+    QVERIFY2(gap <= 16, qPrintable(QStringLiteral("%1: %2 px").arg(QLatin1String(row.what)).arg(gap)));
+    if (row.shown) QVERIFY2(w.Map().height() >= 170, row.what);
   }
+  // With the thermal views too the window fits 1366 x 768 at 150 % (910 x
+  // 512 points, less a panel and the title bar): its plot area scrolls.
+  const QSize smallest = w.window.minimumSizeHint();
+  QVERIFY2(smallest.width() <= 900 && smallest.height() <= 440,
+           qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
   // Beside an isothermal run, T(r) is the thermal run's alone, drawn as a line.
   QCOMPARE(w.Plot("temperatureChart").CurveNames(), QStringList{"thermal"});
   QVERIFY(!w.Plot("temperatureChart").Style("thermal").markers);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -196,9 +197,23 @@ void ThermalWindowTest::aThermalRunShowsTheCoresResults() {
   const int warning = RowOf(*s.form, "Warning");
   QVERIFY(warning > first);
   const QStandardItemModel& panel = s.form->Results()->Model();
-  QCOMPARE(panel.item(warning, 1)->text(), QString::fromStdString(expected.warnings[0].message));
+  QCOMPARE(panel.item(warning, 1)->text(),
+           QString::fromStdString(expected.warnings[0].message).replace("degC", QStringLiteral("\u00B0C")));
   QVERIFY(panel.item(warning, 1)->font().bold());
   QCOMPARE(panel.item(warning, 0)->foreground().color(), QColor(0xB0, 0x10, 0x10));
+  // The whole message shows, wrapped onto the lines its cell needs, not cut
+  // short at one line's width.
+  QCoreApplication::processEvents();
+  QTableView* table = s.form->Results()->Table();
+  const QRect cell = table->visualRect(panel.index(warning, 1));
+  const QFontMetrics metrics(panel.item(warning, 1)->font());
+  const QString message = panel.item(warning, 1)->text();
+  QVERIFY2(metrics.horizontalAdvance(message) > 3 * cell.width(), "the message fits a line: no test of the wrap");
+  QVERIFY2(cell.height() >= 3 * metrics.lineSpacing(), qPrintable(QString::number(cell.height())));
+  // The melt's long name keeps one line, whole in its tooltip.
+  const int melt = RowOf(*s.form, "Melt");
+  QVERIFY(table->visualRect(panel.index(melt, 1)).height() < 2 * metrics.lineSpacing());
+  QCOMPARE(panel.item(melt, 1)->toolTip(), panel.item(melt, 1)->text());
 
   // The history names the method and the walls.
   const QStandardItemModel& history = s.form->History()->Model();
@@ -262,11 +277,11 @@ void ThermalWindowTest::aWrongWallTemperatureIsRefusedWithItsName_data() {
   QTest::newRow("not a number") << "2x0"
                                 << ""
                                 << "dieTemperatureEdit"
-                                << "Die wall temperature: \"2x0\" is not a number (with \",\" as the decimal symbol).";
+                                << "Die Wall Temperature: \"2x0\" is not a number (with \",\" as the decimal symbol).";
   QTest::newRow("a point in a comma locale") << "210.5"
                                              << ""
                                              << "dieTemperatureEdit"
-                                             << "Die wall temperature: \"210.5\" is not a number (with \",\" as the "
+                                             << "Die Wall Temperature: \"210.5\" is not a number (with \",\" as the "
                                                 "decimal symbol).";
   QTest::newRow("below absolute zero") << "210"
                                        << "-300"
