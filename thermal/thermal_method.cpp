@@ -396,7 +396,8 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle
     faces[n] = gap.boreRadius;
     // Started from the flow's own series, a step apart from the answer.
     const continuum::RingedSection section =
-        continuum::SolveSectionWithRings(field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, settle);
+        continuum::SolveSectionWithRings(field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_,
+                                         Method::Thermal, settle);
     double u = U, total = 0, size = 0;
     for (int i = 0; i < n; ++i) {
       const double a = faces[i], b = faces[i + 1];
@@ -441,7 +442,7 @@ CalculationResult Coupling::Run() {
       grid_, std::vector<double>(static_cast<std::size_t>(grid.Slabs() + 1) * grid.Cells(), inlet_), boundaries_);
   // The first flow sees the melt at the inlet temperature everywhere: the
   // precise method's flow, on its own intervals.
-  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_,
+  flow_ = std::make_unique<DieFlow>(context_, view_, Method::Thermal, tolerance_,
                                     std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor()));
   thermal::EnergySolution energy;
   thermal::EnergyProblem problem;
