@@ -138,8 +138,10 @@ void March::SolveSlab(int k) {
   // the change of the axial fluxes leaves (discrete continuity), none
   // through the wire and the wall.
   radial_[0] = 0;
-  for (int i = 0; i + 1 < n_; ++i) radial_[i + 1] = radial_[i] - (Flux(k + 1, i) - Flux(k, i));
   radial_[n_] = 0;
+  const int middle = n_ / 2;
+  for (int i = 0; i + 1 < middle; ++i) radial_[i + 1] = radial_[i] - (Flux(k + 1, i) - Flux(k, i));
+  for (int i = n_ - 1; i >= middle && i > 0; --i) radial_[i] = radial_[i + 1] + (Flux(k + 1, i) - Flux(k, i));
 
   for (int i = 0; i < n_; ++i) {
     a_[i] = c_[i] = 0;
@@ -327,9 +329,35 @@ std::vector<double> GradedFaces(int cells, double grading) {
 }
 
 EnergySolution MarchEnergy(const EnergyProblem& problem, const EnergySolution* start) {
+  // Marched in differences from the inlet temperature. With discrete
+  // continuity a constant carries through the scheme exactly, so this is
+  // the same scheme; but the convective terms rho c_p q T weigh the fluxes'
+  // round-off (a few units in the last place of the flow rate) by T itself,
+  // and a slow cell by an adiabatic bore, with little flux and little
+  // conductance, turns that into its temperature's noise: 4e-10 K with
+  // T near 200 degC, where the rise (at most a few tens of kelvin) weighs it
+  // hundreds of times less.
+  const double reference = problem.inletTemperature;
+  EnergyProblem shifted = problem;
+  shifted.inletTemperature = 0;
+  if (!shifted.wire.adiabatic) shifted.wire.temperature -= reference;
+  if (!shifted.wall.adiabatic) shifted.wall.temperature -= reference;
   EnergySolution solution;
-  if (start != nullptr) solution.centre = start->centre;
-  March(problem, solution).Run();
+  if (start != nullptr) {
+    solution.centre = start->centre;
+    for (double& T : solution.centre) T -= reference;
+  }
+  March(shifted, solution).Run();
+  for (double& T : solution.centre) T += reference;
+  for (double& T : solution.station) T += reference;
+  // The heat carried through the inlet and the exit, of the temperatures
+  // themselves.
+  solution.inflow = solution.outflow = 0;
+  const int n = solution.cells, m = solution.slabs;
+  for (int i = 0; i < n; ++i) {
+    solution.inflow += problem.heatCapacity * problem.flux[i] * solution.Station(0, i);
+    solution.outflow += problem.heatCapacity * problem.flux[static_cast<std::size_t>(m) * n + i] * solution.Station(m, i);
+  }
   return solution;
 }
 
