@@ -82,8 +82,7 @@ int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* 
 
 }  // namespace
 
-Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
-                     Method method)
+Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading, Method method)
     : method_(method) {
   Add(lo);
   AddSegment(law, s, lo, hi, grading);
@@ -237,8 +236,8 @@ RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double
   return sums;
 }
 
-double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b,
-                     std::uint64_t& evaluations, Method method) {
+double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b, std::uint64_t& evaluations,
+                     Method method) {
   const Partition partition(melt.Law(), s, a, b, kProfileGrading, melt.Breaks(), method);
   const auto& rule = Gauss<kProfileOrder>();
   double sum = 0;
@@ -351,8 +350,8 @@ double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& 
   };
   const auto root = boost::math::tools::toms748_solve(f, lo, hi, flo, fhi, closed, iterations);
   if (iterations >= kBracketCap) {
-    throw SearchLimitReached(MethodSubject(method) + "'s bracketing search for " + what +
-                             " did not close within " + std::to_string(kBracketCap) + " steps.");
+    throw SearchLimitReached(MethodSubject(method) + "'s bracketing search for " + what + " did not close within " +
+                             std::to_string(kBracketCap) + " steps.");
   }
   return 0.5 * (root.first + root.second);
 }
@@ -449,8 +448,8 @@ struct RingTerms {
 // The section's sums and its rings' terms at s, over one partition cut at
 // the melt's breaks and at the faces.
 SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
-                               std::span<const double> faces, std::vector<RingTerms>& rings,
-                               std::uint64_t& evaluations, Method method) {
+                               std::span<const double> faces, std::vector<RingTerms>& rings, std::uint64_t& evaluations,
+                               Method method) {
   const std::span<const double> melted = melt.Breaks();
   std::vector<double> breaks;
   breaks.reserve(melted.size() + faces.size());

@@ -136,7 +136,11 @@ void March::SolveSlab(int k) {
   const double* g = &conductance_[static_cast<std::size_t>(k) * (n_ + 1)];
   // The volume through each face, out toward the bore, over the slab: what
   // the change of the axial fluxes leaves (discrete continuity), none
-  // through the wire and the wall.
+  // through the wire and the wall. Summed from the nearer wall, so that the
+  // slow cells by the bore take their own flux's change and not the
+  // round-off of the fast cells' sum (their temperature's noise, by an
+  // adiabatic bore, was 40 times the rest); the sums' last bits meet in the
+  // middle, where the cells are wide and fast.
   radial_[0] = 0;
   radial_[n_] = 0;
   const int middle = n_ / 2;
@@ -334,9 +338,9 @@ EnergySolution MarchEnergy(const EnergyProblem& problem, const EnergySolution* s
   // the same scheme; but the convective terms rho c_p q T weigh the fluxes'
   // round-off (a few units in the last place of the flow rate) by T itself,
   // and a slow cell by an adiabatic bore, with little flux and little
-  // conductance, turns that into its temperature's noise: 4e-10 K with
-  // T near 200 degC, where the rise (at most a few tens of kelvin) weighs it
-  // hundreds of times less.
+  // conductance, turned that into its temperature's noise: 4e-10 K at
+  // 200 degC, more than the coupling's bound at t = 1e-11, where the
+  // difference from the inlet (a few kelvin there) weighs it far less.
   const double reference = problem.inletTemperature;
   EnergyProblem shifted = problem;
   shifted.inletTemperature = 0;
@@ -356,7 +360,8 @@ EnergySolution MarchEnergy(const EnergyProblem& problem, const EnergySolution* s
   const int n = solution.cells, m = solution.slabs;
   for (int i = 0; i < n; ++i) {
     solution.inflow += problem.heatCapacity * problem.flux[i] * solution.Station(0, i);
-    solution.outflow += problem.heatCapacity * problem.flux[static_cast<std::size_t>(m) * n + i] * solution.Station(m, i);
+    solution.outflow +=
+        problem.heatCapacity * problem.flux[static_cast<std::size_t>(m) * n + i] * solution.Station(m, i);
   }
   return solution;
 }

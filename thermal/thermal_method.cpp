@@ -406,9 +406,8 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle
     for (int i = 0; i < n; ++i) faces[i] = R + grid.faces[i] * h;
     faces[n] = gap.boreRadius;
     // Started from the flow's own series, a step apart from the answer.
-    const continuum::RingedSection section =
-        continuum::SolveSectionWithRings(field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_,
-                                         Method::Thermal, settle);
+    const continuum::RingedSection section = continuum::SolveSectionWithRings(
+        field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, Method::Thermal, settle);
     double u = U, total = 0, size = 0;
     for (int i = 0; i < n; ++i) {
       const double a = faces[i], b = faces[i + 1];

@@ -128,8 +128,9 @@ TEST(PreciseMelts, SectionIntegralsTakeAShiftFactorPerRadius) {
   EXPECT_EQ(a.dI2dC1, b.dI2dC1);
   // A warmer wall half: a smaller factor there, a larger integral.
   const continuum::SectionMelt warmerWall(law, 0.6, [](double r) { return r > 0.125 ? 0.3 : 0.6; });
-  EXPECT_GT(std::fabs(continuum::IntegrateSection(warmerWall, gap, constants, evaluations, Method::Precise).rateIntegral),
-            std::fabs(a.rateIntegral));
+  EXPECT_GT(
+      std::fabs(continuum::IntegrateSection(warmerWall, gap, constants, evaluations, Method::Precise).rateIntegral),
+      std::fabs(a.rateIntegral));
 }
 
 // A Carreau-Yasuda law with a whole a is analytic at zero stress, but its
@@ -219,7 +220,8 @@ TEST(PreciseMelts, SectionSumsAcrossTemperatureNodesMeetAnIndependentIntegration
     const continuum::SectionMelt melt(
         law, 1, [&](double r) { return std::exp(logShift(r)); }, nodes);
     std::uint64_t evaluations = 0;
-    const continuum::SectionSums sums = continuum::IntegrateSection(melt, {R, Rd, U}, row.constants, evaluations, Method::Precise);
+    const continuum::SectionSums sums =
+        continuum::IntegrateSection(melt, {R, Rd, U}, row.constants, evaluations, Method::Precise);
     // The same ln aT given as its values at the nodes, as the thermal method gives it.
     auto radial = std::make_shared<continuum::RadialShift>();
     for (double x : xi) {
@@ -287,9 +289,8 @@ TEST(PreciseMelts, SectionWithItsRingsMatchesTheRingsSummedApart) {
     const MeltLaw law(*description);
     const continuum::SectionMelt melt(law, 1, radial);
     std::uint64_t evaluations = 0;
-    const continuum::SectionSolution exact =
-        continuum::SolveSection(melt, gap, flowRate, continuum::NewtonianConstants(gap, flowRate, 1000), evaluations,
-                                Method::Thermal);
+    const continuum::SectionSolution exact = continuum::SolveSection(
+        melt, gap, flowRate, continuum::NewtonianConstants(gap, flowRate, 1000), evaluations, Method::Thermal);
     for (double offset : {1e-9, 1e-2}) {
       SCOPED_TRACE(offset);
       const continuum::StressConstants guess{exact.constants.gradient * (1 + offset),
@@ -302,7 +303,8 @@ TEST(PreciseMelts, SectionWithItsRingsMatchesTheRingsSummedApart) {
       double rate = 0, power = 0;
       std::vector<continuum::RingSums> apart;
       for (std::size_t i = 0; i + 1 < faces.size(); ++i) {
-        apart.push_back(continuum::IntegrateRing(melt, exact.constants, faces[i], faces[i + 1], evaluations, Method::Thermal));
+        apart.push_back(
+            continuum::IntegrateRing(melt, exact.constants, faces[i], faces[i + 1], evaluations, Method::Thermal));
         rate += std::fabs(apart.back().rate);
         power += std::fabs(apart.back().power);
       }

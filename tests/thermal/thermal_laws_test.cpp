@@ -97,10 +97,11 @@ TEST(ThermalMethod, KeepsMechanicalEnergyAndTheHeatBalance) {
       const double C = *r.melt->density * *r.melt->heatCapacity * 1e-6;
       EXPECT_GT(upstream, 0);
       EXPECT_LT(upstream, C * -InletBackflow(r) * (heat.maxTemperature - heat.inletTemperature));
-      std::printf("backflow: dissipated %.9g W, Pin Q + U F %.9g W (relative %.2e); carried upstream %.3e W, "
-                  "balance with it %.2e W, without %.2e W\n",
-                  heat.dissipatedPower, MechanicalPower(r), Relative(heat.dissipatedPower, MechanicalPower(r)),
-                  upstream, CarriedHeat(r) + upstream - balance, CarriedHeat(r) - balance);
+      std::printf(
+          "backflow: dissipated %.9g W, Pin Q + U F %.9g W (relative %.2e); carried upstream %.3e W, "
+          "balance with it %.2e W, without %.2e W\n",
+          heat.dissipatedPower, MechanicalPower(r), Relative(heat.dissipatedPower, MechanicalPower(r)), upstream,
+          CarriedHeat(r) + upstream - balance, CarriedHeat(r) - balance);
     } else {
       // All the melt at the inlet flows in, at the inlet temperature.
       EXPECT_LT(std::fabs(upstream), 1e-12 * largest);

@@ -141,12 +141,14 @@ TEST(ThermalMethod, RefusesAMeltWithoutThermalProperties) {
 // were, to the byte. A section split at more radii than its pieces may
 // number, given directly and as a thermal grid of 2000 cells.
 TEST(ThermalMethod, FailuresNameTheMethodThatRuns) {
-  const std::string rest = " could not divide a cross-section into few enough pieces (2048); the inputs are far "
-                           "outside its range.";
+  const std::string rest =
+      " could not divide a cross-section into few enough pieces (2048); the inputs are far "
+      "outside its range.";
   const MeltLaw law(*CarreauLdpe());
   auto breaks = std::make_shared<std::vector<double>>();
   for (int j = 1; j < 3000; ++j) breaks->push_back(0.05 + 0.15 * j / 3000);
-  const continuum::SectionMelt melt(law, 1, [](double) { return 1.0; }, breaks);
+  const continuum::SectionMelt melt(
+      law, 1, [](double) { return 1.0; }, breaks);
   const std::pair<Method, std::string> rows[] = {{Method::Precise, "The precise method" + rest},
                                                  {Method::Thermal, "The thermal method" + rest}};
   for (const auto& [method, message] : rows) {
