@@ -82,13 +82,15 @@ int RootsBetween(double a2, double a1, double a0, double lo, double hi, double* 
 
 }  // namespace
 
-Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading) {
+Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading, Method method)
+    : method_(method) {
   Add(lo);
   AddSegment(law, s, lo, hi, grading);
 }
 
 Partition::Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
-                     std::span<const double> breaks) {
+                     std::span<const double> breaks, Method method)
+    : method_(method) {
   adaptive_ = !breaks.empty();
   if (adaptive_) {
     limit_ = std::log(1 + 2 / grading + std::sqrt((1 + 2 / grading) * (1 + 2 / grading) - 1));
@@ -131,7 +133,7 @@ void Partition::AddSegment(const MeltLaw& law, const StressConstants& s, double 
 
 void Partition::Add(double x) {
   if (count_ == kMaxPoints) {
-    throw CalculationError("The precise method could not divide a cross-section into few enough pieces (" +
+    throw CalculationError(MethodSubject(method_) + " could not divide a cross-section into few enough pieces (" +
                            std::to_string(kMaxPoints) + "); the inputs are far outside its range.");
   }
   point_[count_++] = x;
@@ -180,8 +182,8 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
 }
 
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
-                             std::uint64_t& evaluations) {
-  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, melt.Breaks());
+                             std::uint64_t& evaluations, Method method) {
+  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, melt.Breaks(), method);
   const double R = gap.wireRadius;
   SectionSums sums;
   for (int i = 0; i < partition.Count(); ++i) {
@@ -211,8 +213,8 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
 }
 
 RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double a, double b,
-                       std::uint64_t& evaluations) {
-  const Partition partition(melt.Law(), s, a, b, kSectionGrading, melt.Breaks());
+                       std::uint64_t& evaluations, Method method) {
+  const Partition partition(melt.Law(), s, a, b, kSectionGrading, melt.Breaks(), method);
   RingSums sums;
   for (int i = 0; i < partition.Count(); ++i) {
     const double center = 0.5 * (partition.Start(i) + partition.End(i));
@@ -234,9 +236,9 @@ RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double
   return sums;
 }
 
-double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b,
-                     std::uint64_t& evaluations) {
-  const Partition partition(melt.Law(), s, a, b, kProfileGrading, melt.Breaks());
+double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b, std::uint64_t& evaluations,
+                     Method method) {
+  const Partition partition(melt.Law(), s, a, b, kProfileGrading, melt.Breaks(), method);
   const auto& rule = Gauss<kProfileOrder>();
   double sum = 0;
   for (int i = 0; i < partition.Count(); ++i) {
@@ -256,7 +258,7 @@ double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a
 }
 
 std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
-                                       std::uint64_t& evaluations) {
+                                       std::uint64_t& evaluations, Method method) {
   std::array<double, 21> u{};
   const double R = gap.wireRadius;
   const double spacing = (gap.boreRadius - R) / 20;
@@ -264,7 +266,7 @@ std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, 
   double inner = R;
   for (int j = 1; j < 20; ++j) {
     const double outer = R + j * spacing;
-    u[j] = u[j - 1] + IntegrateRate(melt, s, inner, outer, evaluations);
+    u[j] = u[j - 1] + IntegrateRate(melt, s, inner, outer, evaluations, method);
     inner = outer;
   }
   u[20] = 0;  // the wall condition the section was solved for
@@ -307,8 +309,8 @@ void FlowDerivatives(const SectionSums& sums, SectionSolution& solution) {
   solution.dC1dQ = j00 / det;
 }
 
-[[noreturn]] void ThrowNoSection(const Gap& gap, double flowRate, const char* why) {
-  throw CalculationError("The precise method found no flow in the cross-section of bore radius " +
+[[noreturn]] void ThrowNoSection(const Gap& gap, double flowRate, const char* why, Method method) {
+  throw CalculationError(MethodSubject(method) + " found no flow in the cross-section of bore radius " +
                          SixDigitText(gap.boreRadius) + " cm at the flow rate " + SixDigitText(flowRate) +
                          " cm3/s: " + why + ".");
 }
@@ -319,7 +321,7 @@ constexpr std::uintmax_t kBracketCap = 200;
 
 // A root of the decreasing function f, starting from x with scale `scale`.
 template <class F>
-double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& gap, double flowRate) {
+double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& gap, double flowRate, Method method) {
   double fx = f(x);
   if (fx == 0) return x;
   double step = std::max(std::fabs(x), scale);
@@ -327,7 +329,7 @@ double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& 
   int expansions = 0;
   while ((fo > 0) == (fx > 0) && fo != 0) {
     if (++expansions > kExpansionCap || !std::isfinite(step)) {
-      throw SearchLimitReached(std::string("The precise method's search for ") + what +
+      throw SearchLimitReached(MethodSubject(method) + "'s search for " + what +
                                " found no sign change in the cross-section of bore radius " +
                                SixDigitText(gap.boreRadius) + " cm at the flow rate " + SixDigitText(flowRate) +
                                " cm3/s.");
@@ -348,41 +350,41 @@ double DecreasingRoot(F f, double x, double scale, const char* what, const Gap& 
   };
   const auto root = boost::math::tools::toms748_solve(f, lo, hi, flo, fhi, closed, iterations);
   if (iterations >= kBracketCap) {
-    throw SearchLimitReached(std::string("The precise method's bracketing search for ") + what +
-                             " did not close within " + std::to_string(kBracketCap) + " steps.");
+    throw SearchLimitReached(MethodSubject(method) + "'s bracketing search for " + what + " did not close within " +
+                             std::to_string(kBracketCap) + " steps.");
   }
   return 0.5 * (root.first + root.second);
 }
 
 SectionSolution Bracketed(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                          std::uint64_t& evaluations, const Scales& scales) {
+                          std::uint64_t& evaluations, const Scales& scales, Method method) {
   double constant = guess.constant;
   // The wall condition fixes C1 for every G; int rate dr falls as C1 grows.
   auto constantFor = [&](double gradient) {
     auto wall = [&](double c) {
-      return IntegrateSection(melt, gap, {gradient, c}, evaluations).rateIntegral + gap.wireSpeed;
+      return IntegrateSection(melt, gap, {gradient, c}, evaluations, method).rateIntegral + gap.wireSpeed;
     };
-    constant = DecreasingRoot(wall, constant, scales.constant, "the stress constant", gap, flowRate);
+    constant = DecreasingRoot(wall, constant, scales.constant, "the stress constant", gap, flowRate, method);
     return constant;
   };
   // The flow rate falls as G grows.
   auto flow = [&](double gradient) {
     const double c = constantFor(gradient);
-    return -kPi * IntegrateSection(melt, gap, {gradient, c}, evaluations).rateMoment - flowRate;
+    return -kPi * IntegrateSection(melt, gap, {gradient, c}, evaluations, method).rateMoment - flowRate;
   };
   SectionSolution solution;
   solution.constants.gradient =
-      DecreasingRoot(flow, guess.gradient, scales.gradient, "the pressure gradient", gap, flowRate);
+      DecreasingRoot(flow, guess.gradient, scales.gradient, "the pressure gradient", gap, flowRate, method);
   solution.constants.constant = constantFor(solution.constants.gradient);
   solution.bracketed = true;
-  FlowDerivatives(IntegrateSection(melt, gap, solution.constants, evaluations), solution);
+  FlowDerivatives(IntegrateSection(melt, gap, solution.constants, evaluations, method), solution);
   return solution;
 }
 
 }  // namespace
 
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                             std::uint64_t& evaluations, bool newton, double settle) {
+                             std::uint64_t& evaluations, Method method, bool newton, double settle) {
   const Scales scales = SectionScales(melt, gap);
   StressConstants x = guess;
   if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) x = {0, 0};
@@ -391,7 +393,7 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
     StressConstants base = x, step{0, 0};
     double lambda = 1, previous = kInfinity;
     for (int iteration = 1; iteration <= kNewtonCap; ++iteration) {
-      const SectionSums sums = IntegrateSection(melt, gap, x, evaluations);
+      const SectionSums sums = IntegrateSection(melt, gap, x, evaluations, method);
       const double f1 = sums.rateIntegral + gap.wireSpeed;
       const double f2 = -kPi * sums.rateMoment - flowRate;
       const double residual = (f1 / gap.wireSpeed) * (f1 / gap.wireSpeed) + (f2 / scales.flow) * (f2 / scales.flow);
@@ -428,10 +430,10 @@ SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flo
   if (!std::isfinite(x.gradient) || !std::isfinite(x.constant)) {
     x = NewtonianConstants(gap, flowRate, scales.viscosity);
   }
-  SectionSolution solution = Bracketed(melt, gap, flowRate, x, evaluations, scales);
+  SectionSolution solution = Bracketed(melt, gap, flowRate, x, evaluations, scales, method);
   if (!std::isfinite(solution.constants.gradient) || !std::isfinite(solution.constants.constant) ||
       !std::isfinite(solution.dGdQ) || !std::isfinite(solution.dC1dQ)) {
-    ThrowNoSection(gap, flowRate, "the stresses leave the range of double precision");
+    ThrowNoSection(gap, flowRate, "the stresses leave the range of double precision", method);
   }
   return solution;
 }
@@ -446,14 +448,14 @@ struct RingTerms {
 // The section's sums and its rings' terms at s, over one partition cut at
 // the melt's breaks and at the faces.
 SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
-                               std::span<const double> faces, std::vector<RingTerms>& rings,
-                               std::uint64_t& evaluations) {
+                               std::span<const double> faces, std::vector<RingTerms>& rings, std::uint64_t& evaluations,
+                               Method method) {
   const std::span<const double> melted = melt.Breaks();
   std::vector<double> breaks;
   breaks.reserve(melted.size() + faces.size());
   std::merge(melted.begin(), melted.end(), faces.begin() + 1, faces.end() - 1, std::back_inserter(breaks));
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
-  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, breaks);
+  const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, breaks, method);
   const double R = gap.wireRadius;
   rings.assign(faces.size() - 1, RingTerms{});
   SectionSums sums;
@@ -503,11 +505,11 @@ SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const St
 
 RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, double flowRate,
                                     const StressConstants& guess, std::span<const double> faces,
-                                    std::uint64_t& evaluations, double settle) {
+                                    std::uint64_t& evaluations, Method method, double settle) {
   const Scales scales = SectionScales(melt, gap);
   std::vector<RingTerms> terms;
   RingedSection out;
-  const SectionSums sums = IntegrateWithRings(melt, gap, guess, faces, terms, evaluations);
+  const SectionSums sums = IntegrateWithRings(melt, gap, guess, faces, terms, evaluations, method);
   const double f1 = sums.rateIntegral + gap.wireSpeed;
   const double f2 = -kPi * sums.rateMoment - flowRate;
   const double j00 = sums.dI0dG, j01 = sums.dI0dC1;
@@ -530,8 +532,8 @@ RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, dou
     }
     return out;
   }
-  out.solution = SolveSection(melt, gap, flowRate, guess, evaluations, true, settle);
-  IntegrateWithRings(melt, gap, out.solution.constants, faces, terms, evaluations);
+  out.solution = SolveSection(melt, gap, flowRate, guess, evaluations, method, true, settle);
+  IntegrateWithRings(melt, gap, out.solution.constants, faces, terms, evaluations, method);
   out.rings.reserve(terms.size());
   for (const RingTerms& t : terms) out.rings.push_back(t.sums);
   return out;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/melt_law.h"
+#include "model/method.h"
 
 namespace veltrano::continuum {
 
@@ -166,17 +167,18 @@ inline double Stress(const StressConstants& s, double r) { return 0.5 * s.gradie
 // law's kinks), and graded geometrically toward r = 0 (the pole of C1 / r)
 // and toward the zero of tau: to it for a law with a branch point at zero
 // stress (beside a piece beyond the kink), to the law's AnalyticStress from
-// it for a law analytic there.
+// it for a law analytic there. `method`, the method that runs, names
+// itself in the error when the pieces are too many.
 class Partition {
  public:
   static constexpr int kMaxPoints = 2048;
 
   // A subinterval is at most `grading` times as long as its distance from
   // the nearest singular point.
-  Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading);
+  Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading, Method method);
   // Split at `breaks` (increasing) too: where the melt changes across the gap.
   Partition(const MeltLaw& law, const StressConstants& s, double lo, double hi, double grading,
-            std::span<const double> breaks);
+            std::span<const double> breaks, Method method);
 
   int Count() const { return count_ - 1; }
   double Start(int i) const { return point_[i]; }
@@ -206,6 +208,7 @@ class Partition {
   // points keep the bound of `order` points at the limit.
   std::array<float, kMaxPoints> share_;
   int count_ = 0;
+  Method method_;
   bool adaptive_ = false;
   double limit_ = 0;  // ln rho0, once for the partition's grading
   double farReach_ = 0;
@@ -219,8 +222,10 @@ struct SectionSums {
   double dI0dG = 0, dI0dC1 = 0, dI2dG = 0, dI2dC1 = 0;
 };
 
+// Every function below that can fail names `method`, the method that runs
+// it, in its error.
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
-                             std::uint64_t& evaluations);
+                             std::uint64_t& evaluations, Method method);
 
 // Integrals over one ring a < r < b of a section.
 struct RingSums {
@@ -229,15 +234,16 @@ struct RingSums {
   double power = 0;       // int tau rate r dr: the power dissipated, over 2 pi, per unit length
 };
 RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double a, double b,
-                       std::uint64_t& evaluations);
+                       std::uint64_t& evaluations, Method method);
 
 // int_a^b rate dr, R <= a <= b <= Rd.
-double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b, std::uint64_t& evaluations);
+double IntegrateRate(const SectionMelt& melt, const StressConstants& s, double a, double b, std::uint64_t& evaluations,
+                     Method method);
 
 // The velocities u(r_j) at the 21 equally spaced nodes from R to Rd, from
 // u(R) = U outward; the last is the wall's, zero by construction.
 std::array<double, 21> VelocityProfile(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
-                                       std::uint64_t& evaluations);
+                                       std::uint64_t& evaluations, Method method);
 
 // Newton's last relative step when a section is solved on its own, and
 // when it is solved again and again from a close start (the thermal
@@ -267,7 +273,8 @@ struct SectionSolution {
 // `settle` of the constants' size: its error is then of the order of the
 // step's square, 1e-24 at the default.
 SectionSolution SolveSection(const SectionMelt& melt, const Gap& gap, double flowRate, const StressConstants& guess,
-                             std::uint64_t& evaluations, bool newton = true, double settle = kSectionSettle);
+                             std::uint64_t& evaluations, Method method, bool newton = true,
+                             double settle = kSectionSettle);
 
 // A section solved with the integrals over its rings faces[i] < r <
 // faces[i + 1] (faces from the wire's radius to the bore's).
@@ -285,7 +292,7 @@ struct RingedSection {
 // section is solved on its own and the rings summed at its solution.
 RingedSection SolveSectionWithRings(const SectionMelt& melt, const Gap& gap, double flowRate,
                                     const StressConstants& guess, std::span<const double> faces,
-                                    std::uint64_t& evaluations, double settle);
+                                    std::uint64_t& evaluations, Method method, double settle);
 
 // The constants of a Newtonian melt of viscosity eta in closed form: a start
 // for the searches.

@@ -51,10 +51,11 @@ struct Interval {
 
 class DieIteration {
  public:
-  DieIteration(CalculationContext& context, CalculationView& view, double tolerance,
+  DieIteration(CalculationContext& context, CalculationView& view, Method method, double tolerance,
                std::shared_ptr<const MeltAlongDie> melt, const std::vector<double>& cuts)
       : context_(context),
         view_(view),
+        method_(method),
         params_(context.Params()),
         law_(context.Law()),
         melt_(std::move(melt)),
@@ -84,7 +85,7 @@ class DieIteration {
   double FlowRate() const { return flowRate_; }
   std::uint64_t Evaluations() const { return evaluations_; }
   std::shared_ptr<const DieSolution> Field() const {
-    return std::make_shared<DieSolution>(params_, melt_, flowRate_, Series());
+    return std::make_shared<DieSolution>(params_, melt_, flowRate_, Series(), method_);
   }
   std::vector<FlowNode> Nodes() const {
     std::vector<FlowNode> nodes;
@@ -141,6 +142,7 @@ class DieIteration {
 
   CalculationContext& context_;
   CalculationView& view_;
+  Method method_;
   const ParameterSet& params_;
   std::shared_ptr<const MeltLaw> law_;
   std::shared_ptr<const MeltAlongDie> melt_;
@@ -157,7 +159,7 @@ class DieIteration {
 DieSums DieIteration::Evaluate(double flowRate) {
   ++passes_;
   if (passes_ > kPassCap) {
-    throw SearchLimitReached("The precise method's search for the flow rate did not settle within " +
+    throw SearchLimitReached(MethodSubject(method_) + "'s search for the flow rate did not settle within " +
                              std::to_string(kPassCap) + " passes over the die.");
   }
   view_.ShowPass(passes_);
@@ -180,7 +182,7 @@ DieSums DieIteration::Evaluate(double flowRate) {
         const double rate = node.gap.wireSpeed / width;
         guess = NewtonianConstants(node.gap, flowRate, melt_->At(node.z).StressAt(rate) / rate);
       }
-      node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_, true,
+      node.solution = SolveSection(melt_->At(node.z), node.gap, flowRate, guess, evaluations_, method_, true,
                                    quadraticSettling_ ? RepeatedSectionSettle(tolerance_) : kSectionSettle);
       node.solvedFlow = flowRate;
       node.known = true;
@@ -251,7 +253,7 @@ double DieIteration::SolveFlowRate(double flowRate) {
                          (quadraticSettling_ && newton && step * step <= 0.1 * tolerance_ * next * next) ||
                          (haveLow && haveHigh && high - low <= 0.1 * tolerance_ * high);
     if (!std::isfinite(next)) {
-      throw CalculationError("The precise method's flow rate left the range of double precision.");
+      throw CalculationError(MethodSubject(method_) + "'s flow rate left the range of double precision.");
     }
     if (settled) {
       // The last step's correction, carried to every section to first order.
@@ -303,7 +305,8 @@ std::vector<double> DieIteration::PatternChanges() {
     AxialNode& end = ends[e];
     end.z = e == 0 ? 0.0 : length;
     end.gap = {params_.WireRadius, BoreRadiusAt(params_, end.z), params_.WireSpeed};
-    end.solution = SolveSection(melt_->At(end.z), end.gap, flowRate_, nearest.solution.constants, evaluations_);
+    end.solution =
+        SolveSection(melt_->At(end.z), end.gap, flowRate_, nearest.solution.constants, evaluations_, method_);
   }
   nodes.push_back(&ends[0]);
   for (const Interval& interval : intervals_) {
@@ -326,7 +329,7 @@ std::vector<double> DieIteration::PatternChanges() {
               a.solution.constants.gradient + t * (node.solution.constants.gradient - a.solution.constants.gradient),
               a.solution.constants.constant + t * (node.solution.constants.constant - a.solution.constants.constant)};
           const Gap gap{params_.WireRadius, BoreRadiusAt(params_, z), params_.WireSpeed};
-          const SectionSolution s = SolveSection(melt_->At(z), gap, flowRate_, guess, evaluations_);
+          const SectionSolution s = SolveSection(melt_->At(z), gap, flowRate_, guess, evaluations_, method_);
           return PatternFunctions(*law_, gap, s.constants)[k];
         };
         std::uintmax_t iterations = 100;
@@ -492,7 +495,7 @@ void DieIteration::ApplyCuts(Cuts& cuts) {
     }
   }
   if (refined.size() > kIntervalCap) {
-    throw SearchLimitReached("The precise method's axial integrals did not meet the tolerance " +
+    throw SearchLimitReached(MethodSubject(method_) + "'s axial integrals did not meet the tolerance " +
                              SixDigitText(tolerance_) + " with " + std::to_string(kIntervalCap) + " intervals.");
   }
   intervals_ = std::move(refined);
@@ -571,9 +574,9 @@ struct DieFlow::Impl {
   DieIteration iteration;
 };
 
-DieFlow::DieFlow(CalculationContext& context, CalculationView& view, double tolerance,
+DieFlow::DieFlow(CalculationContext& context, CalculationView& view, Method method, double tolerance,
                  std::shared_ptr<const MeltAlongDie> melt, const std::vector<double>& cuts)
-    : impl_(std::make_unique<Impl>(Impl{DieIteration(context, view, tolerance, std::move(melt), cuts)})) {}
+    : impl_(std::make_unique<Impl>(Impl{DieIteration(context, view, method, tolerance, std::move(melt), cuts)})) {}
 DieFlow::~DieFlow() = default;
 void DieFlow::SetMelt(std::shared_ptr<const MeltAlongDie> melt) { impl_->iteration.SetMelt(std::move(melt)); }
 void DieFlow::Cut(const std::vector<double>& cuts, AxialRule rule) {

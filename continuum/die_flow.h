@@ -45,8 +45,9 @@ class DieFlow {
  public:
   // `cuts` (cm) start the axial rule's intervals at those places too,
   // besides the ends of the tapers: where the melt changes along the die
-  // in a way that is not smooth.
-  DieFlow(CalculationContext& context, CalculationView& view, double tolerance,
+  // in a way that is not smooth. `method`, the method that runs the flow,
+  // names itself in the errors.
+  DieFlow(CalculationContext& context, CalculationView& view, Method method, double tolerance,
           std::shared_ptr<const MeltAlongDie> melt, const std::vector<double>& cuts = {});
   ~DieFlow();
   DieFlow(const DieFlow&) = delete;

@@ -15,12 +15,13 @@ double BoreRadiusAt(const ParameterSet& params, double z) {
 }
 
 DieSolution::DieSolution(const ParameterSet& params, std::shared_ptr<const MeltAlongDie> melt, double flowRate,
-                         std::vector<AxialInterval> intervals)
+                         std::vector<AxialInterval> intervals, Method method)
     : params_(params),
       melt_(std::move(melt)),
       flowRate_(flowRate),
       length_(params.DieLength1 + params.DieLength2),
-      intervals_(std::move(intervals)) {}
+      intervals_(std::move(intervals)),
+      method_(method) {}
 
 double DieSolution::Clamp(double z) const { return std::min(std::max(z, 0.0), length_); }
 
@@ -52,7 +53,7 @@ StressConstants DieSolution::GuessAt(double z) const {
 
 SectionSolution DieSolution::SectionAt(double z, std::uint64_t& evaluations, double settle) const {
   z = Clamp(z);
-  return SolveSection(melt_->At(z), GapAt(z), flowRate_, GuessAt(z), evaluations, true, settle);
+  return SolveSection(melt_->At(z), GapAt(z), flowRate_, GuessAt(z), evaluations, method_, true, settle);
 }
 
 double DieSolution::Pressure(double z) const {
@@ -80,9 +81,9 @@ LocalFlow DieSolution::At(double r, double z) const {
   flow.viscosity = melt.ViscosityAt(flow.tau, r);
   // From the nearer boundary, where the velocity is known exactly.
   if (r - gap.wireRadius <= gap.boreRadius - r) {
-    flow.u = gap.wireSpeed + IntegrateRate(melt, constants, gap.wireRadius, r, evaluations);
+    flow.u = gap.wireSpeed + IntegrateRate(melt, constants, gap.wireRadius, r, evaluations, method_);
   } else {
-    flow.u = -IntegrateRate(melt, constants, r, gap.boreRadius, evaluations);
+    flow.u = -IntegrateRate(melt, constants, r, gap.boreRadius, evaluations, method_);
   }
   return flow;
 }
@@ -96,7 +97,7 @@ Station DieSolution::StationAt(double z, std::uint64_t& evaluations) const {
   station.rd = gap.boreRadius;
   station.p = Pressure(z);
   station.dpdz = constants.gradient;
-  station.u = VelocityProfile(MeltAt(z), gap, constants, evaluations);
+  station.u = VelocityProfile(MeltAt(z), gap, constants, evaluations, method_);
   station.tauWire = Stress(constants, gap.wireRadius);
   station.tauWall = Stress(constants, gap.boreRadius);
   return station;

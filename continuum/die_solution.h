@@ -14,6 +14,7 @@
 #include "continuum/quadrature_rules.h"
 #include "model/calculation_result.h"
 #include "model/melt_law.h"
+#include "model/method.h"
 #include "model/parameters.h"
 
 namespace veltrano::continuum {
@@ -29,8 +30,9 @@ struct AxialInterval {
 
 class DieSolution final : public FlowField {
  public:
+  // `method`: the method that solved it, named in the errors of its sections.
   DieSolution(const ParameterSet& params, std::shared_ptr<const MeltAlongDie> melt, double flowRate,
-              std::vector<AxialInterval> intervals);
+              std::vector<AxialInterval> intervals, Method method);
 
   double FlowRate() const { return flowRate_; }
   SectionMelt MeltAt(double z) const { return melt_->At(Clamp(z)); }
@@ -59,6 +61,7 @@ class DieSolution final : public FlowField {
   double flowRate_;
   double length_;
   std::vector<AxialInterval> intervals_;
+  Method method_;
 };
 
 }  // namespace veltrano::continuum

@@ -34,6 +34,8 @@ const MethodInfo& InfoOf(Method method) {
 
 std::string_view MethodName(Method method) { return InfoOf(method).name; }
 
+std::string MethodSubject(Method method) { return "The " + std::string(MethodName(method)) + " method"; }
+
 std::optional<Method> MethodFromName(std::string_view name) {
   for (const MethodInfo& info : kMethods) {
     if (info.name == name) return info.method;

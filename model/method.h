@@ -30,6 +30,8 @@ std::span<const MethodInfo> Methods();
 const MethodInfo& InfoOf(Method method);
 
 std::string_view MethodName(Method method);  // "classic", "precise", "thermal"
+// "The precise method": how an error message names the method that met it.
+std::string MethodSubject(Method method);
 std::optional<Method> MethodFromName(std::string_view name);
 
 // Why `tolerance` is not one `method` takes (naming the range), or nothing

@@ -53,7 +53,7 @@ CalculationResult Result(const ParameterSet& params, double tolerance, const con
 CalculationResult SolvePrecise(CalculationContext& context, CalculationView& view) {
   const double tolerance = context.Tolerance();
   continuum::ValidateDieInputs(context.Params(), Method::Precise, tolerance);
-  continuum::DieFlow flow(context, view, tolerance,
+  continuum::DieFlow flow(context, view, Method::Precise, tolerance,
                           std::make_shared<continuum::UniformMelt>(context.Law(), context.ShiftFactor()));
   try {
     const continuum::DieSums sums = flow.Solve();

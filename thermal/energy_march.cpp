@@ -136,10 +136,16 @@ void March::SolveSlab(int k) {
   const double* g = &conductance_[static_cast<std::size_t>(k) * (n_ + 1)];
   // The volume through each face, out toward the bore, over the slab: what
   // the change of the axial fluxes leaves (discrete continuity), none
-  // through the wire and the wall.
+  // through the wire and the wall. Summed from the nearer wall, so that the
+  // slow cells by the bore take their own flux's change and not the
+  // round-off of the fast cells' sum (their temperature's noise, by an
+  // adiabatic bore, was 40 times the rest); the sums' last bits meet in the
+  // middle, where the cells are wide and fast.
   radial_[0] = 0;
-  for (int i = 0; i + 1 < n_; ++i) radial_[i + 1] = radial_[i] - (Flux(k + 1, i) - Flux(k, i));
   radial_[n_] = 0;
+  const int middle = n_ / 2;
+  for (int i = 0; i + 1 < middle; ++i) radial_[i + 1] = radial_[i] - (Flux(k + 1, i) - Flux(k, i));
+  for (int i = n_ - 1; i >= middle && i > 0; --i) radial_[i] = radial_[i + 1] + (Flux(k + 1, i) - Flux(k, i));
 
   for (int i = 0; i < n_; ++i) {
     a_[i] = c_[i] = 0;
@@ -327,9 +333,36 @@ std::vector<double> GradedFaces(int cells, double grading) {
 }
 
 EnergySolution MarchEnergy(const EnergyProblem& problem, const EnergySolution* start) {
+  // Marched in differences from the inlet temperature. With discrete
+  // continuity a constant carries through the scheme exactly, so this is
+  // the same scheme; but the convective terms rho c_p q T weigh the fluxes'
+  // round-off (a few units in the last place of the flow rate) by T itself,
+  // and a slow cell by an adiabatic bore, with little flux and little
+  // conductance, turned that into its temperature's noise: 4e-10 K at
+  // 200 degC, more than the coupling's bound at t = 1e-11, where the
+  // difference from the inlet (a few kelvin there) weighs it far less.
+  const double reference = problem.inletTemperature;
+  EnergyProblem shifted = problem;
+  shifted.inletTemperature = 0;
+  if (!shifted.wire.adiabatic) shifted.wire.temperature -= reference;
+  if (!shifted.wall.adiabatic) shifted.wall.temperature -= reference;
   EnergySolution solution;
-  if (start != nullptr) solution.centre = start->centre;
-  March(problem, solution).Run();
+  if (start != nullptr) {
+    solution.centre = start->centre;
+    for (double& T : solution.centre) T -= reference;
+  }
+  March(shifted, solution).Run();
+  for (double& T : solution.centre) T += reference;
+  for (double& T : solution.station) T += reference;
+  // The heat carried through the inlet and the exit, of the temperatures
+  // themselves.
+  solution.inflow = solution.outflow = 0;
+  const int n = solution.cells, m = solution.slabs;
+  for (int i = 0; i < n; ++i) {
+    solution.inflow += problem.heatCapacity * problem.flux[i] * solution.Station(0, i);
+    solution.outflow +=
+        problem.heatCapacity * problem.flux[static_cast<std::size_t>(m) * n + i] * solution.Station(m, i);
+  }
   return solution;
 }
 

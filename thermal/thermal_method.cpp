@@ -41,6 +41,8 @@ constexpr double kFluxMismatch = 1e-7;
 // The loosest tolerance of a flow solve while the coupling has not settled.
 constexpr double kLooseTolerance = 1e-4;
 constexpr double kFlowShare = 1e-2;
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr double kRoundOffUnits = 32;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw CalculationError(message);
@@ -338,6 +340,15 @@ class Coupling {
     for (double T : temperatures_->Stations()) rise = std::max(rise, std::fabs(T - inlet_));
     return rise;
   }
+  // The field's largest change that ends the coupling, K: the tolerance
+  // times the rise (at least 1 K), but no less than a few units in the last
+  // place of the temperatures, below which the march's round-off (measured:
+  // 5 units, 2e-13 K at 220 degC) keeps the field moving.
+  double FieldSettle() const {
+    double largest = 0;
+    for (double T : temperatures_->Stations()) largest = std::max(largest, std::fabs(T));
+    return std::max(tolerance_ * std::max(1.0, Rise()), kRoundOffUnits * kEpsilon * largest);
+  }
   void CheckBudget() {
     context_.Charge(evaluations_ - charged_);
     charged_ = evaluations_;
@@ -395,8 +406,8 @@ thermal::EnergyProblem Coupling::Problem(const DieSolution& field, double settle
     for (int i = 0; i < n; ++i) faces[i] = R + grid.faces[i] * h;
     faces[n] = gap.boreRadius;
     // Started from the flow's own series, a step apart from the answer.
-    const continuum::RingedSection section =
-        continuum::SolveSectionWithRings(field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, settle);
+    const continuum::RingedSection section = continuum::SolveSectionWithRings(
+        field.MeltAt(z), gap, Q, field.GuessAt(z), faces, evaluations_, Method::Thermal, settle);
     double u = U, total = 0, size = 0;
     for (int i = 0; i < n; ++i) {
       const double a = faces[i], b = faces[i + 1];
@@ -441,7 +452,7 @@ CalculationResult Coupling::Run() {
       grid_, std::vector<double>(static_cast<std::size_t>(grid.Slabs() + 1) * grid.Cells(), inlet_), boundaries_);
   // The first flow sees the melt at the inlet temperature everywhere: the
   // precise method's flow, on its own intervals.
-  flow_ = std::make_unique<DieFlow>(context_, view_, tolerance_,
+  flow_ = std::make_unique<DieFlow>(context_, view_, Method::Thermal, tolerance_,
                                     std::make_shared<continuum::UniformMelt>(context_.Law(), context_.ShiftFactor()));
   thermal::EnergySolution energy;
   thermal::EnergyProblem problem;
@@ -478,8 +489,7 @@ CalculationResult Coupling::Run() {
     if (!shifted_) break;
     const double flowRate = flow_->FlowRate();
     const double flowChange = std::fabs(flowRate - lastFlowRate) / flowRate;
-    const bool settled =
-        flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= tolerance_ * std::max(1.0, Rise());
+    const bool settled = flowTolerance == tolerance_ && flowChange <= tolerance_ && change <= FieldSettle();
     if (settled && onSlabs) break;
     flowTolerance = std::isfinite(flowChange) ? std::clamp(kFlowShare * flowChange, tolerance_, kLooseTolerance)
                                               : std::max(tolerance_, kLooseTolerance);

@@ -122,14 +122,15 @@ TEST(PreciseMelts, SectionIntegralsTakeAShiftFactorPerRadius) {
   std::uint64_t evaluations = 0;
   const continuum::SectionMelt uniform(law, 0.6);
   const continuum::SectionMelt byRadius(law, 0.6, [](double) { return 0.6; });
-  const continuum::SectionSums a = continuum::IntegrateSection(uniform, gap, constants, evaluations);
-  const continuum::SectionSums b = continuum::IntegrateSection(byRadius, gap, constants, evaluations);
+  const continuum::SectionSums a = continuum::IntegrateSection(uniform, gap, constants, evaluations, Method::Precise);
+  const continuum::SectionSums b = continuum::IntegrateSection(byRadius, gap, constants, evaluations, Method::Precise);
   EXPECT_EQ(a.rateIntegral, b.rateIntegral);
   EXPECT_EQ(a.dI2dC1, b.dI2dC1);
   // A warmer wall half: a smaller factor there, a larger integral.
   const continuum::SectionMelt warmerWall(law, 0.6, [](double r) { return r > 0.125 ? 0.3 : 0.6; });
-  EXPECT_GT(std::fabs(continuum::IntegrateSection(warmerWall, gap, constants, evaluations).rateIntegral),
-            std::fabs(a.rateIntegral));
+  EXPECT_GT(
+      std::fabs(continuum::IntegrateSection(warmerWall, gap, constants, evaluations, Method::Precise).rateIntegral),
+      std::fabs(a.rateIntegral));
 }
 
 // A Carreau-Yasuda law with a whole a is analytic at zero stress, but its
@@ -162,7 +163,7 @@ TEST(PreciseMelts, SectionSumsBesideTheZeroStressOfAnAnalyticLaw) {
       ASSERT_GT(std::fabs(continuum::Stress({c.gradient, c.constant}, R)), 1e5) << "far past the transition";
       std::uint64_t evaluations = 0;
       const continuum::SectionSums sums =
-          continuum::IntegrateSection(melt, {R, Rd, U}, {c.gradient, c.constant}, evaluations);
+          continuum::IntegrateSection(melt, {R, Rd, U}, {c.gradient, c.constant}, evaluations, Method::Precise);
       EXPECT_LT(std::fabs(sums.rateIntegral + U) / U, 1e-11);
       EXPECT_LT(std::fabs(-kPi * sums.rateMoment - flowRate) / (kPi * U * (Rd - R) * (Rd + R)), 1e-11);
     }
@@ -219,7 +220,8 @@ TEST(PreciseMelts, SectionSumsAcrossTemperatureNodesMeetAnIndependentIntegration
     const continuum::SectionMelt melt(
         law, 1, [&](double r) { return std::exp(logShift(r)); }, nodes);
     std::uint64_t evaluations = 0;
-    const continuum::SectionSums sums = continuum::IntegrateSection(melt, {R, Rd, U}, row.constants, evaluations);
+    const continuum::SectionSums sums =
+        continuum::IntegrateSection(melt, {R, Rd, U}, row.constants, evaluations, Method::Precise);
     // The same ln aT given as its values at the nodes, as the thermal method gives it.
     auto radial = std::make_shared<continuum::RadialShift>();
     for (double x : xi) {
@@ -229,7 +231,7 @@ TEST(PreciseMelts, SectionSumsAcrossTemperatureNodesMeetAnIndependentIntegration
     radial->radius.back() = Rd;
     const continuum::SectionMelt byNodes(law, 1, radial);
     const continuum::SectionSums fromNodes =
-        continuum::IntegrateSection(byNodes, {R, Rd, U}, row.constants, evaluations);
+        continuum::IntegrateSection(byNodes, {R, Rd, U}, row.constants, evaluations, Method::Precise);
 
     // The reference: split at the nodes, the zero of the stress and the kinks.
     std::vector<double> cuts = {R, Rd};
@@ -287,21 +289,22 @@ TEST(PreciseMelts, SectionWithItsRingsMatchesTheRingsSummedApart) {
     const MeltLaw law(*description);
     const continuum::SectionMelt melt(law, 1, radial);
     std::uint64_t evaluations = 0;
-    const continuum::SectionSolution exact =
-        continuum::SolveSection(melt, gap, flowRate, continuum::NewtonianConstants(gap, flowRate, 1000), evaluations);
+    const continuum::SectionSolution exact = continuum::SolveSection(
+        melt, gap, flowRate, continuum::NewtonianConstants(gap, flowRate, 1000), evaluations, Method::Thermal);
     for (double offset : {1e-9, 1e-2}) {
       SCOPED_TRACE(offset);
       const continuum::StressConstants guess{exact.constants.gradient * (1 + offset),
                                              exact.constants.constant * (1 - offset)};
       const continuum::RingedSection section = continuum::SolveSectionWithRings(
-          melt, gap, flowRate, guess, faces, evaluations, continuum::kRepeatedSectionSettle);
+          melt, gap, flowRate, guess, faces, evaluations, Method::Thermal, continuum::kRepeatedSectionSettle);
       EXPECT_LT(Relative(section.solution.constants.gradient, exact.constants.gradient), 1e-12);
       EXPECT_LT(Relative(section.solution.constants.constant, exact.constants.constant), 1e-12);
       ASSERT_EQ(section.rings.size(), faces.size() - 1);
       double rate = 0, power = 0;
       std::vector<continuum::RingSums> apart;
       for (std::size_t i = 0; i + 1 < faces.size(); ++i) {
-        apart.push_back(continuum::IntegrateRing(melt, exact.constants, faces[i], faces[i + 1], evaluations));
+        apart.push_back(
+            continuum::IntegrateRing(melt, exact.constants, faces[i], faces[i + 1], evaluations, Method::Thermal));
         rate += std::fabs(apart.back().rate);
         power += std::fabs(apart.back().power);
       }

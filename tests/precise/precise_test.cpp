@@ -137,8 +137,8 @@ TEST(PreciseMethod, SectionSafeguardAgreesWithNewton) {
       SCOPED_TRACE(std::to_string(n) + " " + std::to_string(Q));
       std::uint64_t evaluations = 0;
       const continuum::StressConstants start = continuum::NewtonianConstants(gap, Q, 5);
-      const auto newton = continuum::SolveSection(melt, gap, Q, start, evaluations, true);
-      const auto bracketed = continuum::SolveSection(melt, gap, Q, start, evaluations, false);
+      const auto newton = continuum::SolveSection(melt, gap, Q, start, evaluations, Method::Precise, true);
+      const auto bracketed = continuum::SolveSection(melt, gap, Q, start, evaluations, Method::Precise, false);
       EXPECT_TRUE(bracketed.bracketed);
       const double scale = std::fabs(newton.constants.constant) / gap.wireRadius / gap.boreRadius;
       EXPECT_NEAR(newton.constants.gradient, bracketed.constants.gradient, 1e-11 * scale);

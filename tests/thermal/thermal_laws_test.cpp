@@ -3,6 +3,7 @@
 // grid: seconds each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,7 @@ struct LawCase {
   ParameterSet die;
   std::shared_ptr<const MeltDescription> melt;
   std::optional<BoundaryTemperature> dieTemperature, wireTemperature;
+  bool backflow = false;  // by the bore, from the inlet on
 };
 
 std::vector<LawCase> LawCases() {
@@ -32,6 +34,13 @@ std::vector<LawCase> LawCases() {
   thin.WireRadius = 0.02;
   const auto powerLaw = HeatedMelt(ViscosityModel::PowerLaw, {{"K", 24205.5}, {"n", 0.33}},
                                    {ShiftKind::Exponential, {{"reference_temperature", 200.0}, {"b", 0.026}}});
+  // A wide inlet and no inlet pressure: the pressure the taper builds drives
+  // the melt by the bore backwards, out through the inlet.
+  ParameterSet wide = DefaultParameters();
+  wide.WireSpeed = 600;
+  wide.InletPressure = 0;
+  wide.DieRadius1 = 0.6;
+  wide.DieRadius2 = 0.3;
   const auto truncated =
       HeatedMelt(ViscosityModel::TruncatedPowerLaw, {{"eta0", 1500.0}, {"gamma0", 1.0}, {"gammacr", 10.0}, {"n", 0.5}},
                  Arrhenius(40000));
@@ -42,7 +51,21 @@ std::vector<LawCase> LawCases() {
       {"truncated law, thin wire, adiabatic wire", thin, truncated, {}, BoundaryTemperature{true, 0}},
       {"Carreau-Yasuda, adiabatic die, wire at 150 degC", DefaultParameters(), CarreauLdpe(),
        BoundaryTemperature{true, 0}, BoundaryTemperature{false, 150}},
+      {"Carreau-Yasuda, wide inlet at no pressure: backflow", wide, CarreauLdpe(), {}, {}, true},
   };
+}
+
+// The volume flux backwards through the inlet, cm3/s (negative): 2 pi r u
+// summed where u < 0, by the midpoint rule across the gap.
+double InletBackflow(const CalculationResult& r) {
+  const double R = r.inputs.WireRadius, Rd = r.field->BoreRadius(0);
+  constexpr int kPoints = 400;
+  double back = 0;
+  for (int j = 0; j < kPoints; ++j) {
+    const double radius = R + (Rd - R) * (j + 0.5) / kPoints;
+    back += std::min(r.field->At(radius, 0).u, 0.0) * 2 * std::acos(-1.0) * radius * (Rd - R) / kPoints;
+  }
+  return back;
 }
 
 TEST(ThermalMethod, KeepsMechanicalEnergyAndTheHeatBalance) {
@@ -59,13 +82,53 @@ TEST(ThermalMethod, KeepsMechanicalEnergyAndTheHeatBalance) {
     EXPECT_LT(Relative(heat.dissipatedPower, MechanicalPower(r)), 1e-6)
         << heat.dissipatedPower << " " << MechanicalPower(r);
     // What the melt carries out is what was dissipated less what the
-    // walls took.
+    // walls took, and less what melt flowing backwards out through the
+    // inlet takes upstream: rho c_p Q (T_in - the flow-weighted mean there).
     const double balance = heat.dissipatedPower - heat.dieHeatFlow - heat.wireHeatFlow;
-    EXPECT_LT(std::fabs(CarriedHeat(r) - balance),
-              1e-9 * (heat.dissipatedPower + std::fabs(heat.dieHeatFlow) + std::fabs(heat.wireHeatFlow)));
+    const double upstream = CarriedHeat(r) / (heat.outletMeanTemperature - heat.inletTemperature) *
+                            (heat.inletTemperature - heat.field->MeanAt(0));
+    const double largest = heat.dissipatedPower + std::fabs(heat.dieHeatFlow) + std::fabs(heat.wireHeatFlow);
+    EXPECT_LT(std::fabs(CarriedHeat(r) + upstream - balance), 1e-9 * largest);
+    EXPECT_EQ(heat.backflow, c.backflow);
+    if (c.backflow) {
+      EXPECT_EQ(heat.backflowZStart, 0);
+      EXPECT_EQ(heat.backflowGapEnd, 1);
+      // The melt leaves upstream warmed, but no warmer than the hottest.
+      const double C = *r.melt->density * *r.melt->heatCapacity * 1e-6;
+      EXPECT_GT(upstream, 0);
+      EXPECT_LT(upstream, C * -InletBackflow(r) * (heat.maxTemperature - heat.inletTemperature));
+      std::printf(
+          "backflow: dissipated %.9g W, Pin Q + U F %.9g W (relative %.2e); carried upstream %.3e W, "
+          "balance with it %.2e W, without %.2e W\n",
+          heat.dissipatedPower, MechanicalPower(r), Relative(heat.dissipatedPower, MechanicalPower(r)), upstream,
+          CarriedHeat(r) + upstream - balance, CarriedHeat(r) - balance);
+    } else {
+      // All the melt at the inlet flows in, at the inlet temperature.
+      EXPECT_LT(std::fabs(upstream), 1e-12 * largest);
+    }
     if (c.dieTemperature && c.dieTemperature->adiabatic) EXPECT_EQ(heat.dieHeatFlow, 0);
     if (c.wireTemperature && c.wireTemperature->adiabatic) EXPECT_EQ(heat.wireHeatFlow, 0);
     EXPECT_GE(heat.maxTemperature, heat.outletMeanTemperature);
+  }
+}
+
+// At the smallest tolerance the coupling settles, the slow cells by an
+// adiabatic bore included (the march's round-off once held their
+// temperatures' changes above the bound), and agrees with a looser run.
+TEST(ThermalMethod, SettlesAtTheSmallestTolerance) {
+  const double smallest = InfoOf(Method::Thermal).tolerance->smallest;
+  for (const LawCase& c : LawCases()) {
+    SCOPED_TRACE(c.what);
+    CaseInputs inputs(c.die, c.melt, 200.0);
+    inputs.dieTemperature = c.dieTemperature;
+    inputs.wireTemperature = c.wireTemperature;
+    const CalculationResult tight = SolveWith(inputs, Method::Thermal, smallest);
+    const CalculationResult loose = SolveWith(inputs, Method::Thermal, 1e-10);
+    ASSERT_TRUE(tight.converged && loose.converged) << tight.failure;
+    EXPECT_LT(Relative(tight.flowRate, loose.flowRate), 1e-9);
+    EXPECT_LT(Relative(tight.wireTension, loose.wireTension), 1e-9);
+    const double rise = std::max(1.0, tight.thermal->maxTemperature - tight.thermal->inletTemperature);
+    EXPECT_LT(std::fabs(tight.thermal->outletMeanTemperature - loose.thermal->outletMeanTemperature), 1e-9 * rise);
   }
 }
 

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "continuum/cross_section.h"
 #include "model/errors.h"
+#include "model/melt_law.h"
 #include "tests/thermal/annular_heating.h"
 #include "tests/thermal/thermal_cases.h"
 
@@ -131,6 +134,39 @@ TEST(ThermalMethod, RefusesAMeltWithoutThermalProperties) {
   CaseInputs precise(DefaultParameters(), CarreauLdpe(), 200.0);
   precise.dieTemperature = BoundaryTemperature{false, 210};
   EXPECT_THROW(SolveWith(precise, Method::Precise, 1e-10), MethodMismatch);
+}
+
+// The continuum code the precise and thermal methods share names the method
+// that runs it in its errors; the precise method's messages stay as they
+// were, to the byte. A section split at more radii than its pieces may
+// number, given directly and as a thermal grid of 2000 cells.
+TEST(ThermalMethod, FailuresNameTheMethodThatRuns) {
+  const std::string rest =
+      " could not divide a cross-section into few enough pieces (2048); the inputs are far "
+      "outside its range.";
+  const MeltLaw law(*CarreauLdpe());
+  auto breaks = std::make_shared<std::vector<double>>();
+  for (int j = 1; j < 3000; ++j) breaks->push_back(0.05 + 0.15 * j / 3000);
+  const continuum::SectionMelt melt(
+      law, 1, [](double) { return 1.0; }, breaks);
+  const std::pair<Method, std::string> rows[] = {{Method::Precise, "The precise method" + rest},
+                                                 {Method::Thermal, "The thermal method" + rest}};
+  for (const auto& [method, message] : rows) {
+    SCOPED_TRACE(message);
+    std::uint64_t evaluations = 0;
+    try {
+      continuum::IntegrateSection(melt, {0.05, 0.2, 2000}, {-2e5, 4e3}, evaluations, method);
+      ADD_FAILURE() << "no error";
+    } catch (const CalculationError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+  }
+  try {
+    Thermal(CaseInputs(DefaultParameters(), CarreauLdpe(), 200.0), {2000, 48, 0.8});
+    ADD_FAILURE() << "no error";
+  } catch (const CalculationError& error) {
+    EXPECT_EQ(std::string(error.what()), "The thermal method" + rest);
+  }
 }
 
 }  // namespace
