@@ -27,7 +27,7 @@ struct LawCase {
 
 std::vector<LawCase> LawCases() {
   ParameterSet fast = DefaultParameters();
-  fast.WireSpeed = 2000;
+  fast.WireSpeed = 5000;  // the default die runs at 2000
   ParameterSet pressure = DefaultParameters();
   pressure.InletPressure = 2e6;
   ParameterSet thin = DefaultParameters();
@@ -46,7 +46,7 @@ std::vector<LawCase> LawCases() {
                  Arrhenius(40000));
   return {
       {"Carreau-Yasuda, default die", DefaultParameters(), CarreauLdpe(), {}, {}},
-      {"Carreau-Yasuda at 2000 cm/s", fast, CarreauLdpe(), {}, {}},
+      {"Carreau-Yasuda at 5000 cm/s", fast, CarreauLdpe(), {}, {}},
       {"power law, high pressure, die at 220 degC", pressure, powerLaw, BoundaryTemperature{false, 220}, {}},
       {"truncated law, thin wire, adiabatic wire", thin, truncated, {}, BoundaryTemperature{true, 0}},
       {"Carreau-Yasuda, adiabatic die, wire at 150 degC", DefaultParameters(), CarreauLdpe(),
