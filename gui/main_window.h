@@ -210,6 +210,11 @@ class MainWindow : public QMainWindow, public CalculationHost {
   // four melt constants the window's own, which the boxes do not show while
   // another melt is in use.
   QString InputText(int row) const;
+  // Every input's text as the calculation reads it.
+  ParameterTexts InputTexts() const;
+  // The inputs as numbers, or the defaults when a box does not hold one:
+  // for a dialog that needs a die but no run.
+  ParameterSet InputsOrDefaults() const;
   // The four fixed boxes: the truncated law's constants, or which melt is in use.
   void ShowMelt();
   void UpdateStale();

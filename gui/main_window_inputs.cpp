@@ -111,10 +111,8 @@ void MainWindow::UpdateStale() {
   const std::shared_ptr<const CalculationResult> shown = LatestResult();
   bool stale = false;
   if (shown) {
-    ParameterTexts texts;
-    for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
     ParameterSet typed;
-    stale = ReadParameters(texts, decimalSeparator_, typed).has_value() || method_ != shown->method;
+    stale = ReadParameters(InputTexts(), decimalSeparator_, typed).has_value() || method_ != shown->method;
     if (!stale) {
       // The melt as a calculation of these inputs would take it.
       const CaseInputs inputs(typed, melt_, meltTemperature_);
@@ -224,12 +222,9 @@ void MainWindow::EditMeltConstants() {
 
 void MainWindow::ChooseMelt() {
   if (calculating_) return;
-  ParameterTexts texts;
-  for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
-  // The window's own law as the dialog's first material; default constants
-  // when a box does not hold a number.
-  ParameterSet params = DefaultParameters();
-  if (ReadParameters(texts, decimalSeparator_, params)) params = DefaultParameters();
+  const ParameterTexts texts = InputTexts();
+  // The window's own law as the dialog's first material.
+  const ParameterSet params = InputsOrDefaults();
   MeltDialog dialog(modal_, title_, decimalSeparator_, TruncatedPowerLawMelt(params), {melt_, meltTemperature_}, this);
   if (modal_.Exec(dialog) != QDialog::Accepted) return;
   const MeltChoice choice = dialog.Choice();
@@ -269,12 +264,8 @@ void MainWindow::ChooseMelt() {
 void MainWindow::ChooseThermalConditions() {
   if (calculating_) return;
   // The walls are checked against the melt a run would take, at its
-  // temperature; default constants when a box does not hold a number.
-  ParameterTexts texts;
-  for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
-  ParameterSet params = DefaultParameters();
-  if (ReadParameters(texts, decimalSeparator_, params)) params = DefaultParameters();
-  const CaseInputs inputs(params, melt_, meltTemperature_);
+  // temperature.
+  const CaseInputs inputs(InputsOrDefaults(), melt_, meltTemperature_);
   ThermalDialog dialog(modal_, title_, decimalSeparator_, {dieTemperature_, wireTemperature_}, EffectiveMelt(inputs),
                        EffectiveMeltTemperature(inputs), this);
   if (modal_.Exec(dialog) != QDialog::Accepted) return;
@@ -415,11 +406,22 @@ void MainWindow::TargetEnded(std::optional<int> row, double value, double target
   if (!calculating_) emit calculationFinished();
 }
 
-std::optional<ParameterSet> MainWindow::InputsFromBoxes() {
+ParameterTexts MainWindow::InputTexts() const {
   ParameterTexts texts;
   for (int row = 0; row < kParameterCount; ++row) texts[row] = InputText(row).toStdString();
+  return texts;
+}
+
+ParameterSet MainWindow::InputsOrDefaults() const {
+  // Default constants, all of them, when a box does not hold a number.
+  ParameterSet params = DefaultParameters();
+  if (ReadParameters(InputTexts(), decimalSeparator_, params)) params = DefaultParameters();
+  return params;
+}
+
+std::optional<ParameterSet> MainWindow::InputsFromBoxes() {
   ParameterSet params;
-  if (const std::optional<int> row = ReadParameters(texts, decimalSeparator_, params)) {
+  if (const std::optional<int> row = ReadParameters(InputTexts(), decimalSeparator_, params)) {
     Message(QString::fromLatin1(kInvalidInputMessage.data(), qsizetype(kInvalidInputMessage.size())));
     if (inputBoxes_[*row]->isEnabled()) {
       inputBoxes_[*row]->setFocus();
