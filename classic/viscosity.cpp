@@ -1,5 +1,6 @@
 #include "classic/viscosity.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,37 +66,99 @@ struct ShearRateSearch {
 
   double Residual() const { return Store(magnitude - static_cast<Real>(t) * eta); }
 
-  bool GoesOn() const {
-    const Real size = std::fabs(static_cast<Real>(f));
+  bool GoesOn() const { return StopTestGoesOn(f); }
+
+  bool StopTestGoesOn(double residual) const {
+    const Real size = std::fabs(static_cast<Real>(residual));
     if (size > clearlyAbove) return true;
     if (size < clearlyBelow) return false;
     return size / magnitude > 1e-4L;
   }
 
+  // The tenfold steps from t = 1 up to the first trial on the other side,
+  // done at once from the law's remembered step products when they decide
+  // them; false, with nothing changed, when they do not.
+  //
+  // The same trials, residuals and remembered points as step by step: while
+  // only one side has been seen the trials are the step rates in order, and
+  // with t eta(t) increasing along them (checked) the residual
+  // |stress| - t eta(t) falls, so its sign changes where |stress| passes the
+  // product (the long double difference is zero only when they are equal,
+  // and with |stress| >= 2^-900 a nonzero one does not round to a zero
+  // double). Rounding is monotone, so the stored residuals of one side fall
+  // in size too, and the stop test, which passes for larger sizes only, is
+  // passed by all the trials before the last one of that side when it is
+  // passed by that one. Products within [0, DBL_MAX] give residuals that
+  // cannot overflow, so the trials skipped here raise no fault either.
+  bool StepsFromTable(ViscosityLaw& law) {
+    if (!(magnitude >= 0x1p-900L)) return false;
+    const bool up = f > 0;
+    const int direction = up ? 1 : -1;
+    Real product = 0;
+    if (!law.RememberedStepProduct(0, product) || !Representable(product)) return false;
+    Real sameSideProduct = product;
+    int next = direction;
+    for (;; next += direction) {
+      if (!law.RememberedStepProduct(next, product) || !Representable(product)) return false;
+      if (up ? !(product > sameSideProduct) : !(product < sameSideProduct)) return false;
+      if ((magnitude > product) != up) break;  // the other side
+      sameSideProduct = product;
+    }
+    const int lastSameSide = next - direction;
+    if (lastSameSide != 0) {
+      const double sameSideT = ViscosityLaw::StepRate(lastSameSide);
+      const double sameSideF = Store(magnitude - sameSideProduct);
+      if (!StopTestGoesOn(sameSideF)) return false;
+      search.Record(sameSideT, sameSideF);
+    } else {
+      search.Record(t, f);
+    }
+    step = next;
+    updates = up ? next : -next;
+    // Each step's evaluation counts, as it would one by one.
+    law.CountRemembered(updates - 1);
+    t = ViscosityLaw::StepRate(next);
+    eta = law.RememberedAtStep(next);
+    f = Residual();
+    return true;
+  }
+
+  static bool Representable(Real product) { return product >= 0 && product <= static_cast<Real>(DBL_MAX); }
+
   // One update of the trial shear rate and its evaluation.
   void Update(ViscosityLaw& law) {
-    if (++updates > kShearRateSearchCap) {
-      CheckArithmeticFaults("the shear-rate search");
-      throw SearchLimitReached("The shear-rate search found no shear rate for the stress " + SixDigitText(stress) +
-                               " Pa within " + std::to_string(kShearRateSearchCap) + " steps.");
-    }
-    const BracketedSecantSearch::Move move = search.Record(t, f);
+    if (updates == 0 && StepsFromTable(law)) return;
+    const BracketedSecantSearch::Move move = Begin();
     if (move != BracketedSecantSearch::Move::Secant) {
-      // Only one side seen: tenfold up from a positive residual, down from the other.
-      const bool up = move == BracketedSecantSearch::Move::PositiveSideStep;
-      step += up ? 1 : -1;
-      if (ViscosityLaw::HasStepRate(step)) {
-        t = ViscosityLaw::StepRate(step);
-        eta = law.AtStep(step);
-      } else {
-        t = Store((up ? 10.0L : 0.1L) * t);
-        eta = law.At(t);
-      }
+      Step(move, law);
     } else {
       t = search.SecantRoot();
       eta = law.At(t);
     }
     f = Residual();
+  }
+
+  // The first part of an update: count it and record the trial.
+  BracketedSecantSearch::Move Begin() {
+    if (++updates > kShearRateSearchCap) {
+      CheckArithmeticFaults("the shear-rate search");
+      throw SearchLimitReached("The shear-rate search found no shear rate for the stress " + SixDigitText(stress) +
+                               " Pa within " + std::to_string(kShearRateSearchCap) + " steps.");
+    }
+    return search.Record(t, f);
+  }
+
+  // Only one side seen: tenfold up from a positive residual, down from the other.
+  void Step(BracketedSecantSearch::Move move, ViscosityLaw& law) {
+    const bool up = move == BracketedSecantSearch::Move::PositiveSideStep;
+    step += up ? 1 : -1;
+    if (ViscosityLaw::HasStepRate(step)) {
+      t = ViscosityLaw::StepRate(step);
+      eta = law.AtStep(step);
+    } else {
+      t = Store((up ? 10.0L : 0.1L) * t);
+      eta = law.At(t);
+    }
   }
 
   void Finish(double& viscosity, double& shearRate, SearchUsage& usage) const {
@@ -114,6 +177,45 @@ void RejectZeroStress(double stress) {
   }
 }
 
+// A node's search in a section's searches.
+struct Running {
+  ShearRateSearch search;
+  int node;
+};
+
+// One update of each running search, done stage by stage across the
+// searches: every search's own arithmetic is the same as in Update, in the
+// same order, but the processor sees the independent long chains of
+// divisions and roundings through memory of many searches side by side
+// rather than one search's chain at a time. False, with nothing done, when a
+// search could reach its cap in this round: then Update, one search after
+// the other, decides which error ends the calculation.
+bool SecantRound(Running* const* running, int count, ViscosityLaw& law) {
+  for (int i = 0; i < count; ++i) {
+    if (running[i]->search.updates >= kShearRateSearchCap) return false;
+  }
+  std::array<ShearRateSearch*, kNodeCount> secant;
+  int secantCount = 0;
+  for (int i = 0; i < count; ++i) {
+    ShearRateSearch& search = running[i]->search;
+    if (search.updates == 0) {
+      search.Update(law);
+      continue;
+    }
+    const BracketedSecantSearch::Move move = search.Begin();
+    if (move != BracketedSecantSearch::Move::Secant) {
+      search.Step(move, law);
+      search.f = search.Residual();
+    } else {
+      secant[secantCount++] = &search;
+    }
+  }
+  for (int k = 0; k < secantCount; ++k) secant[k]->t = secant[k]->search.SecantRoot();
+  for (int k = 0; k < secantCount; ++k) secant[k]->eta = law.At(secant[k]->t);
+  for (int k = 0; k < secantCount; ++k) secant[k]->f = secant[k]->Residual();
+  return true;
+}
+
 }  // namespace
 
 int ShearRateForStress(double stress, ClassicContext& context, double& viscosity, double& shearRate) {
@@ -130,12 +232,6 @@ void ShearRatesForStresses(const NodeArray& stresses, ClassicContext& context, N
   for (double stress : stresses) RejectZeroStress(stress);
   ViscosityLaw& law = context.Law();
   SearchUsage& usage = context.Usage();
-  // The nodes' searches are independent: advancing them side by side lets
-  // the processor overlap their long chains of divisions.
-  struct Running {
-    ShearRateSearch search;
-    int node;
-  };
   std::array<std::optional<Running>, kNodeCount> storage;
   std::array<Running*, kNodeCount> running;
   int count = 0;
@@ -149,9 +245,12 @@ void ShearRatesForStresses(const NodeArray& stresses, ClassicContext& context, N
     }
   }
   while (count > 0) {
+    // Each round updates every running search once; one that stops leaves
+    // its place to the last, which is then updated in the same round.
+    const bool updated = SecantRound(running.data(), count, law);
     for (int i = 0; i < count;) {
       Running& r = *running[i];
-      r.search.Update(law);
+      if (!updated) r.search.Update(law);
       if (r.search.GoesOn()) {
         ++i;
       } else {

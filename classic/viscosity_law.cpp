@@ -133,6 +133,8 @@ double ViscosityLaw::AtStep(int step) {
   const double value = At(StepRate(step));
   if (cacheable && NoFaultPending()) {
     stepViscosity_[index] = value;
+    // Of two finite doubles: the long double product cannot overflow.
+    stepProduct_[index] = static_cast<Real>(StepRate(step)) * value;
     stepKnown_[index] = true;
   }
   return value;

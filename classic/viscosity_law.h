@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "classic/fast_power.h"
+#include "model/arithmetic.h"
 #include "model/parameters.h"
 
 namespace veltrano {
@@ -28,6 +29,22 @@ class ViscosityLaw {
   // At(StepRate(step)), remembered after the first evaluation.
   double AtStep(int step);
 
+  // t * At(t) for t = StepRate(step), rounded to long double as the shear-rate
+  // search's residual forms it, once At(t) is remembered; false before (or
+  // for a step without a rate).
+  bool RememberedStepProduct(int step, Real& product) const {
+    if (!HasStepRate(step) || !stepKnown_[step + kMaxDownSteps]) return false;
+    product = stepProduct_[step + kMaxDownSteps];
+    return true;
+  }
+  // Counts `count` evaluations of remembered values.
+  void CountRemembered(int count) { calls_ += static_cast<std::uint64_t>(count); }
+  // AtStep(step) for a step whose value is remembered.
+  double RememberedAtStep(int step) {
+    ++calls_;
+    return stepViscosity_[step + kMaxDownSteps];
+  }
+
   // Evaluations so far, remembered ones included.
   std::uint64_t Calls() const { return calls_; }
 
@@ -43,6 +60,7 @@ class ViscosityLaw {
   double truncated_ = 0;
   std::uint64_t calls_ = 0;
   std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepViscosity_{};
+  std::array<Real, kMaxUpSteps + kMaxDownSteps + 1> stepProduct_{};
   std::array<bool, kMaxUpSteps + kMaxDownSteps + 1> stepKnown_{};
 };
 
