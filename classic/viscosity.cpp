@@ -1,6 +1,5 @@
 #include "classic/viscosity.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,32 +46,42 @@ namespace {
 // side has been seen.
 struct ShearRateSearch {
   double stress;
-  Real magnitude;
+  double magnitude;  // |stress|
   // The stop test |f| / |stress| > 1e-4 without a division where the answer
-  // is clear: only residuals within 2^-58 of the bound need the quotient.
-  Real clearlyAbove, clearlyBelow;
+  // is clear: only residuals within about 2^-50 of the bound need the
+  // quotient. The bounds are doubles, so that the usual test is a double
+  // comparison: rounded to nearest, bound (1 + 2^-50) stays above
+  // bound (1 + 2^-51), so a size above it has a long double quotient above
+  // 1e-4 (the bound and the quotient each round by 2^-64 at most); below
+  // bound (1 - 2^-50) rounded likewise, the quotient is below. For the
+  // tiniest stresses (doubles near the subnormals) every residual takes the
+  // quotient.
+  double clearlyAbove = HUGE_VAL, clearlyBelow = 0;
   BracketedSecantSearch search;
   double t = 1, eta = 0, f = 0;
   int step = 0;  // tenfold steps from 1 while only one side has been seen
   int updates = 0;
 
-  ShearRateSearch(double s, ViscosityLaw& law) : stress(s), magnitude(std::fabs(static_cast<Real>(s))) {
-    const Real bound = 1e-4L * magnitude;
-    clearlyAbove = bound + bound * 0x1p-58L;
-    clearlyBelow = bound - bound * 0x1p-58L;
+  ShearRateSearch(double s, ViscosityLaw& law) : stress(s), magnitude(std::fabs(s)) {
+    if (magnitude >= 0x1p-900) {
+      // At most 1e-4 DBL_MAX: rounding the bounds raises no fault.
+      const Real bound = 1e-4L * magnitude;
+      clearlyAbove = Store(bound + bound * 0x1p-50L);
+      clearlyBelow = Store(bound - bound * 0x1p-50L);
+    }
     eta = law.AtStep(0);
     f = Residual();
   }
 
-  double Residual() const { return Store(magnitude - static_cast<Real>(t) * eta); }
+  double Residual() const { return Store(static_cast<Real>(magnitude) - static_cast<Real>(t) * eta); }
 
   bool GoesOn() const { return StopTestGoesOn(f); }
 
   bool StopTestGoesOn(double residual) const {
-    const Real size = std::fabs(static_cast<Real>(residual));
+    const double size = std::fabs(residual);
     if (size > clearlyAbove) return true;
     if (size < clearlyBelow) return false;
-    return size / magnitude > 1e-4L;
+    return static_cast<Real>(size) / magnitude > 1e-4L;
   }
 
   // The tenfold steps from t = 1 up to the first trial on the other side,
@@ -88,26 +97,30 @@ struct ShearRateSearch {
   // double). Rounding is monotone, so the stored residuals of one side fall
   // in size too, and the stop test, which passes for larger sizes only, is
   // passed by all the trials before the last one of that side when it is
-  // passed by that one. Products within [0, DBL_MAX] give residuals that
-  // cannot overflow, so the trials skipped here raise no fault either.
+  // passed by that one. The law keeps only products within [0, DBL_MAX],
+  // whose residuals cannot overflow, so the trials skipped here raise no
+  // fault either.
   bool StepsFromTable(ViscosityLaw& law) {
-    if (!(magnitude >= 0x1p-900L)) return false;
+    if (!(magnitude >= 0x1p-900)) return false;
     const bool up = f > 0;
     const int direction = up ? 1 : -1;
-    Real product = 0;
-    if (!law.RememberedStepProduct(0, product) || !Representable(product)) return false;
-    Real sameSideProduct = product;
+    // Each product as the double at or below it: a double exceeds the
+    // product exactly when it exceeds that double, and a strict rise of
+    // those doubles is a strict rise of the products.
+    if (!law.HasStepProduct(0)) return false;
+    double sameSide = law.StepProductBelow(0);
     int next = direction;
     for (;; next += direction) {
-      if (!law.RememberedStepProduct(next, product) || !Representable(product)) return false;
-      if (up ? !(product > sameSideProduct) : !(product < sameSideProduct)) return false;
+      if (!law.HasStepProduct(next)) return false;
+      const double product = law.StepProductBelow(next);
+      if (up ? !(product > sameSide) : !(product < sameSide)) return false;
       if ((magnitude > product) != up) break;  // the other side
-      sameSideProduct = product;
+      sameSide = product;
     }
     const int lastSameSide = next - direction;
     if (lastSameSide != 0) {
       const double sameSideT = ViscosityLaw::StepRate(lastSameSide);
-      const double sameSideF = Store(magnitude - sameSideProduct);
+      const double sameSideF = Store(static_cast<Real>(magnitude) - law.StepProduct(lastSameSide));
       if (!StopTestGoesOn(sameSideF)) return false;
       search.Record(sameSideT, sameSideF);
     } else {
@@ -122,8 +135,6 @@ struct ShearRateSearch {
     f = Residual();
     return true;
   }
-
-  static bool Representable(Real product) { return product >= 0 && product <= static_cast<Real>(DBL_MAX); }
 
   // One update of the trial shear rate and its evaluation.
   void Update(ViscosityLaw& law) {
@@ -179,6 +190,7 @@ void RejectZeroStress(double stress) {
 
 // A node's search in a section's searches.
 struct Running {
+  Running(double stress, ViscosityLaw& law, int n) : search(stress, law), node(n) {}
   ShearRateSearch search;
   int node;
 };
@@ -236,7 +248,7 @@ void ShearRatesForStresses(const NodeArray& stresses, ClassicContext& context, N
   std::array<Running*, kNodeCount> running;
   int count = 0;
   for (int node = 0; node < kNodeCount; ++node) {
-    storage[node].emplace(Running{ShearRateSearch(stresses[node], law), node});
+    storage[node].emplace(stresses[node], law, node);
     Running& r = *storage[node];
     if (r.search.GoesOn()) {
       running[count++] = &r;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -123,6 +124,17 @@ double ViscosityLaw::At(double shearRate) {
   return Exact(shearRate);
 }
 
+void ViscosityLaw::KeepStepProduct(int index, Real product) {
+  // Of two finite doubles (the value raised no fault): the long double
+  // product cannot overflow, and rounding it raises no fault.
+  if (!(product >= 0 && product <= static_cast<Real>(DBL_MAX))) return;
+  stepProduct_[index] = product;
+  double below = Store(product);
+  if (below > product) below = std::bit_cast<double>(std::bit_cast<std::uint64_t>(below) - 1);  // below > 0
+  stepProductBelow_[index] = below;
+  stepProductKept_[index] = true;
+}
+
 double ViscosityLaw::AtStep(int step) {
   const int index = step + kMaxDownSteps;
   if (stepKnown_[index]) {
@@ -133,9 +145,8 @@ double ViscosityLaw::AtStep(int step) {
   const double value = At(StepRate(step));
   if (cacheable && NoFaultPending()) {
     stepViscosity_[index] = value;
-    // Of two finite doubles: the long double product cannot overflow.
-    stepProduct_[index] = static_cast<Real>(StepRate(step)) * value;
     stepKnown_[index] = true;
+    KeepStepProduct(index, static_cast<Real>(StepRate(step)) * value);
   }
   return value;
 }

@@ -30,13 +30,12 @@ class ViscosityLaw {
   double AtStep(int step);
 
   // t * At(t) for t = StepRate(step), rounded to long double as the shear-rate
-  // search's residual forms it, once At(t) is remembered; false before (or
-  // for a step without a rate).
-  bool RememberedStepProduct(int step, Real& product) const {
-    if (!HasStepRate(step) || !stepKnown_[step + kMaxDownSteps]) return false;
-    product = stepProduct_[step + kMaxDownSteps];
-    return true;
-  }
+  // search's residual forms it, kept once At(t) is remembered if it lies
+  // within [0, DBL_MAX]: whether it is kept, the largest double at or below
+  // it, and the product itself.
+  bool HasStepProduct(int step) const { return HasStepRate(step) && stepProductKept_[step + kMaxDownSteps]; }
+  double StepProductBelow(int step) const { return stepProductBelow_[step + kMaxDownSteps]; }
+  Real StepProduct(int step) const { return stepProduct_[step + kMaxDownSteps]; }
   // Counts `count` evaluations of remembered values.
   void CountRemembered(int count) { calls_ += static_cast<std::uint64_t>(count); }
   // AtStep(step) for a step whose value is remembered.
@@ -51,6 +50,7 @@ class ViscosityLaw {
  private:
   double Exact(double shearRate) const;
   double Truncated();
+  void KeepStepProduct(int index, Real product);
 
   double gamma0_ = 0, eta0_ = 0, gammaCr_ = 0, powerIndex_ = 0;
   bool inverseSquareRoot_ = false;  // exponent -0.5: a square root replaces exp and log
@@ -61,6 +61,8 @@ class ViscosityLaw {
   std::uint64_t calls_ = 0;
   std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepViscosity_{};
   std::array<Real, kMaxUpSteps + kMaxDownSteps + 1> stepProduct_{};
+  std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepProductBelow_{};
+  std::array<bool, kMaxUpSteps + kMaxDownSteps + 1> stepProductKept_{};
   std::array<bool, kMaxUpSteps + kMaxDownSteps + 1> stepKnown_{};
 };
 
