@@ -151,13 +151,11 @@ struct ShearRateSearch {
 
   // The first part of an update: count it and record the trial.
   BracketedSecantSearch::Move Begin() {
-    if (++updates > kShearRateSearchCap) {
-      CheckArithmeticFaults("the shear-rate search");
-      throw SearchLimitReached("The shear-rate search found no shear rate for the stress " + SixDigitText(stress) +
-                               " Pa within " + std::to_string(kShearRateSearchCap) + " steps.");
-    }
+    if (++updates > kShearRateSearchCap) GiveUp(stress);
     return search.Record(t, f);
   }
+
+  [[noreturn]] static void GiveUp(double stress);
 
   // Only one side seen: tenfold up from a positive residual, down from the other.
   void Step(BracketedSecantSearch::Move move, ViscosityLaw& law) {
@@ -178,6 +176,12 @@ struct ShearRateSearch {
     SearchUsage::Note(usage.shearRateUpdates, updates);
   }
 };
+
+void ShearRateSearch::GiveUp(double stress) {
+  CheckArithmeticFaults("the shear-rate search");
+  throw SearchLimitReached("The shear-rate search found no shear rate for the stress " + SixDigitText(stress) +
+                           " Pa within " + std::to_string(kShearRateSearchCap) + " steps.");
+}
 
 void RejectZeroStress(double stress) {
   if (stress == 0) {
