@@ -119,7 +119,7 @@ struct ShearRateSearch {
     }
     const int lastSameSide = next - direction;
     if (lastSameSide != 0) {
-      const double sameSideT = ViscosityLaw::StepRate(lastSameSide);
+      const double sameSideT = law.KnownStepRate(lastSameSide);
       const double sameSideF = Store(static_cast<Real>(magnitude) - law.StepProduct(lastSameSide));
       if (!StopTestGoesOn(sameSideF)) return false;
       search.Record(sameSideT, sameSideF);
@@ -130,7 +130,7 @@ struct ShearRateSearch {
     updates = up ? next : -next;
     // Each step's evaluation counts, as it would one by one.
     law.CountRemembered(updates - 1);
-    t = ViscosityLaw::StepRate(next);
+    t = law.KnownStepRate(next);
     eta = law.RememberedAtStep(next);
     f = Residual();
     return true;

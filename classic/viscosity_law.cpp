@@ -58,6 +58,7 @@ ViscosityLaw::ViscosityLaw(const ParameterSet& params)
     : gamma0_(params.Gamma0), eta0_(params.Eta0), gammaCr_(params.GammaCr), powerIndex_(params.PowerIndex) {
   const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
   gamma0Exponent_ = BiasedExponent(gamma0_);
+  stepRates_ = Rates().rate.data();
   // The square root needs a positive, normal standard shear rate; anything
   // else takes the exact path (and its faults).
   inverseSquareRoot_ = exponent == -0.5L && gamma0_ > 0 && gamma0Exponent_ != 0 && std::isfinite(gamma0_);
@@ -111,12 +112,8 @@ void ViscosityLaw::KeepStepProduct(int index, Real product) {
   stepProductKept_[index] = true;
 }
 
-double ViscosityLaw::AtStep(int step) {
+double ViscosityLaw::FirstAtStep(int step) {
   const int index = step + kMaxDownSteps;
-  if (stepKnown_[index]) {
-    ++calls_;
-    return stepViscosity_[index];
-  }
   const bool cacheable = NoFaultPending();
   const double value = At(StepRate(step));
   if (cacheable && NoFaultPending()) {

@@ -34,7 +34,14 @@ class ViscosityLaw {
     return AtOtherwise(shearRate);
   }
   // At(StepRate(step)), remembered after the first evaluation.
-  double AtStep(int step);
+  double AtStep(int step) {
+    const int index = step + kMaxDownSteps;
+    if (!stepKnown_[index]) return FirstAtStep(step);
+    ++calls_;
+    return stepViscosity_[index];
+  }
+  // StepRate(step) without the call: the same table.
+  double KnownStepRate(int step) const { return stepRates_[step + kMaxDownSteps]; }
 
   // t * At(t) for t = StepRate(step), rounded to long double as the shear-rate
   // search's residual forms it, kept once At(t) is remembered if it lies
@@ -56,6 +63,7 @@ class ViscosityLaw {
 
  private:
   double Exact(double shearRate) const;
+  double FirstAtStep(int step);
   // At but for the cases InverseSquareRoot decides.
   double AtOtherwise(double shearRate);
 
@@ -109,6 +117,7 @@ class ViscosityLaw {
   bool truncatedKnown_ = false;
   double truncated_ = 0;
   std::uint64_t calls_ = 0;
+  const double* stepRates_ = nullptr;  // StepRate's table
   std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepViscosity_{};
   std::array<Real, kMaxUpSteps + kMaxDownSteps + 1> stepProduct_{};
   std::array<double, kMaxUpSteps + kMaxDownSteps + 1> stepProductBelow_{};
