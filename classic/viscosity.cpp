@@ -1,5 +1,6 @@
 #include "classic/viscosity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -199,26 +200,19 @@ struct Running {
   int node;
 };
 
-// One update of each running search, done stage by stage across the
-// searches: every search's own arithmetic is the same as in Update, in the
-// same order, but the processor sees the independent long chains of
-// divisions and roundings through memory of many searches side by side
-// rather than one search's chain at a time. False, with nothing done, when a
-// search could reach its cap in this round: then Update, one search after
-// the other, decides which error ends the calculation.
-bool SecantRound(Running* const* running, int count, ViscosityLaw& law) {
-  for (int i = 0; i < count; ++i) {
-    if (running[i]->search.updates >= kShearRateSearchCap) return false;
-  }
+// One update of each running search after the first, done stage by stage
+// across the searches: every search's own arithmetic is the same as in
+// Update, in the same order, but the processor sees the independent long
+// chains of divisions and roundings through memory of many searches side by
+// side rather than one search's chain at a time. The caller has made sure
+// that no search reaches its cap in this round.
+void SecantRound(Running* const* running, int count, ViscosityLaw& law) {
   std::array<ShearRateSearch*, kNodeCount> secant;
   int secantCount = 0;
   for (int i = 0; i < count; ++i) {
     ShearRateSearch& search = running[i]->search;
-    if (search.updates == 0) {
-      search.Update(law);
-      continue;
-    }
-    const BracketedSecantSearch::Move move = search.Begin();
+    ++search.updates;
+    const BracketedSecantSearch::Move move = search.search.Record(search.t, search.f);
     if (move != BracketedSecantSearch::Move::Secant) {
       search.Step(move, law);
       search.f = search.Residual();
@@ -229,7 +223,6 @@ bool SecantRound(Running* const* running, int count, ViscosityLaw& law) {
   for (int k = 0; k < secantCount; ++k) secant[k]->t = secant[k]->search.SecantRoot();
   for (int k = 0; k < secantCount; ++k) secant[k]->eta = law.At(secant[k]->t);
   for (int k = 0; k < secantCount; ++k) secant[k]->f = secant[k]->Residual();
-  return true;
 }
 
 }  // namespace
@@ -260,13 +253,26 @@ void ShearRatesForStresses(const NodeArray& stresses, ClassicContext& context, N
       r.search.Finish(viscosities[node], shearRates[node], usage);
     }
   }
-  while (count > 0) {
-    // Each round updates every running search once; one that stops leaves
-    // its place to the last, which is then updated in the same round.
-    const bool updated = SecantRound(running.data(), count, law);
+  // Each round updates every running search once; one that stops leaves
+  // its place to the last, which is then updated in the same round. The
+  // first round's updates (the tenfold steps, at once where the law's
+  // remembered products decide them) cannot reach the cap; each later one
+  // adds one update to every search, so that the most any search has made
+  // is known without looking. Near the cap the searches are updated one
+  // after the other, so that the first to reach it, after the faults of the
+  // searches before it, decides which error ends the calculation.
+  int mostUpdates = 0;
+  for (int round = 0; count > 0; ++round) {
+    const bool staged = round == 0 || mostUpdates + round - 1 < kShearRateSearchCap;
+    if (round == 0) {
+      for (int i = 0; i < count; ++i) running[i]->search.Update(law);
+    } else if (staged) {
+      SecantRound(running.data(), count, law);
+    }
     for (int i = 0; i < count;) {
       Running& r = *running[i];
-      if (!updated) r.search.Update(law);
+      if (!staged) r.search.Update(law);
+      if (round == 0) mostUpdates = std::max(mostUpdates, r.search.updates);
       if (r.search.GoesOn()) {
         ++i;
       } else {
