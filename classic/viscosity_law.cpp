@@ -65,7 +65,7 @@ ViscosityLaw::ViscosityLaw(const ParameterSet& params)
   if (inverseSquareRoot_) {
     for (int gExponent = 1; gExponent < 0x7FF; ++gExponent) {
       // The margin in long double ulps: one more than the binades between
-      // the rate and gamma0, and 16 (see At).
+      // the rate and gamma0, and 16 (see InverseSquareRoot).
       const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
       const int margin = (binades + 1) + 16;
       marginFactor_[gExponent] = margin < 1024 ? (1024 - margin) * 0x1p-10 : 0;
