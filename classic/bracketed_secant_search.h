@@ -5,31 +5,22 @@
 // through the two remembered points. Each search supplies its own steps, stop
 // test and resets.
 
-#include <bit>
-#include <cstdint>
-
 #include "model/arithmetic.h"
 
 namespace veltrano {
 
-// A double chosen without a branch.
-inline double Select(bool condition, double ifTrue, double ifFalse) {
-  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(ifTrue) & mask) |
-                               (std::bit_cast<std::uint64_t>(ifFalse) & ~mask));
-}
-
 struct BracketedSecantSearch {
-  // The start residuals carry the sign that no real point of their side can
-  // have; the arguments are read only after their point has been set.
-  double positiveArgument = 0;
-  double positiveResidual = -1;
-  double nonPositiveArgument = 0;
-  double nonPositiveResidual = 1;
+  // The remembered points, the positive side first. The start residuals
+  // carry the sign that no real point of their side can have; the arguments
+  // are read only after their point has been set.
+  double arguments[2] = {0, 0};
+  double residuals[2] = {-1, 1};
+  static constexpr int kPositive = 0;
+  static constexpr int kNonPositive = 1;
 
   void Reset() {
-    positiveResidual = -1;
-    nonPositiveResidual = 1;
+    residuals[kPositive] = -1;
+    residuals[kNonPositive] = 1;
   }
 
   enum class Move {
@@ -41,14 +32,15 @@ struct BracketedSecantSearch {
   // Records the trial on the side of its residual and says what comes next.
   // Branch-free: the side a residual falls on is as good as random, and a
   // mispredicted branch would throw away the work of searches running
-  // alongside (the nodes of a section are searched side by side).
+  // alongside (the nodes of a section are searched side by side). The side
+  // is an index, which takes far fewer instructions than choosing each
+  // value by masks, so that more searches fit in the processor's window.
   Move Record(double argument, double residual) {
     const bool positive = residual > 0;
-    positiveArgument = Select(positive, argument, positiveArgument);
-    positiveResidual = Select(positive, residual, positiveResidual);
-    nonPositiveArgument = Select(positive, nonPositiveArgument, argument);
-    nonPositiveResidual = Select(positive, nonPositiveResidual, residual);
-    const double otherSide = Select(positive, nonPositiveResidual, positiveResidual);
+    const int side = positive ? kPositive : kNonPositive;
+    arguments[side] = argument;
+    residuals[side] = residual;
+    const double otherSide = residuals[1 - side];
     if (static_cast<Real>(residual) * otherSide < 0) return Move::Secant;
     return positive ? Move::PositiveSideStep : Move::NonPositiveSideStep;
   }
@@ -76,8 +68,9 @@ struct BracketedSecantSearch {
   // side into the search they were read back as one 16-byte load, which
   // waits for the two 8-byte stores to complete.
   double SecantRoot() const {
-    const double slope = Store((static_cast<Real>(positiveResidual) - nonPositiveResidual) /
-                               (static_cast<Real>(positiveArgument) - nonPositiveArgument));
+    const double positiveArgument = arguments[kPositive], positiveResidual = residuals[kPositive];
+    const double slope = Store((static_cast<Real>(positiveResidual) - residuals[kNonPositive]) /
+                               (static_cast<Real>(positiveArgument) - arguments[kNonPositive]));
     const double intercept = Store(static_cast<Real>(positiveResidual) - static_cast<Real>(slope) * positiveArgument);
     return Store(-static_cast<Real>(intercept) / slope);
   }

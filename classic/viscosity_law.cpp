@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -57,10 +58,21 @@ ViscosityLaw::ViscosityLaw(const ParameterSet& params)
     : gamma0_(params.Gamma0), eta0_(params.Eta0), gammaCr_(params.GammaCr), powerIndex_(params.PowerIndex) {
   const Real exponent = static_cast<Real>(powerIndex_) - 1.0L;
   gamma0Exponent_ = BiasedExponent(gamma0_);
+  stepRates_ = Rates().rate.data();
   // The square root needs a positive, normal standard shear rate; anything
   // else takes the exact path (and its faults).
   inverseSquareRoot_ = exponent == -0.5L && gamma0_ > 0 && gamma0Exponent_ != 0 && std::isfinite(gamma0_);
-  if (!inverseSquareRoot_) fastPower_ = FastPower(eta0_, gamma0_, exponent);
+  if (inverseSquareRoot_) {
+    for (int gExponent = 1; gExponent < 0x7FF; ++gExponent) {
+      // The margin in long double ulps: one more than the binades between
+      // the rate and gamma0, and 16 (see InverseSquareRoot).
+      const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
+      const int margin = (binades + 1) + 16;
+      marginFactor_[gExponent] = margin < 1024 ? (1024 - margin) * 0x1p-10 : 0;
+    }
+  } else {
+    fastPower_ = FastPower(eta0_, gamma0_, exponent);
+  }
 }
 
 double ViscosityLaw::Exact(double shearRate) const {
@@ -78,62 +90,36 @@ double ViscosityLaw::Truncated() {
   return value;
 }
 
-double ViscosityLaw::At(double shearRate) {
-  ++calls_;
+double ViscosityLaw::AtOtherwise(double shearRate) {
   const double g = std::fabs(shearRate);
   // At and below the critical rate the law is one constant.
   if (!(g > gammaCr_)) return Truncated();
   if (fastPower_.Enabled()) {
     double value;
     if (fastPower_.TryAt(g, value)) return value;
-    return Exact(shearRate);
-  }
-  if (inverseSquareRoot_) {
-    const int gExponent = BiasedExponent(g);
-    if (gExponent != 0 && gExponent != 0x7FF) {
-      // eta0 (g / gamma0)^-0.5 as eta0 sqrt(gamma0 / g): three correctly
-      // rounded long double operations (within 2.5 units of the last place's
-      // half, u), against eta0 exp(-0.5 ln(g / gamma0)), whose error grows
-      // with |z| = |0.5 ln(g / gamma0)|: with exp and log within 1 ulp each,
-      // it stays below (2|z| + 4.5) u. |z| <= 0.35 (binades + 1), so the two
-      // differ by less than 0.7 (binades + 1) + 7 ulps (measured: at most
-      // 0.37 (binades + 1) + 2); the margin is well above that. When the
-      // cheap value lies farther than the margin from the midpoint between
-      // two doubles, both round to the same double; otherwise the exact
-      // formula decides.
-      const Real cheap = eta0_ * std::sqrt(static_cast<Real>(gamma0_) / g);
-      const double rounded = Store(cheap);
-      const std::uint64_t bits = std::bit_cast<std::uint64_t>(std::fabs(rounded));
-      const std::uint64_t exponentBits = bits >> 52;
-      // Normal doubles well above the subnormals (their half ulp must be a
-      // normal double too), and not a power of two, where the spacing of the
-      // doubles below is half the spacing above.
-      if (exponentBits > 54 && exponentBits < 0x7FF && (bits & 0xFFFFFFFFFFFFFull) != 0) {
-        // Half the spacing of the doubles around `rounded`; the long double
-        // spacing there is 1/1024 of it.
-        const double half = std::bit_cast<double>((exponentBits - 53) << 52);
-        // Exact: `rounded` is `cheap` rounded, so they differ in the low bits only.
-        const Real fromMidpoint = static_cast<Real>(half) - std::fabs(cheap - static_cast<Real>(rounded));
-        const int binades = gExponent > gamma0Exponent_ ? gExponent - gamma0Exponent_ : gamma0Exponent_ - gExponent;
-        const int margin = (binades + 1) + 16;
-        if (fromMidpoint > static_cast<Real>(half) * (margin * 0x1p-10L)) return rounded;
-      }
-    }
   }
   return Exact(shearRate);
 }
 
-double ViscosityLaw::AtStep(int step) {
+void ViscosityLaw::KeepStepProduct(int index, Real product) {
+  // Of two finite doubles (the value raised no fault): the long double
+  // product cannot overflow, and rounding it raises no fault.
+  if (!(product >= 0 && product <= static_cast<Real>(DBL_MAX))) return;
+  stepProduct_[index] = product;
+  double below = Store(product);
+  if (below > product) below = std::bit_cast<double>(std::bit_cast<std::uint64_t>(below) - 1);  // below > 0
+  stepProductBelow_[index] = below;
+  stepProductKept_[index] = true;
+}
+
+double ViscosityLaw::FirstAtStep(int step) {
   const int index = step + kMaxDownSteps;
-  if (stepKnown_[index]) {
-    ++calls_;
-    return stepViscosity_[index];
-  }
   const bool cacheable = NoFaultPending();
   const double value = At(StepRate(step));
   if (cacheable && NoFaultPending()) {
     stepViscosity_[index] = value;
     stepKnown_[index] = true;
+    KeepStepProduct(index, static_cast<Real>(StepRate(step)) * value);
   }
   return value;
 }
