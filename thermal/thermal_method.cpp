@@ -33,7 +33,8 @@ using continuum::StressConstants;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 // Coupling iterations: a melt whose viscosity halves every few kelvin
-// settles in some five to fifteen; more means the heating runs away.
+// settles in some five to fifteen; more means the heating runs away or the
+// tolerance lies below the field's round-off.
 constexpr int kCouplingCap = 100;
 // The cells' fluxes of a section add up to its flow rate to the
 // quadrature's round-off; more than this is a fault, not round-off.
@@ -471,7 +472,9 @@ CalculationResult Coupling::Run() {
   for (iterations_ = 1;; ++iterations_) {
     if (iterations_ > kCouplingCap) {
       throw SearchLimitReached("The thermal method's flow and temperatures did not settle within " +
-                               std::to_string(kCouplingCap) + " iterations; the heating runs away.");
+                               std::to_string(kCouplingCap) +
+                               " iterations: the heating may run away, or the tolerance asks for more than "
+                               "this die's temperatures can show; a larger tolerance tells which.");
     }
     flow_->SetTolerance(flowTolerance);
     sums = flow_->Solve();
