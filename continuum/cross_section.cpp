@@ -181,6 +181,21 @@ void Partition::AddPiece(const MeltLaw& law, const StressConstants& s, double a,
   }
 }
 
+namespace {
+
+// One Gauss point's share of a section's two integrals and of their
+// derivatives in G and C1 (d tau / dG = r / 2, d tau / dC1 = -1 / r).
+void AddPoint(SectionSums& sums, double w, double r, double inverse, double moment, double rate, double slope) {
+  sums.rateIntegral += w * rate;
+  sums.rateMoment += w * rate * moment;
+  sums.dI0dG += 0.5 * slope * r;
+  sums.dI0dC1 -= slope * inverse;
+  sums.dI2dG += 0.5 * slope * r * moment;
+  sums.dI2dC1 -= slope * moment * inverse;
+}
+
+}  // namespace
+
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
                              std::uint64_t& evaluations, Method method) {
   const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, melt.Breaks(), method);
@@ -200,12 +215,7 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
       const double rate = law.rate * fluidity[k];
       const double moment = (r - R) * (r + R);
       const double slope = w * (law.slope * fluidity[k]);
-      sums.rateIntegral += w * rate;
-      sums.rateMoment += w * rate * moment;
-      sums.dI0dG += 0.5 * slope * r;
-      sums.dI0dC1 -= slope * inverse;
-      sums.dI2dG += 0.5 * slope * r * moment;
-      sums.dI2dC1 -= slope * moment * inverse;
+      AddPoint(sums, w, r, inverse, moment, rate, slope);
     }
     evaluations += rule.size;
   }
@@ -477,12 +487,7 @@ SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const St
       const double rate = law.rate * fluidity[k];
       const double moment = (r - R) * (r + R);
       const double slope = w * (law.slope * fluidity[k]);
-      sums.rateIntegral += w * rate;
-      sums.rateMoment += w * rate * moment;
-      sums.dI0dG += 0.5 * slope * r;
-      sums.dI0dC1 -= slope * inverse;
-      sums.dI2dG += 0.5 * slope * r * moment;
-      sums.dI2dC1 -= slope * moment * inverse;
+      AddPoint(sums, w, r, inverse, moment, rate, slope);
       // d tau / dG = r / 2, d tau / dC1 = -1 / r.
       const double r2 = r * r;
       const double work = w * rate + tau * slope;  // w d(tau rate) / d tau
