@@ -194,6 +194,23 @@ void AddPoint(SectionSums& sums, double w, double r, double inverse, double mome
   sums.dI2dC1 -= slope * moment * inverse;
 }
 
+// Visits every Gauss point of a partition's pieces, each piece at its own
+// order, as visit(center of the piece, r, weight, fluidity at r).
+template <typename Visit>
+void ForEachPoint(const SectionMelt& melt, const Partition& partition, std::uint64_t& evaluations, Visit&& visit) {
+  for (int i = 0; i < partition.Count(); ++i) {
+    const double center = 0.5 * (partition.Start(i) + partition.End(i));
+    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
+    double fluidity[kSectionOrder];
+    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
+    for (std::size_t k = 0; k < rule.size; ++k) {
+      visit(center, center + half * rule.node[k], half * rule.weight[k], fluidity[k]);
+    }
+    evaluations += rule.size;
+  }
+}
+
 }  // namespace
 
 SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const StressConstants& s,
@@ -201,24 +218,14 @@ SectionSums IntegrateSection(const SectionMelt& melt, const Gap& gap, const Stre
   const Partition partition(melt.Law(), s, gap.wireRadius, gap.boreRadius, kSectionGrading, melt.Breaks(), method);
   const double R = gap.wireRadius;
   SectionSums sums;
-  for (int i = 0; i < partition.Count(); ++i) {
-    const double center = 0.5 * (partition.Start(i) + partition.End(i));
-    const double half = 0.5 * (partition.End(i) - partition.Start(i));
-    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
-    double fluidity[kSectionOrder];
-    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
-    for (std::size_t k = 0; k < rule.size; ++k) {
-      const double r = center + half * rule.node[k];
-      const double w = half * rule.weight[k];
-      const double inverse = 1 / r;
-      const ShearResponse law = melt.Law().At(0.5 * s.gradient * r - s.constant * inverse);
-      const double rate = law.rate * fluidity[k];
-      const double moment = (r - R) * (r + R);
-      const double slope = w * (law.slope * fluidity[k]);
-      AddPoint(sums, w, r, inverse, moment, rate, slope);
-    }
-    evaluations += rule.size;
-  }
+  ForEachPoint(melt, partition, evaluations, [&](double, double r, double w, double fluidity) {
+    const double inverse = 1 / r;
+    const ShearResponse law = melt.Law().At(0.5 * s.gradient * r - s.constant * inverse);
+    const double rate = law.rate * fluidity;
+    const double moment = (r - R) * (r + R);
+    const double slope = w * (law.slope * fluidity);
+    AddPoint(sums, w, r, inverse, moment, rate, slope);
+  });
   return sums;
 }
 
@@ -226,23 +233,13 @@ RingSums IntegrateRing(const SectionMelt& melt, const StressConstants& s, double
                        std::uint64_t& evaluations, Method method) {
   const Partition partition(melt.Law(), s, a, b, kSectionGrading, melt.Breaks(), method);
   RingSums sums;
-  for (int i = 0; i < partition.Count(); ++i) {
-    const double center = 0.5 * (partition.Start(i) + partition.End(i));
-    const double half = 0.5 * (partition.End(i) - partition.Start(i));
-    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
-    double fluidity[kSectionOrder];
-    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
-    for (std::size_t k = 0; k < rule.size; ++k) {
-      const double r = center + half * rule.node[k];
-      const double w = half * rule.weight[k];
-      const double tau = Stress(s, r);
-      const double rate = melt.Law().At(tau).rate * fluidity[k];
-      sums.rate += w * rate;
-      sums.rateMoment += w * r * r * rate;
-      sums.power += w * tau * rate * r;
-    }
-    evaluations += rule.size;
-  }
+  ForEachPoint(melt, partition, evaluations, [&](double, double r, double w, double fluidity) {
+    const double tau = Stress(s, r);
+    const double rate = melt.Law().At(tau).rate * fluidity;
+    sums.rate += w * rate;
+    sums.rateMoment += w * r * r * rate;
+    sums.power += w * tau * rate * r;
+  });
   return sums;
 }
 
@@ -470,39 +467,30 @@ SectionSums IntegrateWithRings(const SectionMelt& melt, const Gap& gap, const St
   rings.assign(faces.size() - 1, RingTerms{});
   SectionSums sums;
   std::size_t ring = 0;
-  for (int i = 0; i < partition.Count(); ++i) {
-    const double center = 0.5 * (partition.Start(i) + partition.End(i));
-    const double half = 0.5 * (partition.End(i) - partition.Start(i));
+  ForEachPoint(melt, partition, evaluations, [&](double center, double r, double w, double fluidity) {
+    // The ring that holds the piece (the faces are among its breaks).
     while (ring + 2 < faces.size() && center > faces[ring + 1]) ++ring;
     RingTerms& terms = rings[ring];
-    const RuleView rule = GaussOfOrder(partition.Order(i, kSectionOrder));
-    double fluidity[kSectionOrder];
-    melt.FluiditiesOnPiece(center, half, rule.node, rule.size, fluidity);
-    for (std::size_t k = 0; k < rule.size; ++k) {
-      const double r = center + half * rule.node[k];
-      const double w = half * rule.weight[k];
-      const double inverse = 1 / r;
-      const double tau = 0.5 * s.gradient * r - s.constant * inverse;
-      const ShearResponse law = melt.Law().At(tau);
-      const double rate = law.rate * fluidity[k];
-      const double moment = (r - R) * (r + R);
-      const double slope = w * (law.slope * fluidity[k]);
-      AddPoint(sums, w, r, inverse, moment, rate, slope);
-      // d tau / dG = r / 2, d tau / dC1 = -1 / r.
-      const double r2 = r * r;
-      const double work = w * rate + tau * slope;  // w d(tau rate) / d tau
-      terms.sums.rate += w * rate;
-      terms.sums.rateMoment += w * r2 * rate;
-      terms.sums.power += w * tau * rate * r;
-      terms.dG.rate += 0.5 * slope * r;
-      terms.dG.rateMoment += 0.5 * slope * r2 * r;
-      terms.dG.power += 0.5 * work * r2;
-      terms.dC1.rate -= slope * inverse;
-      terms.dC1.rateMoment -= slope * r;
-      terms.dC1.power -= work;
-    }
-    evaluations += rule.size;
-  }
+    const double inverse = 1 / r;
+    const double tau = 0.5 * s.gradient * r - s.constant * inverse;
+    const ShearResponse law = melt.Law().At(tau);
+    const double rate = law.rate * fluidity;
+    const double moment = (r - R) * (r + R);
+    const double slope = w * (law.slope * fluidity);
+    AddPoint(sums, w, r, inverse, moment, rate, slope);
+    // d tau / dG = r / 2, d tau / dC1 = -1 / r.
+    const double r2 = r * r;
+    const double work = w * rate + tau * slope;  // w d(tau rate) / d tau
+    terms.sums.rate += w * rate;
+    terms.sums.rateMoment += w * r2 * rate;
+    terms.sums.power += w * tau * rate * r;
+    terms.dG.rate += 0.5 * slope * r;
+    terms.dG.rateMoment += 0.5 * slope * r2 * r;
+    terms.dG.power += 0.5 * work * r2;
+    terms.dC1.rate -= slope * inverse;
+    terms.dC1.rateMoment -= slope * r;
+    terms.dC1.power -= work;
+  });
   return sums;
 }
 
